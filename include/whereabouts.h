@@ -1,0 +1,67 @@
+/*
+ * Whereabouts: where a telephone number belongs.
+ *
+ * One function, GetWhereabouts, takes a NUL-terminated UTF-16 number and
+ * writes a NUL-terminated UTF-16 answer: the province and city of a mobile
+ * number's block, the province and cities of a landline area code, or the
+ * countries of an international calling code. Parts of an answer are joined
+ * by the fullwidth comma U+FF0C.
+ *
+ * Buffer contract: the caller's answer buffer holds at least
+ * WHEREABOUTS_ANSWER_UNITS (1024) UTF-16 units. The function writes at most
+ * WHEREABOUTS_MAX_WRITTEN_UNITS (520) units into it: the answer (at most 519
+ * units) and its NUL. Units after the NUL are never written. The number is
+ * only read.
+ *
+ * Results:
+ *   WHEREABOUTS_ANSWERED        (0) the answer is in the buffer;
+ *   WHEREABOUTS_MISSING_POINTER (1) number or answer is null; nothing written;
+ *   WHEREABOUTS_NO_ANSWER       (2) no answer; the buffer holds the empty text.
+ *
+ * Any number of threads may call GetWhereabouts at once.
+ */
+#ifndef WHEREABOUTS_H
+#define WHEREABOUTS_H
+
+#if defined(_WIN32)
+/* On Windows a UTF-16 unit is wchar_t, as the Win32 API has it. */
+typedef wchar_t WhereaboutsUnit;
+#  if defined(_M_IX86) || defined(__i386__)
+#    define WHEREABOUTS_CALL __stdcall
+#  else
+#    define WHEREABOUTS_CALL
+#  endif
+#  if defined(WHEREABOUTS_BUILDING_LIBRARY)
+#    define WHEREABOUTS_API __declspec(dllexport)
+#  else
+#    define WHEREABOUTS_API __declspec(dllimport)
+#  endif
+#else
+/* Elsewhere wchar_t is 32 bits wide, so the unit is char16_t. */
+#  if !defined(__cplusplus)
+#    include <uchar.h>
+#  endif
+typedef char16_t WhereaboutsUnit;
+#  define WHEREABOUTS_CALL
+#  define WHEREABOUTS_API __attribute__((visibility("default")))
+#endif
+
+#define WHEREABOUTS_ANSWERED 0
+#define WHEREABOUTS_MISSING_POINTER 1
+#define WHEREABOUTS_NO_ANSWER 2
+
+#define WHEREABOUTS_ANSWER_UNITS 1024
+#define WHEREABOUTS_MAX_WRITTEN_UNITS 520
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+WHEREABOUTS_API int WHEREABOUTS_CALL GetWhereabouts(const WhereaboutsUnit* number,
+                                                    WhereaboutsUnit* answer);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* WHEREABOUTS_H */

@@ -1,0 +1,77 @@
+// The one narrow interface between the library and the operating system.
+// The core calls nothing else of the OS; each platform implements these
+// calls in a file of its own (os_unix.cpp, os_win.cpp). All paths and names
+// are NUL-terminated UTF-16.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace whereabouts::platform {
+
+// Longest path in UTF-16 units, terminating NUL included.
+constexpr int MaxPathUnits = 260;
+
+// The separator between folders in a path ('/' or '\').
+extern const char16_t PathSeparator;
+
+// ---- Files -------------------------------------------------------------
+
+using FileHandle = std::intptr_t;
+constexpr FileHandle InvalidFile = -1;
+
+// Opens an existing regular file for reading, sharing it with other readers.
+// A missing file, a folder or device of that name, or one that cannot be
+// opened gives InvalidFile.
+FileHandle OpenFileForReading(const char16_t* path);
+
+// The size of an open file. False when it cannot be read, or is 4 GiB or more.
+bool SizeOfFile(FileHandle file, std::uint32_t* size);
+
+// Reads `bytes` bytes into buffer, going on until every byte is in or a read
+// fails. *done receives the number of bytes read. True when all were read.
+bool ReadFromFile(FileHandle file, void* buffer, std::uint32_t bytes, std::uint32_t* done);
+
+void CloseFile(FileHandle file);
+
+// ---- Folders -------------------------------------------------------------
+
+using VisitName = void (*)(const char16_t* name, void* context);
+
+// Calls visit once for each name in folder that begins with prefix and ends
+// with suffix (the pattern prefix*suffix), in no particular order. A folder
+// that does not exist or cannot be listed visits nothing.
+void ListFolder(const char16_t* folder, const char16_t* prefix, const char16_t* suffix,
+                VisitName visit, void* context);
+
+// The folder of the running executable, without a trailing separator (a root
+// folder keeps its own). False, with folder untouched, when it cannot be had
+// or does not fit in room units.
+bool ExecutableFolder(char16_t* folder, std::size_t room);
+
+// ---- Shared sections ---------------------------------------------------
+
+struct Section;  // opaque, owned by the platform layer
+
+enum class SectionAccess { ReadOnly, ReadWrite };
+
+// Creates the named section with size bytes, zero-filled, or opens it when
+// it exists already; *existed tells which. Of several processes that create
+// one name at once, exactly one gets existed == false. A section lives until
+// its last holder closes it or ends. Names are private to the current user.
+// A null name gives a private section that no other process can open.
+// Null on failure.
+Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed);
+
+// Maps the whole section. *viewSize receives the bytes mapped: the size its
+// creator gave it, rounded up to whole pages where the platform does so.
+// Null on failure.
+void* MapSection(Section* section, SectionAccess access, std::size_t* viewSize);
+
+// Unmaps a view that MapSection gave for this section.
+void UnmapSection(Section* section, void* view);
+
+// Gives up this process's hold on the section.
+void CloseSection(Section* section);
+
+}  // namespace whereabouts::platform

@@ -1,0 +1,50 @@
+#include "query/query_object.h"
+
+#include "dataset/data_files.h"
+#include "platform/platform.h"
+
+namespace whereabouts {
+
+CQueryWhereabouts::CQueryWhereabouts()
+    : CountryCodeTable(nullptr),
+      CountryNameTable(nullptr),
+      CityCodeTable(nullptr),
+      ProvinceAndCityTable(nullptr),
+      HandSetCodeTables(nullptr),
+      AllFileInfoTable(nullptr),
+      CompanyAndCardTable(nullptr),
+      SectionHandle(nullptr),
+      ViewBase(nullptr),
+      RegionExisted(0),
+      CountryCodeSize(0),
+      CountryNameSize(0),
+      CityCodeSize(0),
+      ProvinceAndCitySize(0),
+      HandSetCodeSize(0),
+      AllFileInfoSize(0),
+      CompanyAndCardSize(0),
+      HandSetDirectory{},
+      HandSetDirectoryCount(0),
+      ViewSize(0) {
+    FillBaseDataDir();
+}
+
+CQueryWhereabouts::~CQueryWhereabouts() { ReleaseRegion(); }
+
+void CQueryWhereabouts::ReleaseRegion() {
+    if (ViewBase != nullptr) {
+        platform::UnmapSection(SectionHandle, ViewBase);
+        ViewBase = nullptr;
+        ViewSize = 0;
+    }
+    if (SectionHandle != nullptr) {
+        platform::CloseSection(SectionHandle);
+        SectionHandle = nullptr;
+    }
+}
+
+// Constructed before any other static object of the library, so that the
+// load code finds it ready; destroyed after them.
+CQueryWhereabouts QueryWhereabouts __attribute__((init_priority(101)));
+
+}  // namespace whereabouts
