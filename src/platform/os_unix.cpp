@@ -2,13 +2,18 @@
 // UTF-16 to UTF-8 at this boundary.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "platform/platform.h"
+#include "platform/unix_section_paths.h"
 
 namespace whereabouts::platform {
 
@@ -113,7 +118,12 @@ constexpr std::size_t Utf8PathBytes = MaxPathUnits * 3 + 1;
 FileHandle OpenFileForReading(const char16_t* path) {
     char utf8[Utf8PathBytes];
     if (!ToUtf8(path, utf8, sizeof utf8)) return InvalidFile;
-    int fd = ::open(utf8, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Nonblocking so that a FIFO of that name does not wait for a writer, and
+    // no terminal becomes ours; only a regular file is then kept.
+    int fd;
+    do {
+        fd = ::open(utf8, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) return InvalidFile;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -190,10 +200,240 @@ bool ExecutableFolder(char16_t* folder, std::size_t room) {
     return true;
 }
 
-// Sections: placeholder until the shared-section implementation lands.
-Section* CreateOrOpenSection(const char16_t*, std::uint32_t, bool*) { return nullptr; }
-void* MapSection(Section*, SectionAccess, std::size_t*) { return nullptr; }
-void UnmapSection(Section*, void*) {}
-void CloseSection(Section*) {}
+// ---- Shared sections ----------------------------------------------------
+//
+// A named section is a shared-memory object plus two lock files beside it.
+// The guard file is locked exclusively around every open and close, so that
+// those steps never interleave between processes. Every holder keeps a
+// shared lock on the holders file, on an open file description of its own,
+// for as long as it holds the section. Under the guard, an opener that can
+// lock the holders file exclusively knows that nobody holds the section: it
+// replaces whatever object is left under the name and becomes the creator.
+// A closer drops its hold under the guard and removes the object when the
+// holders file can then be locked exclusively. flock locks vanish with the
+// process that took them, so a killed holder keeps nothing alive.
+//
+// The lock files are never removed: a process may be waiting on the guard of
+// the file it opened, and removing it would let a newcomer lock a new one.
+
+struct Section {
+    bool Private;        // anonymous memory that no other process can open
+    std::size_t Size;    // bytes of a private section
+    int ObjectFd;        // the shared-memory object (named sections)
+    int GuardFd;         // the guard file, open for this section's life
+    int HoldersFd;       // carries this process's shared hold
+    void* View;          // the mapped view, if any
+    std::size_t ViewBytes;
+    SectionPaths Paths;
+};
+
+bool ComposeSectionPaths(const char16_t* name, SectionPaths* paths) {
+    if (name == nullptr || paths == nullptr) return false;
+    char utf8[MaxSectionNameBytes + 1];
+    if (!ToUtf8(name, utf8, sizeof utf8)) return false;
+    if (utf8[0] == 0 || utf8[0] == '.') return false;
+    for (const char* c = utf8; *c != 0; ++c) {
+        const bool allowed = (*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') ||
+                             (*c >= '0' && *c <= '9') || *c == '_' || *c == '-' || *c == '.';
+        if (!allowed) return false;
+    }
+    const unsigned uid = static_cast<unsigned>(::geteuid());
+    const int a = std::snprintf(paths->Object, sizeof paths->Object, "/%s.%u", utf8, uid);
+    const int b = std::snprintf(paths->Guard, sizeof paths->Guard, "%s%s.%u.guard",
+                                SectionLockFolder, utf8, uid);
+    const int c = std::snprintf(paths->Holders, sizeof paths->Holders, "%s%s.%u.holders",
+                                SectionLockFolder, utf8, uid);
+    return a > 0 && static_cast<std::size_t>(a) < sizeof paths->Object && b > 0 &&
+           static_cast<std::size_t>(b) < sizeof paths->Guard && c > 0 &&
+           static_cast<std::size_t>(c) < sizeof paths->Holders;
+}
+
+namespace {
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Only a regular file of the current user is used: anything another user
+// placed under one of our names could be read or changed by that user.
+bool IsOwnRegularFile(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Opens (creating when absent) a lock file; never follows a symlink.
+int OpenLockFile(const char* path) {
+    int fd;
+    do {
+        fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    if (!IsOwnRegularFile(fd) || ::fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// flock, going on after signals. With nonblocking set, false also when the
+// lock is held elsewhere (errno EWOULDBLOCK).
+bool Lock(int fd, int operation) {
+    int r;
+    do {
+        r = ::flock(fd, operation);
+    } while (r != 0 && errno == EINTR);
+    return r == 0;
+}
+
+// Removes whatever object is left under the name (only our own) and creates
+// a new one of size bytes, zero-filled, with its memory reserved so that a
+// full memory file system fails here rather than later on a write.
+int CreateFreshObject(const char* object, std::uint32_t size) {
+    int old = ::shm_open(object, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (old >= 0) {
+        const bool own = IsOwnRegularFile(old);
+        ::close(old);
+        if (!own) return -1;
+        if (::shm_unlink(object) != 0 && errno != ENOENT) return -1;
+    } else if (errno != ENOENT) {
+        return -1;
+    }
+    int fd = ::shm_open(object, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    if (::fchmod(fd, 0600) != 0 || !IsOwnRegularFile(fd) ||
+        ::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+        ::posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0) {
+        ::close(fd);
+        ::shm_unlink(object);
+        return -1;
+    }
+    return fd;
+}
+
+// Opens the object that the current holders use.
+int OpenExistingObject(const char* object) {
+    int fd = ::shm_open(object, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (!IsOwnRegularFile(fd) || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Frees a section whose opening failed; the guard, if locked, is released
+// when its descriptor closes.
+Section* Abandon(Section* s) {
+    CloseFd(s->ObjectFd);
+    CloseFd(s->HoldersFd);
+    CloseFd(s->GuardFd);
+    delete s;
+    return nullptr;
+}
+
+}  // namespace
+
+Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed) {
+    if (existed == nullptr || size == 0) return nullptr;
+    Section* s = new (std::nothrow) Section{};
+    if (s == nullptr) return nullptr;
+    s->ObjectFd = s->GuardFd = s->HoldersFd = -1;
+    if (name == nullptr) {
+        s->Private = true;
+        s->Size = size;
+        *existed = false;
+        return s;
+    }
+    if (!ComposeSectionPaths(name, &s->Paths)) return Abandon(s);
+
+    s->GuardFd = OpenLockFile(s->Paths.Guard);
+    if (s->GuardFd < 0 || !Lock(s->GuardFd, LOCK_EX)) return Abandon(s);
+
+    s->HoldersFd = OpenLockFile(s->Paths.Holders);
+    if (s->HoldersFd < 0) return Abandon(s);
+    bool created = false;
+    if (Lock(s->HoldersFd, LOCK_EX | LOCK_NB)) {
+        // Nobody holds the section: anything under the name is stale.
+        s->ObjectFd = CreateFreshObject(s->Paths.Object, size);
+        if (s->ObjectFd < 0) return Abandon(s);
+        created = true;
+    } else {
+        if (errno != EWOULDBLOCK) return Abandon(s);
+        s->ObjectFd = OpenExistingObject(s->Paths.Object);
+        if (s->ObjectFd < 0 && errno == ENOENT) {
+            // Held, yet the object was removed by hand: start a new one, as
+            // nobody can open the old one any more.
+            s->ObjectFd = CreateFreshObject(s->Paths.Object, size);
+            created = s->ObjectFd >= 0;
+        }
+        if (s->ObjectFd < 0) return Abandon(s);
+    }
+    // Our hold; only lockers under the guard touch this file, so going from
+    // exclusive to shared lets nobody in between.
+    if (!Lock(s->HoldersFd, LOCK_SH)) {
+        if (created) ::shm_unlink(s->Paths.Object);
+        return Abandon(s);
+    }
+    Lock(s->GuardFd, LOCK_UN);
+    *existed = !created;
+    return s;
+}
+
+void* MapSection(Section* section, SectionAccess access, std::size_t* viewSize) {
+    if (section == nullptr || viewSize == nullptr || section->View != nullptr) return nullptr;
+    void* view;
+    std::size_t bytes;
+    if (section->Private) {
+        // Its owner fills it, so it is always writable.
+        bytes = section->Size;
+        view = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    } else {
+        // The object's own size: an opener uses the size its creator gave it.
+        struct stat st;
+        if (::fstat(section->ObjectFd, &st) != 0 || st.st_size <= 0 ||
+            static_cast<std::uint64_t>(st.st_size) > 0xFFFFFFFFull)
+            return nullptr;
+        bytes = static_cast<std::size_t>(st.st_size);
+        const int protection =
+            access == SectionAccess::ReadWrite ? PROT_READ | PROT_WRITE : PROT_READ;
+        view = ::mmap(nullptr, bytes, protection, MAP_SHARED, section->ObjectFd, 0);
+    }
+    if (view == MAP_FAILED) return nullptr;
+    section->View = view;
+    section->ViewBytes = bytes;
+    *viewSize = bytes;
+    return view;
+}
+
+void UnmapSection(Section* section, void* view) {
+    if (section == nullptr || view == nullptr || view != section->View) return;
+    ::munmap(section->View, section->ViewBytes);
+    section->View = nullptr;
+    section->ViewBytes = 0;
+}
+
+void CloseSection(Section* section) {
+    if (section == nullptr) return;
+    if (!section->Private) {
+        if (Lock(section->GuardFd, LOCK_EX)) {
+            // Drop our hold, then see on a description of our own whether any
+            // holder is left (a forked child may share our old description).
+            CloseFd(section->HoldersFd);
+            int probe = OpenLockFile(section->Paths.Holders);
+            if (probe >= 0 && Lock(probe, LOCK_EX | LOCK_NB)) ::shm_unlink(section->Paths.Object);
+            CloseFd(probe);
+            CloseFd(section->ObjectFd);
+            Lock(section->GuardFd, LOCK_UN);
+        }
+        // Without the guard the hold is still dropped; the object then stays
+        // until the next opener finds nobody holding it and replaces it.
+        CloseFd(section->HoldersFd);
+        CloseFd(section->ObjectFd);
+        CloseFd(section->GuardFd);
+    }
+    delete section;
+}
 
 }  // namespace whereabouts::platform
