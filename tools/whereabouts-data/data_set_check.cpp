@@ -1,0 +1,238 @@
+#include "data_set_check.h"
+
+#include <cstring>
+
+namespace whereabouts::datatool {
+
+namespace {
+
+template <typename T>
+std::vector<T> Records(const std::vector<std::uint8_t>& bytes) {
+    std::vector<T> records(bytes.size() / sizeof(T));
+    if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * sizeof(T));
+    return records;
+}
+
+std::string At(std::size_t index, const char* what = "record") {
+    return std::string(what) + " " + std::to_string(index) + ": ";
+}
+
+// A name must be valid UTF-16, and nothing may follow its end in the field.
+void CheckName(const char16_t* field, int units, const std::string& file, const std::string& where,
+               Diagnostics& report) {
+    int end = 0;
+    while (end < units && field[end] != 0) ++end;
+    for (int i = end; i < units; ++i)
+        if (field[i] != 0) {
+            report.Error(file, where + "units after the end of the name are not zero");
+            break;
+        }
+    for (int i = 0; i < end; ++i) {
+        char16_t u = field[i];
+        bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
+        if (high && i + 1 < end && field[i + 1] >= 0xDC00 && field[i + 1] <= 0xDFFF) {
+            ++i;
+        } else if (high || low) {
+            report.Error(file, where + "name is not valid UTF-16");
+            break;
+        }
+    }
+}
+
+bool WholeRecords(const std::string& file, const std::vector<std::uint8_t>& bytes, std::size_t size,
+                  Diagnostics& report) {
+    if (bytes.size() % size == 0) return true;
+    report.Error(file, std::to_string(bytes.size()) + " bytes, not a whole number of " + std::to_string(size) +
+                           "-byte records");
+    return false;
+}
+
+struct NameCounts {
+    std::vector<ProvinceAndCityEntry> Provinces;
+    std::vector<CompanyAndCardEntry> Carriers;
+    std::size_t Countries = 0;
+};
+
+// The province and city of a record name a province and a named city in it.
+void CheckPlace(unsigned province, unsigned city, const NameCounts& names, const std::string& file,
+                const std::string& where, Diagnostics& report) {
+    if (province >= names.Provinces.size()) {
+        report.Error(file, where + "province index " + std::to_string(province) + ", but ProvinceAndCity.dat has " +
+                               std::to_string(names.Provinces.size()) + " entries");
+    } else if (city >= static_cast<unsigned>(CitiesPerProvince)) {
+        report.Error(file, where + "city index " + std::to_string(city) + " is 40 or more");
+    } else if (names.Provinces[province].CityNames[city][0] == 0) {
+        report.Error(file, where + "city " + std::to_string(city) + " of province " + std::to_string(province) +
+                               " has no name");
+    }
+}
+
+void CheckHandSetFile(const std::string& file, const std::vector<std::uint8_t>& bytes, const NameCounts& names,
+                      Diagnostics& report) {
+    if (bytes.size() > static_cast<std::size_t>(HandSetKeyCount) * sizeof(HandSetCodeRecord))
+        report.Error(file, std::to_string(bytes.size()) + " bytes, more than 800000");
+    WholeRecords(file, bytes, sizeof(HandSetCodeRecord), report);
+    auto records = Records<HandSetCodeRecord>(bytes);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const HandSetCodeRecord& r = records[i];
+        std::string where = At(i);
+        if (r.Key < 0 || r.Key >= HandSetKeyCount)
+            report.Error(file, where + "key " + std::to_string(r.Key) + " outside 0 to 99999");
+        if (i > 0 && r.Key <= records[i - 1].Key)
+            report.Error(file, where + "key " + std::to_string(r.Key) + " not above key " +
+                                   std::to_string(records[i - 1].Key) + " of record " + std::to_string(i - 1));
+        CheckPlace(r.ProvinceIndex, r.CityIndex, names, file, where, report);
+        if (r.CarrierIndex >= names.Carriers.size())
+            report.Error(file, where + "carrier index " + std::to_string(r.CarrierIndex) +
+                                   ", but CompanyAndCard.dat has " + std::to_string(names.Carriers.size()) +
+                                   " entries");
+        if (r.CardTypeIndex >= CardTypesPerCarrier)
+            report.Error(file, where + "card type index " + std::to_string(r.CardTypeIndex) + " is 120 or more");
+    }
+}
+
+void CheckCityCode(const std::vector<std::uint8_t>& bytes, const NameCounts& names, Diagnostics& report) {
+    const std::string file = "CityCode.dat";
+    if (bytes.size() >= 65536) report.Error(file, std::to_string(bytes.size()) + " bytes, more than 65535");
+    WholeRecords(file, bytes, sizeof(CityCodeRecord), report);
+    auto records = Records<CityCodeRecord>(bytes);
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CityCodeRecord& r = records[i];
+        std::string where = At(i);
+        if (r.AreaCode < 10 || r.AreaCode > 9999)
+            report.Error(file, where + "area code " + std::to_string(r.AreaCode) + " outside 10 to 9999");
+        if (i > 0 && r.AreaCode < records[i - 1].AreaCode)
+            report.Error(file, where + "area code " + std::to_string(r.AreaCode) + " below area code " +
+                                   std::to_string(records[i - 1].AreaCode) + " of record " + std::to_string(i - 1));
+        if (i == 0 || r.AreaCode != records[i - 1].AreaCode) {
+            if (i - runStart > static_cast<std::size_t>(AnswerSlotCount - 1))
+                report.Warning(file, At(runStart) + "area code " + std::to_string(records[runStart].AreaCode) +
+                                         " serves " + std::to_string(i - runStart) +
+                                         " cities; an answer names at most 12");
+            runStart = i;
+        } else if (r.ProvinceIndex != records[runStart].ProvinceIndex) {
+            // Answers name every city of a code under the province of its first record.
+            report.Error(file, where + "province index " + std::to_string(r.ProvinceIndex) +
+                                   " differs from province index " +
+                                   std::to_string(records[runStart].ProvinceIndex) + " of record " +
+                                   std::to_string(runStart) + ", the first of area code " +
+                                   std::to_string(r.AreaCode));
+        }
+        CheckPlace(r.ProvinceIndex, r.CityIndex, names, file, where, report);
+    }
+    if (records.size() - runStart > static_cast<std::size_t>(AnswerSlotCount - 1))
+        report.Warning(file, At(runStart) + "area code " + std::to_string(records[runStart].AreaCode) + " serves " +
+                                 std::to_string(records.size() - runStart) + " cities; an answer names at most 12");
+}
+
+void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& names, Diagnostics& report) {
+    const std::string file = "CountryCode.dat";
+    if (bytes.size() >= 65536) report.Error(file, std::to_string(bytes.size()) + " bytes, more than 65535");
+    WholeRecords(file, bytes, sizeof(CountryCodeRecord), report);
+    auto records = Records<CountryCodeRecord>(bytes);
+    std::size_t runStart = 0;
+    auto warnRun = [&](std::size_t end) {
+        if (end - runStart > static_cast<std::size_t>(AnswerSlotCount))
+            report.Warning(file, At(runStart) + "calling code " + std::to_string(records[runStart].CallingCode) +
+                                     " has " + std::to_string(end - runStart) +
+                                     " countries; an answer names at most 13");
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const CountryCodeRecord& r = records[i];
+        std::string where = At(i);
+        if (r.CallingCode < 1 || r.CallingCode > 999999)
+            report.Error(file, where + "calling code " + std::to_string(r.CallingCode) + " outside 1 to 999999");
+        if (i > 0 && r.CallingCode < records[i - 1].CallingCode)
+            report.Error(file, where + "calling code " + std::to_string(r.CallingCode) + " below calling code " +
+                                   std::to_string(records[i - 1].CallingCode) + " of record " + std::to_string(i - 1));
+        if (i > 0 && r.CallingCode != records[i - 1].CallingCode) {
+            warnRun(i);
+            runStart = i;
+        }
+        if (r.NameIndex >= names.Countries)
+            report.Error(file, where + "name index " + std::to_string(r.NameIndex) + ", but CountryName.dat has " +
+                                   std::to_string(names.Countries) + " entries");
+    }
+    warnRun(records.size());
+}
+
+}  // namespace
+
+bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
+    std::size_t errorsBefore = report.Errors.size();
+    static const std::vector<std::uint8_t> none;
+    auto file = [&](const char* name) -> const std::vector<std::uint8_t>& {
+        auto it = files.find(name);
+        if (it != files.end()) return it->second;
+        report.Error(name, "missing");
+        return none;
+    };
+
+    const auto& info = file("AllFileInfo.dat");
+    const auto& cityCode = file("CityCode.dat");
+    const auto& countryCode = file("CountryCode.dat");
+    const auto& provinceAndCity = file("ProvinceAndCity.dat");
+    const auto& countryName = file("CountryName.dat");
+    const auto& companyAndCard = file("CompanyAndCard.dat");
+
+    if (files.count("AllFileInfo.dat")) {
+        if (info.size() != sizeof(AllFileInfoRecord)) {
+            report.Error("AllFileInfo.dat", std::to_string(info.size()) + " bytes, not 352");
+        } else {
+            AllFileInfoRecord record;
+            std::memcpy(&record, info.data(), sizeof record);
+            if (record.EntryCount > AllFileInfoEntrySlots)
+                report.Error("AllFileInfo.dat", "EntryCount " + std::to_string(record.EntryCount) + " is more than 20");
+        }
+    }
+
+    NameCounts names;
+    if (WholeRecords("ProvinceAndCity.dat", provinceAndCity, sizeof(ProvinceAndCityEntry), report))
+        names.Provinces = Records<ProvinceAndCityEntry>(provinceAndCity);
+    if (names.Provinces.size() > static_cast<std::size_t>(MaxProvinces))
+        report.Error("ProvinceAndCity.dat", std::to_string(names.Provinces.size()) + " entries, more than 256");
+    for (std::size_t p = 0; p < names.Provinces.size(); ++p) {
+        CheckName(names.Provinces[p].ProvinceName, ShortNameUnits, "ProvinceAndCity.dat", At(p, "entry") + "province: ",
+                  report);
+        for (int c = 0; c < CitiesPerProvince; ++c)
+            CheckName(names.Provinces[p].CityNames[c], ShortNameUnits, "ProvinceAndCity.dat",
+                      At(p, "entry") + "city " + std::to_string(c) + ": ", report);
+    }
+    if (WholeRecords("CompanyAndCard.dat", companyAndCard, sizeof(CompanyAndCardEntry), report))
+        names.Carriers = Records<CompanyAndCardEntry>(companyAndCard);
+    if (names.Carriers.size() > static_cast<std::size_t>(MaxCarriers))
+        report.Error("CompanyAndCard.dat", std::to_string(names.Carriers.size()) + " entries, more than 256");
+    for (std::size_t k = 0; k < names.Carriers.size(); ++k) {
+        CheckName(names.Carriers[k].CarrierName, ShortNameUnits, "CompanyAndCard.dat", At(k, "entry") + "carrier: ",
+                  report);
+        for (int j = 0; j < CardTypesPerCarrier; ++j)
+            CheckName(names.Carriers[k].CardTypeNames[j], CardTypeNameUnits, "CompanyAndCard.dat",
+                      At(k, "entry") + "card type " + std::to_string(j) + ": ", report);
+    }
+    if (WholeRecords("CountryName.dat", countryName, sizeof(CountryNameEntry), report)) {
+        auto countries = Records<CountryNameEntry>(countryName);
+        names.Countries = countries.size();
+        for (std::size_t i = 0; i < countries.size(); ++i)
+            CheckName(countries[i].Name, CountryNameUnits, "CountryName.dat", At(i, "entry"), report);
+    }
+
+    int handSetFiles = 0;
+    for (const auto& [name, bytes] : files) {
+        if (name.compare(0, 12, "HandSetCode_") != 0) continue;
+        ++handSetFiles;
+        if (HandSetFilePrefix(name) == 0) {
+            report.Error(name, "not a handset file name of the form HandSetCode_NN.dat with NN from 10 to 99");
+            continue;
+        }
+        CheckHandSetFile(name, bytes, names, report);
+    }
+    if (handSetFiles > MaxHandSetFiles)
+        report.Error("HandSetCode_*.dat", std::to_string(handSetFiles) + " handset files, more than 20");
+
+    CheckCityCode(cityCode, names, report);
+    CheckCountryCode(countryCode, names, report);
+    return report.Errors.size() == errorsBefore;
+}
+
+}  // namespace whereabouts::datatool

@@ -1,0 +1,160 @@
+#include "data_set_tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace whereabouts::datatool {
+
+const char* const FixedTableFiles[6] = {"AllFileInfo.dat",     "CityCode.dat",    "CountryCode.dat",
+                                        "ProvinceAndCity.dat", "CountryName.dat", "CompanyAndCard.dat"};
+
+std::string HandSetFileName(int prefix) { return "HandSetCode_" + std::to_string(prefix) + ".dat"; }
+
+int HandSetFilePrefix(const std::string& name) {
+    const std::string head = "HandSetCode_";
+    if (name.size() != head.size() + 2 + 4 || name.compare(0, head.size(), head) != 0 ||
+        name.compare(head.size() + 2, 4, ".dat") != 0)
+        return 0;
+    char a = name[head.size()], b = name[head.size() + 1];
+    if (a < '1' || a > '9' || b < '0' || b > '9') return 0;
+    return (a - '0') * 10 + (b - '0');
+}
+
+template <typename T>
+static std::vector<std::uint8_t> BytesOf(const std::vector<T>& items) {
+    std::vector<std::uint8_t> bytes(items.size() * sizeof(T));
+    if (!items.empty()) std::memcpy(bytes.data(), items.data(), bytes.size());
+    return bytes;
+}
+
+static void PutName(char16_t* field, const std::u16string& name, std::size_t units) {
+    std::copy_n(name.data(), std::min(name.size(), units), field);
+}
+
+std::vector<std::uint8_t> EncodeProvinceAndCity(const std::vector<ProvinceNames>& provinces) {
+    std::vector<ProvinceAndCityEntry> entries(provinces.size());
+    std::memset(entries.data(), 0, entries.size() * sizeof(ProvinceAndCityEntry));
+    for (std::size_t p = 0; p < provinces.size(); ++p) {
+        PutName(entries[p].ProvinceName, provinces[p].Name, ShortNameUnits);
+        for (std::size_t c = 0; c < provinces[p].Cities.size() && c < CitiesPerProvince; ++c)
+            PutName(entries[p].CityNames[c], provinces[p].Cities[c], ShortNameUnits);
+    }
+    return BytesOf(entries);
+}
+
+std::vector<std::uint8_t> EncodeCompanyAndCard(const std::vector<CarrierNames>& carriers) {
+    std::vector<CompanyAndCardEntry> entries(carriers.size());
+    std::memset(entries.data(), 0, entries.size() * sizeof(CompanyAndCardEntry));
+    for (std::size_t k = 0; k < carriers.size(); ++k) {
+        PutName(entries[k].CarrierName, carriers[k].Name, ShortNameUnits);
+        for (std::size_t j = 0; j < carriers[k].CardTypes.size() && j < CardTypesPerCarrier; ++j)
+            PutName(entries[k].CardTypeNames[j], carriers[k].CardTypes[j], CardTypeNameUnits);
+    }
+    return BytesOf(entries);
+}
+
+std::vector<std::uint8_t> EncodeHandSetTable(const std::vector<HandSetCodeRecord>& records) {
+    return BytesOf(records);
+}
+
+DataSetFiles EncodeDataSet(const DataSetTables& tables) {
+    DataSetFiles files;
+    AllFileInfoRecord info;
+    std::memset(&info, 0, sizeof info);
+    int entry = 0;
+    for (const auto& [prefix, records] : tables.HandSets) {
+        files[HandSetFileName(prefix)] = EncodeHandSetTable(records);
+        if (entry < AllFileInfoEntrySlots) {
+            std::uint32_t p = static_cast<std::uint32_t>(prefix);
+            std::memcpy(info.Entries[entry].Opaque, &p, sizeof p);
+            info.Entries[entry].RecordCount = static_cast<std::uint32_t>(records.size());
+            ++entry;
+        }
+    }
+    info.EntryCount = static_cast<std::uint16_t>(entry);
+    info.CityCodeCount = static_cast<std::uint16_t>(tables.CityCodes.size());
+    info.CountryCodeCount = static_cast<std::uint16_t>(tables.CountryCodes.size());
+    files["AllFileInfo.dat"].assign(reinterpret_cast<const std::uint8_t*>(&info),
+                                    reinterpret_cast<const std::uint8_t*>(&info) + sizeof info);
+    files["CityCode.dat"] = BytesOf(tables.CityCodes);
+    files["CountryCode.dat"] = BytesOf(tables.CountryCodes);
+    files["ProvinceAndCity.dat"] = EncodeProvinceAndCity(tables.Names.Provinces);
+    files["CompanyAndCard.dat"] = EncodeCompanyAndCard(tables.Names.Carriers);
+    std::vector<CountryNameEntry> countries(tables.Names.Countries.size());
+    std::memset(countries.data(), 0, countries.size() * sizeof(CountryNameEntry));
+    for (std::size_t i = 0; i < countries.size(); ++i)
+        PutName(countries[i].Name, tables.Names.Countries[i], CountryNameUnits);
+    files["CountryName.dat"] = BytesOf(countries);
+    return files;
+}
+
+std::u16string FieldName(const char16_t* field, int units) {
+    int n = 0;
+    while (n < units && field[n] != 0) ++n;
+    return std::u16string(field, n);
+}
+
+template <typename T>
+static std::vector<T> RecordsOf(const DataSetFiles& files, const std::string& name) {
+    std::vector<T> records;
+    auto it = files.find(name);
+    if (it == files.end()) return records;
+    records.resize(it->second.size() / sizeof(T));
+    if (!records.empty()) std::memcpy(records.data(), it->second.data(), records.size() * sizeof(T));
+    return records;
+}
+
+// Keeps the slots up to the last non-empty name or the last used index.
+static void TrimNames(std::vector<std::u16string>& names, int lastUsed) {
+    int keep = lastUsed + 1;
+    for (int i = static_cast<int>(names.size()) - 1; i >= keep; --i)
+        if (!names[i].empty()) {
+            keep = i + 1;
+            break;
+        }
+    names.resize(std::min<std::size_t>(names.size(), static_cast<std::size_t>(keep)));
+}
+
+DataSetTables DecodeDataSet(const DataSetFiles& files) {
+    DataSetTables tables;
+    for (const auto& [name, bytes] : files) {
+        int prefix = HandSetFilePrefix(name);
+        if (prefix != 0) tables.HandSets[prefix] = RecordsOf<HandSetCodeRecord>(files, name);
+    }
+    tables.CityCodes = RecordsOf<CityCodeRecord>(files, "CityCode.dat");
+    tables.CountryCodes = RecordsOf<CountryCodeRecord>(files, "CountryCode.dat");
+
+    auto provinces = RecordsOf<ProvinceAndCityEntry>(files, "ProvinceAndCity.dat");
+    auto carriers = RecordsOf<CompanyAndCardEntry>(files, "CompanyAndCard.dat");
+    std::vector<int> lastCity(provinces.size(), -1), lastCard(carriers.size(), -1);
+    for (const auto& [prefix, records] : tables.HandSets)
+        for (const auto& r : records) {
+            if (r.ProvinceIndex < lastCity.size())
+                lastCity[r.ProvinceIndex] = std::max<int>(lastCity[r.ProvinceIndex], r.CityIndex);
+            if (r.CarrierIndex < lastCard.size())
+                lastCard[r.CarrierIndex] = std::max<int>(lastCard[r.CarrierIndex], r.CardTypeIndex);
+        }
+    for (const auto& r : tables.CityCodes)
+        if (r.ProvinceIndex < lastCity.size())
+            lastCity[r.ProvinceIndex] = std::max<int>(lastCity[r.ProvinceIndex], r.CityIndex);
+
+    for (std::size_t p = 0; p < provinces.size(); ++p) {
+        ProvinceNames names{FieldName(provinces[p].ProvinceName, ShortNameUnits), {}};
+        for (int c = 0; c < CitiesPerProvince; ++c)
+            names.Cities.push_back(FieldName(provinces[p].CityNames[c], ShortNameUnits));
+        TrimNames(names.Cities, lastCity[p]);
+        tables.Names.Provinces.push_back(std::move(names));
+    }
+    for (std::size_t k = 0; k < carriers.size(); ++k) {
+        CarrierNames names{FieldName(carriers[k].CarrierName, ShortNameUnits), {}};
+        for (int j = 0; j < CardTypesPerCarrier; ++j)
+            names.CardTypes.push_back(FieldName(carriers[k].CardTypeNames[j], CardTypeNameUnits));
+        TrimNames(names.CardTypes, lastCard[k]);
+        tables.Names.Carriers.push_back(std::move(names));
+    }
+    for (const auto& entry : RecordsOf<CountryNameEntry>(files, "CountryName.dat"))
+        tables.Names.Countries.push_back(FieldName(entry.Name, CountryNameUnits));
+    return tables;
+}
+
+}  // namespace whereabouts::datatool

@@ -1,0 +1,26 @@
+// Collects the errors and warnings of one run, each a line of the form
+// "file:line: message", so that every problem is reported, not just the first.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace whereabouts::datatool {
+
+struct Diagnostics {
+    std::vector<std::string> Errors;
+    std::vector<std::string> Warnings;
+    std::vector<int> ErrorLines;  // the line of each error, 0 for none
+
+    // Orders the errors from index `from` on by line, keeping equal lines in order.
+    void SortErrorsByLine(std::size_t from);
+
+    void Error(std::string_view file, int line, std::string_view message);
+    void Error(std::string_view file, std::string_view message);
+    void Warning(std::string_view file, int line, std::string_view message);
+    void Warning(std::string_view file, std::string_view message);
+    bool Failed() const { return !Errors.empty(); }
+};
+
+}  // namespace whereabouts::datatool

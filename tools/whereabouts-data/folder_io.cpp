@@ -1,0 +1,277 @@
+#include "folder_io.h"
+
+#include "source_lines.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#if defined(__linux__)
+#include <sys/syscall.h>
+#ifndef RENAME_EXCHANGE
+#define RENAME_EXCHANGE (1 << 1)
+#endif
+#endif
+
+namespace whereabouts::datatool {
+
+namespace {
+
+// Larger files are no data files of any kind; they are not read whole.
+constexpr off_t MaxFileBytes = 64 * 1024 * 1024;
+
+std::string SystemError(const std::string& what, const std::string& path) {
+    return path + ": " + what + ": " + std::strerror(errno);
+}
+
+bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = SystemError("cannot read", path);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + ": cannot read: not a regular file";
+        close(fd);
+        return false;
+    }
+    if (st.st_size > MaxFileBytes) {
+        error = path + ": cannot read: larger than 64 MiB";
+        close(fd);
+        return false;
+    }
+    bytes.clear();
+    std::uint8_t chunk[65536];
+    for (;;) {
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = SystemError("cannot read", path);
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (static_cast<off_t>(bytes.size()) > MaxFileBytes) {
+            error = path + ": cannot read: larger than 64 MiB";
+            close(fd);
+            return false;
+        }
+    }
+    close(fd);
+    return true;
+}
+
+bool IsDataSetName(const std::string& name) {
+    for (const char* fixed : FixedTableFiles)
+        if (name == fixed) return true;
+    return name.size() >= 16 && name.compare(0, 12, "HandSetCode_") == 0 &&
+           name.compare(name.size() - 4, 4, ".dat") == 0;
+}
+
+bool IsSourceName(const std::string& name) {
+    return name == "mobile.tsv" || name == "areacodes.tsv" || name == "callingcodes.tsv" || name == "names.tsv";
+}
+
+// Lists the names of a folder, without "." and "..".
+bool ListNames(const std::string& folder, std::vector<std::string>& names, std::string& error) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) {
+        error = SystemError("cannot list", folder);
+        return false;
+    }
+    names.clear();
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    return true;
+}
+
+void RemoveFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    std::string ignored;
+    if (ListNames(folder, names, ignored))
+        for (const auto& name : names) unlink((folder + "/" + name).c_str());
+    rmdir(folder.c_str());
+}
+
+bool SyncPath(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+    close(fd);
+    return ok;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = SystemError("cannot create", path);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = SystemError("cannot write", path);
+            close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (fsync(fd) != 0) {
+        error = SystemError("cannot write", path);
+        close(fd);
+        return false;
+    }
+    if (close(fd) != 0) {
+        error = SystemError("cannot write", path);
+        return false;
+    }
+    return true;
+}
+
+bool Exchange(const std::string& a, const std::string& b) {
+#if defined(__linux__) && defined(SYS_renameat2)
+    return syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+#else
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadBytes(path, bytes, error)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error) {
+    std::vector<std::string> names;
+    if (!ListNames(folder, names, error)) return false;
+    files.clear();
+    for (const auto& name : names) {
+        if (!IsDataSetName(name)) continue;
+        if (!ReadBytes(folder + "/" + name, files[name], error)) return false;
+    }
+    return true;
+}
+
+bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files, FolderKind kind,
+                           std::string& error) {
+    std::string out = outPath;
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    if (out.empty()) {
+        error = "empty output path";
+        return false;
+    }
+    std::size_t slash = out.rfind('/');
+    std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : out.substr(0, slash));
+    std::string leaf = slash == std::string::npos ? out : out.substr(slash + 1);
+    if (leaf == "." || leaf == "..") {
+        error = out + ": give the output folder by its name";
+        return false;
+    }
+    std::string prefix = (parent == "/" ? "" : parent) + "/." + leaf;
+
+    // An existing out must be a folder of files of this kind only.
+    struct stat st;
+    bool exists = lstat(out.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) {
+        error = SystemError("cannot examine", out);
+        return false;
+    }
+    if (exists) {
+        if (!S_ISDIR(st.st_mode)) {
+            error = out + ": exists and is not a folder; refusing to replace it";
+            return false;
+        }
+        std::vector<std::string> names;
+        if (!ListNames(out, names, error)) return false;
+        for (const auto& name : names) {
+            struct stat entry;
+            bool known = kind == FolderKind::DataSet ? IsDataSetName(name) : IsSourceName(name);
+            if (!known || lstat((out + "/" + name).c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) {
+                error = out + ": holds " + Quoted(name) + ", which this tool does not write; refusing to replace it";
+                return false;
+            }
+        }
+    }
+
+    std::string temp = prefix + ".tmp-XXXXXX";
+    std::vector<char> templ(temp.begin(), temp.end());
+    templ.push_back('\0');
+    if (!mkdtemp(templ.data())) {
+        error = SystemError("cannot create a folder beside", out);
+        return false;
+    }
+    temp = templ.data();
+    mode_t mask = umask(0);
+    umask(mask);
+    chmod(temp.c_str(), 0777 & ~mask);
+
+    for (const auto& [name, bytes] : files) {
+        if (!WriteFile(temp + "/" + name, bytes, error)) {
+            RemoveFolder(temp);
+            return false;
+        }
+    }
+    if (!SyncPath(temp)) {
+        error = SystemError("cannot write", temp);
+        RemoveFolder(temp);
+        return false;
+    }
+
+    if (!exists) {
+        if (rename(temp.c_str(), out.c_str()) != 0) {
+            error = SystemError("cannot rename into place", out);
+            RemoveFolder(temp);
+            return false;
+        }
+    } else if (Exchange(temp, out)) {
+        // temp now holds the old folder.
+        RemoveFolder(temp);
+    } else {
+        // No exchange on this system: move the old folder aside, then the new
+        // one in, and put the old one back if that fails.
+        std::string old = prefix + ".old-XXXXXX";
+        std::vector<char> oldTempl(old.begin(), old.end());
+        oldTempl.push_back('\0');
+        if (!mkdtemp(oldTempl.data())) {
+            error = SystemError("cannot create a folder beside", out);
+            RemoveFolder(temp);
+            return false;
+        }
+        old = oldTempl.data();
+        rmdir(old.c_str());
+        if (rename(out.c_str(), old.c_str()) != 0) {
+            error = SystemError("cannot move aside", out);
+            RemoveFolder(temp);
+            return false;
+        }
+        if (rename(temp.c_str(), out.c_str()) != 0) {
+            error = SystemError("cannot rename into place", out);
+            rename(old.c_str(), out.c_str());
+            RemoveFolder(temp);
+            return false;
+        }
+        RemoveFolder(old);
+    }
+    SyncPath(parent);
+    return true;
+}
+
+}  // namespace whereabouts::datatool

@@ -1,0 +1,33 @@
+// Reading data-set folders and source files, and writing a folder atomically.
+#pragma once
+
+#include <string>
+
+#include "data_set_tables.h"
+
+namespace whereabouts::datatool {
+
+// The whole text of a file. False with a message ("path: cannot read: ...").
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
+
+// The data files of a folder: the six fixed tables and every name of the
+// form HandSetCode_*.dat, as the library's listing finds them. Other names
+// are left out. False with a message when the folder cannot be read.
+bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error);
+
+// What may already stand at the output path and be replaced: a folder that
+// holds nothing but files of that kind (or nothing at all).
+enum class FolderKind { DataSet, Source };
+
+// Writes files as the folder out, so that out is at every moment either
+// absent, the old folder whole or the new folder whole: the files go into a
+// new folder beside out (".NAME.tmp-XXXXXX"), are flushed to disk, and the
+// folder is then renamed into place. An existing out is exchanged with it in
+// one step where the system can, else moved aside first; the old folder is
+// removed only once the new one is in place. An existing out that is not a
+// folder of this kind is refused, so a mistyped path never deletes anything.
+// False with a message; out is then unchanged and nothing is left behind.
+bool WriteFolderAtomically(const std::string& out, const DataSetFiles& files, FolderKind kind,
+                           std::string& error);
+
+}  // namespace whereabouts::datatool

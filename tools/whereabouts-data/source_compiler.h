@@ -1,0 +1,53 @@
+// Compiles the source text of a data set into its tables, enforcing every
+// limit of the data model. The mobile-block steps are shared with updates.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "data_set_tables.h"
+#include "diagnostics.h"
+#include "name_indexer.h"
+#include "source_lines.h"
+
+namespace whereabouts::datatool {
+
+struct SourceSet {
+    SourceFile Mobile;        // mobile.tsv
+    SourceFile AreaCodes;     // areacodes.tsv
+    SourceFile CallingCodes;  // callingcodes.tsv
+    bool HasNames = false;    // names.tsv is optional
+    SourceFile Names;
+};
+
+// Tables from the source; false, with every error reported, when the source
+// breaks a rule or a limit.
+bool CompileSource(const SourceSet& source, DataSetTables& tables, Diagnostics& diagnostics);
+
+// One line of a mobile-block file, checked field by field.
+struct BlockLine {
+    int Line;
+    int Prefix;    // 10 to 99
+    int FirstKey;  // 0 to 99999
+    int LastKey;   // FirstKey to 99999
+    std::u16string Province, City, Carrier, CardType;
+};
+
+std::vector<BlockLine> ParseBlockLines(const SourceFile& file, Diagnostics& diagnostics);
+
+// Every key of a prefix: the record given for it and the line that gave it.
+struct BlockSlot {
+    bool Used = false;
+    HandSetCodeRecord Record{};
+    int Line = 0;
+};
+using BlockSlots = std::map<int, std::vector<BlockSlot>>;
+
+// Gives each line its name indexes and puts its blocks into slots. prefixes
+// holds the prefixes already present and receives the new ones (at most 20).
+void PlaceBlocks(const SourceFile& file, const std::vector<BlockLine>& lines, NameIndexer& indexer,
+                 std::set<int>& prefixes, BlockSlots& slots, Diagnostics& diagnostics);
+
+}  // namespace whereabouts::datatool
