@@ -1,0 +1,239 @@
+// The whereabouts command, run as a process from a folder that holds a copy
+// of it and a small data set beside it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixture_data_set.h"
+#include "run_command.h"
+
+namespace whereabouts::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The separator of answer parts, U+FF0C, in UTF-8.
+const std::string Sep = "\xEF\xBC\x8C";
+const std::string Replacement = "\xEF\xBF\xBD";
+
+class CommandTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char name[] = "/tmp/whereabouts-command-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        Folder = name;
+        Program = Folder + "/whereabouts";
+        fs::copy_file(WHEREABOUTS_COMMAND, Program);
+        fs::create_directory(Folder + "/TelCodeData");
+
+        FixtureDataSet data;
+        data.Provinces = {
+            {u"北京市", {u"北京市"}},
+            {u"广东省", {u"广州市", u"深圳市", u"佛山市", u"\U0002000B城"}},
+            // Names that JSON must escape.
+            {u"A\"B\\C\x01", {u"D\tE"}},
+        };
+        data.Countries = {u"美国", u"加拿大", u"英国", u"中国香港"};
+        data.Blocks = {{13, 80000, 0, 0}, {13, 81234, 1, 1}, {13, 91234, 2, 0}, {15, 0, 1, 3}};
+        data.AreaCodes = {{10, 0, 0}, {20, 1, 0}, {755, 1, 1}, {757, 1, 2}, {757, 1, 3}};
+        data.CallingCodes = {{1, 0}, {1, 1}, {44, 2}, {852, 3}};
+        ASSERT_TRUE(data.WriteTo(Folder + "/TelCodeData"));
+    }
+
+    static void TearDownTestSuite() { fs::remove_all(Folder); }
+
+    static CommandRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+        return RunCommand(Program, args, input);
+    }
+
+    static inline std::string Folder;
+    static inline std::string Program;
+};
+
+struct Lookup {
+    std::string Number;
+    std::string Answer;
+};
+
+const std::vector<Lookup> Lookups = {
+    {"13812345678", "广东省" + Sep + "深圳市"},
+    {"13800001111", "北京市"},  // province and city the same: shown once
+    {"15000001234", "广东省" + Sep + "\U0002000B城"},
+    {"008613812345678", "广东省" + Sep + "深圳市"},
+    {"075512345678", "广东省" + Sep + "深圳市"},
+    {"02012345678", "广东省" + Sep + "广州市"},
+    {"01012345678", "北京市"},
+    {"075712345678", "广东省" + Sep + "佛山市" + Sep + "\U0002000B城"},
+    {"+12125551234", "美国" + Sep + "加拿大"},
+    {"+85221234567", "中国香港"},
+    {"12345", ""},
+    {"+0", ""},
+    {"", ""},
+};
+
+TEST_F(CommandTest, ArgumentsAndStandardInputGiveTheSameLines) {
+    std::vector<std::string> args;
+    std::string input, expected;
+    for (const Lookup& l : Lookups) {
+        args.push_back(l.Number);
+        input += l.Number + "\n";
+        expected += l.Number + "\t" + l.Answer + "\n";
+    }
+    CommandRun fromArgs = Run(args);
+    CommandRun fromInput = Run({}, input);
+    EXPECT_EQ(fromArgs.Out, expected);
+    EXPECT_EQ(fromInput.Out, expected);
+    EXPECT_EQ(fromArgs.Status, 1);
+    EXPECT_EQ(fromInput.Status, 1);
+}
+
+TEST_F(CommandTest, ExitStatus) {
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Input;
+        int Status;
+        bool Output;  // whether anything goes to standard output
+    } cases[] = {
+        {{"13812345678", "+85221234567"}, "", 0, true},
+        {{"13812345678", "12345"}, "", 1, true},
+        {{}, "13812345678\n075512345678\n", 0, true},
+        {{}, "13812345678\n\n", 1, true},  // the empty line has no answer
+        {{}, "", 0, false},
+        {{"-x", "13812345678"}, "", 2, false},
+        {{"13812345678", "--jsn"}, "", 2, false},
+        {{"-"}, "", 2, false},
+    };
+    for (const Case& c : cases) {
+        std::string what = c.Args.empty() ? "stdin " + c.Input : c.Args[0] + " " + c.Args.back();
+        CommandRun run = Run(c.Args, c.Input);
+        EXPECT_EQ(run.Status, c.Status) << what;
+        EXPECT_EQ(!run.Out.empty(), c.Output) << what;
+        if (c.Status == 2) {
+            EXPECT_NE(run.Err.find("unknown option"), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(CommandTest, AWriteErrorIsNotSuccess) {
+    CommandRun run = RunCommand(Program, {"13812345678"}, "", nullptr, "/dev/full");
+    EXPECT_EQ(run.Status, 3);
+    EXPECT_NE(run.Err.find("cannot write"), std::string::npos);
+}
+
+TEST_F(CommandTest, HelpAndVersion) {
+    CommandRun help = Run({"13812345678", "--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_NE(help.Out.find("Usage: whereabouts"), std::string::npos);
+    EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
+    CommandRun version = Run({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "whereabouts " WHEREABOUTS_VERSION "\n");
+}
+
+TEST_F(CommandTest, OptionsStandAnywhereBeforeDoubleDash) {
+    EXPECT_EQ(Run({"13812345678", "--json"}).Out,
+              "{\"number\":\"13812345678\",\"result\":0,\"answer\":\"广东省" + Sep + "深圳市\"}\n");
+    CommandRun run = Run({"--", "-13812345678", "--json"});
+    EXPECT_EQ(run.Out, "-13812345678\t\n--json\t\n");
+    EXPECT_EQ(run.Status, 1);
+}
+
+TEST_F(CommandTest, JsonEscapesNumberAndAnswer) {
+    CommandRun run = Run({"--json", "13912345678", "q\"b\\s\x01\x1f\t\r\n\x7f", "12345"});
+    EXPECT_EQ(run.Out,
+              "{\"number\":\"13912345678\",\"result\":0,"
+              "\"answer\":\"A\\\"B\\\\C\\u0001" + Sep + "D\\tE\"}\n"
+              "{\"number\":\"q\\\"b\\\\s\\u0001\\u001f\\t\\r\\n\x7f\",\"result\":2,\"answer\":\"\"}\n"
+              "{\"number\":\"12345\",\"result\":2,\"answer\":\"\"}\n");
+}
+
+TEST_F(CommandTest, LineEndsAndEmptyLines) {
+    struct Case {
+        std::string Input;
+        std::string Out;
+    } cases[] = {
+        {"13812345678\r\n01012345678\r\n", "13812345678\t广东省" + Sep + "深圳市\n01012345678\t北京市\n"},
+        {"13812345678", "13812345678\t广东省" + Sep + "深圳市\n"},    // no final LF
+        {"13812345678\r", "13812345678\t广东省" + Sep + "深圳市\n"},  // CR at the very end
+        {"\n\r\n13812345678\n\n", "\t\n\t\n13812345678\t广东省" + Sep + "深圳市\n\t\n"},
+        {"138\r12345678\n", "138\r12345678\t\n"},  // a CR inside a line stays
+    };
+    for (const Case& c : cases) EXPECT_EQ(Run({}, c.Input).Out, c.Out) << c.Input;
+}
+
+TEST_F(CommandTest, InvalidUtf8IsShownWithReplacementsAndNotLookedUp) {
+    struct Case {
+        std::string Line;
+        std::string Shown;
+    } cases[] = {
+        {"138\xff" "12345678", "138" + Replacement + "12345678"},
+        // The library would answer this number; its stray byte keeps it from it.
+        {"13812345678\xff", "13812345678" + Replacement},
+        {"\xe4\xb8", Replacement},                        // cut short at the end
+        {"\xe4\xb8" "1", Replacement + "1"},              // cut short before a digit
+        {"\xc0\xaf", Replacement + Replacement},          // overlong form
+        {"\xed\xa0\x80", Replacement + Replacement + Replacement},  // encoded surrogate
+        {"\xf4\x90\x80\x80", Replacement + Replacement + Replacement + Replacement},
+        {std::string("138\0" "12345678", 12), "138" + Replacement + "12345678"},
+        {"\xf0\x9f\x98\x80\xff", "\xf0\x9f\x98\x80" + Replacement},  // astral kept
+    };
+    std::string input, expected;
+    for (const Case& c : cases) {
+        input += c.Line + "\n";
+        expected += "{\"number\":\"" + c.Shown + "\",\"result\":2,\"answer\":\"\"}\n";
+    }
+    CommandRun run = Run({"--json"}, input);
+    EXPECT_EQ(run.Out, expected);
+    EXPECT_EQ(run.Status, 1);
+}
+
+TEST_F(CommandTest, LongLinesAreCutAndNotLookedUp) {
+    const std::string answered = "广东省" + Sep + "深圳市";
+    const std::string fits = "13812345678" + std::string(1024 - 11, '0');  // 1024 bytes
+    const std::string tooLong = fits + "0";
+    const std::string cutInCharacter = std::string(1023, '1') + "中中";
+    const std::string megabyte(1 << 20, '1');
+    struct Case {
+        std::string Line;
+        std::string Out;
+    } cases[] = {
+        {fits, fits + "\t" + answered + "\n"},
+        {fits + "\r", fits + "\t" + answered + "\n"},
+        {tooLong, fits + "...\t\n"},
+        {cutInCharacter, std::string(1023, '1') + "...\t\n"},
+        {megabyte, std::string(1024, '1') + "...\t\n"},
+        {"13812345678", "13812345678\t" + answered + "\n"},
+    };
+    std::string input, expected;
+    for (const Case& c : cases) {
+        input += c.Line + "\n";
+        expected += c.Out;
+    }
+    EXPECT_EQ(Run({}, input).Out, expected);
+    // An argument is held to the same limit (one argument may not reach 1 MB).
+    EXPECT_EQ(Run({fits, tooLong, megabyte.substr(0, 100000)}).Out,
+              cases[0].Out + cases[2].Out + cases[4].Out);
+}
+
+TEST_F(CommandTest, AHugeLineTakesNoMoreMemoryThanAShortOne) {
+    auto feed = [](std::size_t bytes) {
+        return [bytes](int fd) {
+            std::string chunk(1 << 20, '7');
+            for (std::size_t sent = 0; sent < bytes; sent += chunk.size())
+                if (write(fd, chunk.data(), chunk.size()) < 0) return;
+            (void)!write(fd, "\n13812345678\n", 13);
+        };
+    };
+    CommandRun small = RunCommand(Program, {}, "", feed(1 << 20));
+    CommandRun huge = RunCommand(Program, {}, "", feed(std::size_t{512} << 20));
+    EXPECT_EQ(huge.Out, std::string(1024, '7') + "...\t\n13812345678\t广东省" + Sep + "深圳市\n");
+    // 512 MiB went through; the peak grew by far less than that.
+    EXPECT_LT(huge.MaxResidentKiB, small.MaxResidentKiB + 16 * 1024);
+}
+
+}  // namespace
+}  // namespace whereabouts::testing

@@ -1,0 +1,66 @@
+#include "fixture_data_set.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace whereabouts::testing {
+
+namespace {
+
+template <typename Record>
+bool WriteRecords(const std::string& path, const std::vector<Record>& records) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = std::fwrite(records.data(), sizeof(Record), records.size(), file) == records.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+template <std::size_t Units>
+void SetName(char16_t (&field)[Units], const std::u16string& name) {
+    std::copy_n(name.data(), std::min(name.size(), Units), field);
+}
+
+}  // namespace
+
+bool FixtureDataSet::WriteTo(const std::string& folder) const {
+    std::vector<ProvinceAndCityEntry> provinces(Provinces.size(), ProvinceAndCityEntry{});
+    for (std::size_t p = 0; p < Provinces.size(); ++p) {
+        SetName(provinces[p].ProvinceName, Provinces[p].Name);
+        for (std::size_t c = 0; c < Provinces[p].Cities.size(); ++c)
+            SetName(provinces[p].CityNames[c], Provinces[p].Cities[c]);
+    }
+    std::vector<CountryNameEntry> countries(Countries.size(), CountryNameEntry{});
+    for (std::size_t i = 0; i < Countries.size(); ++i) SetName(countries[i].Name, Countries[i]);
+
+    std::map<int, std::vector<HandSetCodeRecord>> handSets;
+    for (const Block& b : Blocks) {
+        handSets[b.Prefix].push_back(HandSetCodeRecord{
+            b.Key, static_cast<std::uint8_t>(b.Province), static_cast<std::uint8_t>(b.City), 0, 0});
+    }
+    std::vector<CityCodeRecord> cityCodes;
+    for (const AreaCode& a : AreaCodes) {
+        cityCodes.push_back(CityCodeRecord{static_cast<std::uint16_t>(a.Code),
+                                           static_cast<std::uint8_t>(a.Province),
+                                           static_cast<std::uint8_t>(a.City)});
+    }
+    std::vector<CountryCodeRecord> countryCodes;
+    for (const CallingCode& c : CallingCodes) countryCodes.push_back({c.Code, c.Country});
+
+    std::vector<CompanyAndCardEntry> carriers(1, CompanyAndCardEntry{});
+    SetName(carriers[0].CarrierName, u"Carrier");
+    std::vector<AllFileInfoRecord> info(1, AllFileInfoRecord{});
+
+    const std::string at = folder + "/";
+    bool ok = WriteRecords(at + "ProvinceAndCity.dat", provinces) &&
+              WriteRecords(at + "CountryName.dat", countries) &&
+              WriteRecords(at + "CityCode.dat", cityCodes) &&
+              WriteRecords(at + "CountryCode.dat", countryCodes) &&
+              WriteRecords(at + "CompanyAndCard.dat", carriers) &&
+              WriteRecords(at + "AllFileInfo.dat", info);
+    for (const auto& [prefix, records] : handSets)
+        ok = ok && WriteRecords(at + "HandSetCode_" + std::to_string(prefix) + ".dat", records);
+    return ok;
+}
+
+}  // namespace whereabouts::testing

@@ -1,0 +1,43 @@
+// Writes a small binary data set, record by record, into a TelCodeData
+// folder, so that the command can be run against known answers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "query/table_records.h"
+
+namespace whereabouts::testing {
+
+struct FixtureDataSet {
+    struct Province {
+        std::u16string Name;
+        std::vector<std::u16string> Cities;
+    };
+    struct Block {
+        int Prefix;  // two digits
+        int Key;     // five digits
+        int Province;
+        int City;
+    };
+    struct AreaCode {
+        int Code;  // without the trunk 0
+        int Province;
+        int City;
+    };
+    struct CallingCode {
+        unsigned Code;
+        unsigned Country;
+    };
+
+    std::vector<Province> Provinces;
+    std::vector<std::u16string> Countries;
+    std::vector<Block> Blocks;       // in key order within a prefix
+    std::vector<AreaCode> AreaCodes;  // in code order
+    std::vector<CallingCode> CallingCodes;  // in code order
+
+    // Writes every table into folder, which must exist. False on a write error.
+    bool WriteTo(const std::string& folder) const;
+};
+
+}  // namespace whereabouts::testing

@@ -1,0 +1,26 @@
+#include "output_buffer.h"
+
+#include <cstring>
+
+#include "standard_streams.h"
+
+namespace whereabouts::command {
+
+void OutputBuffer::Append(const char* bytes, std::size_t n) {
+    while (n > 0) {
+        if (Used_ == Capacity) Flush();
+        std::size_t room = Capacity - Used_;
+        std::size_t chunk = n < room ? n : room;
+        std::memcpy(Buffer_ + Used_, bytes, chunk);
+        Used_ += chunk;
+        bytes += chunk;
+        n -= chunk;
+    }
+}
+
+void OutputBuffer::Flush() {
+    if (!Failed_ && Used_ > 0 && !WriteStandardOutput(Buffer_, Used_)) Failed_ = true;
+    Used_ = 0;
+}
+
+}  // namespace whereabouts::command
