@@ -1,0 +1,67 @@
+#include "query/compose_answer.h"
+
+#include "query/text16.h"
+
+namespace whereabouts {
+namespace {
+
+// Appends text to the answer under construction. A slot contributes at most
+// 39 units, so 13 slots and 12 separators stay within 520 units.
+struct AnswerText {
+    char16_t* Units;
+    int Length;
+
+    void AppendSlot(const char16_t* slot) noexcept {
+        const int length = NameLength16(slot, AnswerSlotUnits - 1);
+        for (int u = 0; u < length; ++u) Units[Length++] = slot[u];
+    }
+    void AppendSeparator() noexcept { Units[Length++] = AnswerSeparator; }
+};
+
+// Slots first to last, one separator between each two neighbours.
+void JoinSlots(const AnswerSlots& slots, int first, int last, AnswerText* answer) noexcept {
+    for (int i = first; i <= last; ++i) {
+        if (i > first) answer->AppendSeparator();
+        answer->AppendSlot(slots.Slots[i]);
+    }
+}
+
+bool SameSlot(const AnswerSlots& slots, int a, int b) noexcept {
+    return SameText16(slots.Slots[a], slots.Slots[b], AnswerSlotUnits);
+}
+
+}  // namespace
+
+void ComposeAnswer(const AnswerSlots& slots, NumberKind kind, std::int32_t slotCount,
+                   char16_t (&text)[WorkingTextUnits]) noexcept {
+    AnswerText answer{text, 0};
+    // Resolution never fills more slots than there are; stay inside them all
+    // the same.
+    const int count = slotCount < 0 ? 0 : (slotCount > AnswerSlotCount ? AnswerSlotCount : slotCount);
+
+    switch (kind) {
+        case NumberKind::Landline:
+            if (SameSlot(slots, 0, 1)) {
+                JoinSlots(slots, 1, count - 1, &answer);
+            } else {
+                JoinSlots(slots, 0, count - 1, &answer);
+            }
+            break;
+        case NumberKind::Handset:
+            // Only slots 0 and 1 are ever shown.
+            if (SameSlot(slots, 0, 1)) {
+                answer.AppendSlot(slots.Slots[1]);
+            } else {
+                JoinSlots(slots, 0, 1, &answer);
+            }
+            break;
+        case NumberKind::International:
+            JoinSlots(slots, 0, count - 1, &answer);
+            break;
+        default:
+            break;
+    }
+    text[answer.Length] = 0;
+}
+
+}  // namespace whereabouts

@@ -1,0 +1,33 @@
+// Resolving a number into names: classification, the search that suits its
+// kind, and the names found written into the caller's slots.
+#pragma once
+
+#include <cstdint>
+
+#include "query/number_classification.h"
+
+namespace whereabouts {
+
+constexpr int AnswerSlotCount = 13;
+constexpr int AnswerSlotUnits = 40;
+
+// Landline: slot 0 the province, slot i the i-th city of the area code.
+// Handset: slot 0 the province, slot 1 the city.
+// International: slot i the i-th country that uses the calling code.
+// Each slot holds a NUL-terminated name of at most 39 units.
+struct AnswerSlots {
+    char16_t Slots[AnswerSlotCount][AnswerSlotUnits];
+};
+static_assert(sizeof(AnswerSlots) == 1040);
+
+struct Resolution {
+    bool Answered;
+    NumberKind Kind;         // Invalid when nothing was left after normalising
+    std::int32_t SlotCount;  // slots filled from slot 0; 0 unless Answered
+};
+
+// Resolves number into slots, which the caller has cleared. Writes only the
+// slots it fills, and only when it answers; SlotCount never exceeds 13.
+Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept;
+
+}  // namespace whereabouts
