@@ -2,10 +2,13 @@
 
 #include <sys/stat.h>
 
+#include "data_set_check.h"
 #include "data_set_tables.h"
 #include "diagnostics.h"
 #include "folder_io.h"
 #include "source_compiler.h"
+#include "source_dump.h"
+#include "update_builder.h"
 
 namespace whereabouts::datatool {
 
@@ -63,19 +66,76 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
     return 0;
 }
 
-int RunDump(const std::string&, const std::string&, std::ostream& err) {
-    err << "whereabouts-data: dump is not available yet\n";
-    return 1;
+namespace {
+
+// The files of a data-set folder that passed the check, or false with every
+// problem written to err.
+bool ReadCheckedDataSet(const std::string& folder, DataSetFiles& files, std::ostream& err) {
+    std::string error;
+    if (!ReadDataSetFolder(folder, files, error)) {
+        err << error << '\n';
+        return false;
+    }
+    Diagnostics report;
+    if (CheckDataSet(files, report)) return true;
+    for (const auto& e : report.Errors) err << folder << '/' << e << '\n';
+    err << "whereabouts-data: " << folder << " is not a sound data set (see 'whereabouts-data check'); nothing written\n";
+    return false;
 }
 
-int RunCheck(const std::string&, std::ostream& out) {
-    out << "whereabouts-data: check is not available yet\n";
-    return 1;
+}  // namespace
+
+int RunDump(const std::string& folder, const std::string& out, std::ostream& err) {
+    DataSetFiles files;
+    if (!ReadCheckedDataSet(folder, files, err)) return 1;
+    std::string error;
+    if (!WriteFolderAtomically(out, DumpSource(DecodeDataSet(files)), FolderKind::Source, error)) {
+        err << error << '\n';
+        return 1;
+    }
+    return 0;
 }
 
-int RunUpdate(const std::string&, const std::string&, const std::string&, std::ostream& err) {
-    err << "whereabouts-data: update is not available yet\n";
-    return 1;
+int RunCheck(const std::string& folder, std::ostream& out) {
+    DataSetFiles files;
+    std::string error;
+    if (!ReadDataSetFolder(folder, files, error)) {
+        out << error << '\n';
+        return 1;
+    }
+    Diagnostics report;
+    bool clean = CheckDataSet(files, report);
+    for (const auto& w : report.Warnings) out << folder << '/' << w << '\n';
+    for (const auto& e : report.Errors) out << folder << '/' << e << '\n';
+    if (clean)
+        out << folder << ": no problems\n";
+    else
+        out << folder << ": " << report.Errors.size() << " problem(s)\n";
+    return clean ? 0 : 1;
+}
+
+int RunUpdate(const std::string& base, const std::string& changes, const std::string& out, std::ostream& err) {
+    DataSetFiles files;
+    if (!ReadCheckedDataSet(base, files, err)) return 1;
+    SourceFile source{changes, {}};
+    std::string error;
+    if (!ReadTextFile(changes, source.Text, error)) {
+        err << error << '\n';
+        return 1;
+    }
+    Diagnostics diagnostics;
+    DataSetFiles update;
+    bool ok = BuildUpdate(files, source, update, diagnostics);
+    Print(diagnostics, err);
+    if (!ok) {
+        err << "whereabouts-data: " << diagnostics.Errors.size() << " error(s); nothing written\n";
+        return 1;
+    }
+    if (!WriteFolderAtomically(out, update, FolderKind::DataSet, error)) {
+        err << error << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace whereabouts::datatool

@@ -27,6 +27,11 @@ void CheckName(const char16_t* field, int units, const std::string& file, const 
             report.Error(file, where + "units after the end of the name are not zero");
             break;
         }
+    for (int i = 0; i < end; ++i)
+        if (field[i] < 0x20 || field[i] == 0x7F) {
+            report.Error(file, where + "name holds a control character");
+            break;
+        }
     for (int i = 0; i < end; ++i) {
         char16_t u = field[i];
         bool high = u >= 0xD800 && u <= 0xDBFF, low = u >= 0xDC00 && u <= 0xDFFF;
