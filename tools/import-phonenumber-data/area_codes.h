@@ -1,0 +1,25 @@
+// The Chinese landline area codes that the geocoder places: 10, 20 to 29 and
+// the three-digit codes 300 to 999 (all written after the trunk 0).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "geocoder_source.h"
+#include "import_tables.h"
+
+namespace importer {
+
+struct AreaCode {
+    int Code;                          // without the trunk 0
+    std::string Province;
+    std::vector<std::string> Cities;   // in the geocoder's order
+};
+
+// repeatedCities counts the cities that a description named twice for one
+// code, kept once. False, with a message, when a description cannot be split or a name does
+// not fit, or when two valid numbers of one code are described differently.
+bool ImportAreaCodes(const GeocoderSource& source, ImportTables& tables,
+                     std::vector<AreaCode>& codes, int& repeatedCities, std::string& error);
+
+}  // namespace importer

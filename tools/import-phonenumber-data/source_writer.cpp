@@ -1,0 +1,78 @@
+#include "source_writer.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace importer {
+
+namespace {
+
+std::string Header(const std::string& what, const std::string& columns) {
+    std::ostringstream out;
+    out << "# Whereabouts default data set: " << what << ".\n"
+        << "# Written by import-phonenumber-data from " << PHONENUMBER_SOURCE_VERSION << ":\n"
+        << "# the metadata and offline geocoder data of libphonenumber, Apache License 2.0\n"
+        << "# (see README.md in this folder). Not to be edited by hand: change the tables\n"
+        << "# in import/ and run the importer again.\n"
+        << "#\n"
+        << "# " << columns << "\n";
+    return out.str();
+}
+
+bool WriteFile(const std::string& dir, const std::string& name, const std::string& text,
+               std::string& error) {
+    const std::string path = dir + "/" + name;
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            error = temporary + ": cannot be written";
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = path + ": cannot be replaced";
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool WriteSourceFiles(const std::string& dir, const ImportResult& result, std::string& error) {
+    std::ostringstream mobile;
+    mobile << Header("Chinese mobile number blocks",
+                     "first\tlast\tprovince\tcity\tcarrier\tcard type");
+    for (const MobileRange& r : result.Mobile.Ranges) {
+        mobile << r.First << '\t';
+        if (r.Last != r.First) mobile << r.Last;
+        mobile << '\t' << r.Province << '\t' << r.City << '\t' << r.Carrier << '\n';
+    }
+
+    std::ostringstream areas;
+    areas << Header("Chinese landline area codes", "area code\tprovince\tcity");
+    for (const AreaCode& code : result.AreaCodes) {
+        for (const std::string& city : code.Cities) {
+            areas << '0' << code.Code << '\t' << code.Province << '\t' << city << '\n';
+        }
+    }
+
+    std::ostringstream calling;
+    calling << Header("international calling codes", "calling code\tcountry");
+    for (const CallingCode& code : result.CallingCodes.Codes) {
+        for (const std::string& country : code.Countries) {
+            calling << code.Code << '\t' << country << '\n';
+        }
+    }
+
+    return WriteFile(dir, "mobile.tsv", mobile.str(), error) &&
+           WriteFile(dir, "areacodes.tsv", areas.str(), error) &&
+           WriteFile(dir, "callingcodes.tsv", calling.str(), error);
+}
+
+}  // namespace importer

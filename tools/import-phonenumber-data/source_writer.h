@@ -1,0 +1,25 @@
+// Writes the three source files of the data set (mobile.tsv, areacodes.tsv,
+// callingcodes.tsv) with a header that names their source and its licence.
+#pragma once
+
+#include <string>
+
+#include "area_codes.h"
+#include "calling_codes.h"
+#include "mobile_blocks.h"
+
+namespace importer {
+
+struct ImportResult {
+    MobileImport Mobile;
+    std::vector<AreaCode> AreaCodes;
+    int RepeatedAreaCities = 0;
+    CallingCodeImport CallingCodes;
+};
+
+// Writes each file next to its place under a temporary name and renames it
+// into place, so a reader never sees half a file. False, with a message, on
+// any write error; files already renamed stay.
+bool WriteSourceFiles(const std::string& dir, const ImportResult& result, std::string& error);
+
+}  // namespace importer
