@@ -4,23 +4,134 @@ namespace whereabouts {
 
 char16_t BaseDataDir[platform::MaxPathUnits];
 
+const char16_t* const DataFileNames[DataFileNameCount] = {
+    u"AllFileInfo", u"HandSetCode_%s", u"CityCode",       u"CountryCode",
+    u"ProvinceAndCity", u"CountryName",  u"CompanyAndCard",
+};
+const char16_t DataFileExtension[] = u".dat";
+const char16_t HandSetNameStart[] = u"HandSetCode_";
+
+namespace {
+
+std::size_t Length(const char16_t* text) {
+    std::size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+
+}  // namespace
+
 void FillBaseDataDir() {
-    static const char16_t Suffix[] = {u'T', u'e', u'l', u'C', u'o', u'd', u'e',
-                                      u'D', u'a', u't', u'a', 0};
+    static const char16_t Folder[] = u"TelCodeData";
     char16_t folder[platform::MaxPathUnits];
     BaseDataDir[0] = 0;
     if (!platform::ExecutableFolder(folder, platform::MaxPathUnits)) return;
-    // folder, separator, "TelCodeData", separator, NUL
-    std::size_t n = 0;
-    while (folder[n] != 0) ++n;
-    constexpr std::size_t suffixUnits = sizeof(Suffix) / sizeof(Suffix[0]) - 1;
-    if (n + 1 + suffixUnits + 1 + 1 > platform::MaxPathUnits) return;
+    // folder, separator, "TelCodeData", separator, NUL. A root folder keeps
+    // its own separator, so it is followed by a second one, as composed.
+    const std::size_t n = Length(folder);
+    constexpr std::size_t folderUnits = sizeof(Folder) / sizeof(Folder[0]) - 1;
+    if (n + 1 + folderUnits + 1 + 1 > platform::MaxPathUnits) return;
     std::size_t at = 0;
     for (std::size_t i = 0; i < n; ++i) BaseDataDir[at++] = folder[i];
     BaseDataDir[at++] = platform::PathSeparator;
-    for (std::size_t i = 0; i < suffixUnits; ++i) BaseDataDir[at++] = Suffix[i];
+    for (std::size_t i = 0; i < folderUnits; ++i) BaseDataDir[at++] = Folder[i];
     BaseDataDir[at++] = platform::PathSeparator;
     BaseDataDir[at] = 0;
+}
+
+int ComposePath(char16_t* path, const char16_t* first, const char16_t* second,
+                const char16_t* third) {
+    path[0] = 0;
+    // An empty folder would make the path relative to the current folder.
+    if (first[0] == 0) return 0;
+    const std::size_t a = Length(first), b = Length(second), c = Length(third);
+    if (a + b + c + 1 > static_cast<std::size_t>(platform::MaxPathUnits)) return 0;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < a; ++i) path[at++] = first[i];
+    for (std::size_t i = 0; i < b; ++i) path[at++] = second[i];
+    for (std::size_t i = 0; i < c; ++i) path[at++] = third[i];
+    path[at] = 0;
+    return 1;
+}
+
+int DataFilePath(int index, char16_t* path) {
+    const char16_t* folder = BaseDataDir;
+    int entry = index;
+    if (index >= UpdateIndexOffset) {
+        folder = UpdateDataDir;
+        entry = index - UpdateIndexOffset;
+    }
+    if (entry < 0 || entry >= DataFileNameCount || entry == HandSetCodeFile) {
+        path[0] = 0;
+        return 0;
+    }
+    return ComposePath(path, folder, DataFileNames[entry], DataFileExtension);
+}
+
+void HandSetFileName(std::int32_t prefix, char16_t* name) {
+    std::size_t at = 0;
+    for (const char16_t* c = HandSetNameStart; *c != 0; ++c) name[at++] = *c;
+    // The prefix as a signed decimal number, no leading zeros.
+    std::int64_t value = prefix;
+    if (value < 0) {
+        name[at++] = u'-';
+        value = -value;
+    }
+    char16_t digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) name[at++] = digits[--n];
+    name[at] = 0;
+}
+
+int HandSetFilePath(const char16_t* folder, std::int32_t prefix, char16_t* path) {
+    char16_t name[platform::MaxPathUnits];
+    HandSetFileName(prefix, name);
+    return ComposePath(path, folder, name, DataFileExtension);
+}
+
+int FileSizeByPath(const char16_t* path, std::uint32_t* size) {
+    *size = 0;
+    const platform::FileHandle file = platform::OpenFileForReading(path);
+    if (file == platform::InvalidFile) return 0;
+    std::uint32_t bytes = 0;
+    const bool sized = platform::SizeOfFile(file, &bytes);
+    platform::CloseFile(file);
+    if (!sized) return 0;
+    *size = bytes;
+    return 1;
+}
+
+int DataFileSize(int index, std::uint32_t* size) {
+    *size = 0;
+    char16_t path[platform::MaxPathUnits];
+    if (!DataFilePath(index, path)) return 0;
+    return FileSizeByPath(path, size);
+}
+
+int ReadWholeFile(const char16_t* path, std::uint32_t* size, void* buffer, std::uint32_t room) {
+    const platform::FileHandle file = platform::OpenFileForReading(path);
+    if (file == platform::InvalidFile) return 0;
+    std::uint32_t bytes = 0;
+    if (!platform::SizeOfFile(file, &bytes) || bytes > room) {
+        platform::CloseFile(file);
+        return 0;
+    }
+    std::uint32_t done = 0;
+    const bool read = bytes == 0 || platform::ReadFromFile(file, buffer, bytes, &done);
+    platform::CloseFile(file);
+    if (!read) return 0;
+    *size = bytes;
+    return 1;
+}
+
+int ReadDataFile(int index, std::uint32_t* size, void* buffer, std::uint32_t room) {
+    char16_t path[platform::MaxPathUnits];
+    if (!DataFilePath(index, path)) return 0;
+    return ReadWholeFile(path, size, buffer, room);
 }
 
 }  // namespace whereabouts

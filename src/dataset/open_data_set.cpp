@@ -1,8 +1,115 @@
 #include "dataset/open_data_set.h"
 
-namespace whereabouts {
+#include <cstring>
 
-// Placeholder until the data set loader lands: no region.
-int OpenDataSet() { return 0; }
+#include "dataset/plan_data_set.h"
+#include "dataset/region_descriptor.h"
+#include "platform/platform.h"
+#include "query/query_object.h"
+
+namespace whereabouts {
+namespace {
+
+DataSetRole Role = DataSetRole::NoRegion;
+
+void ClearTableStarts(CQueryWhereabouts& q) {
+    q.CountryCodeTable = nullptr;
+    q.CountryNameTable = nullptr;
+    q.CityCodeTable = nullptr;
+    q.ProvinceAndCityTable = nullptr;
+    q.HandSetCodeTables = nullptr;
+    q.AllFileInfoTable = nullptr;
+    q.CompanyAndCardTable = nullptr;
+}
+
+int GiveUpRegion(CQueryWhereabouts& q) {
+    q.ReleaseRegion();
+    ClearTableStarts(q);
+    Role = DataSetRole::NoRegion;
+    return 0;
+}
+
+// Loads this process's plan into a section of its own that no other
+// process sees: used when the shared region cannot be trusted.
+int LoadPrivateRegion(CQueryWhereabouts& q, std::uint32_t sectionBytes) {
+    bool existed = false;
+    q.SectionHandle = platform::CreateOrOpenSection(nullptr, sectionBytes, &existed);
+    if (q.SectionHandle == nullptr) return 0;
+    q.RegionExisted = 0;
+    std::size_t viewSize = 0;
+    void* view = platform::MapSection(q.SectionHandle, platform::SectionAccess::ReadWrite,
+                                      &viewSize);
+    if (view == nullptr) return GiveUpRegion(q);
+    q.ViewBase = view;
+    q.ViewSize = viewSize;
+    if (!LoadAndPublishRegion(view, viewSize)) return GiveUpRegion(q);
+    Role = DataSetRole::Private;
+    return 1;
+}
+
+}  // namespace
+
+DataSetRole CurrentDataSetRole() { return Role; }
+
+int OpenDataSet() {
+    CQueryWhereabouts& q = QueryWhereabouts;
+
+    // 1.
+    if (q.SectionHandle != nullptr && q.ViewBase != nullptr) return 1;
+
+    // 2.
+    if (PlanDataSet() == 0) return 0;
+    const std::uint32_t sectionBytes =
+        static_cast<std::uint32_t>(SectionBytesFor(TableRegionBytes()));
+
+    // 3.
+    bool existed = false;
+    q.SectionHandle = platform::CreateOrOpenSection(MapDataSectionName, sectionBytes, &existed);
+    if (q.SectionHandle == nullptr) return 0;
+
+    // 4.
+    q.RegionExisted = existed ? 1 : 0;
+    if (!existed) ResetUpdateFlag();
+    const auto access =
+        existed ? platform::SectionAccess::ReadOnly : platform::SectionAccess::ReadWrite;
+
+    // 5.
+    std::size_t viewSize = 0;
+    void* view = platform::MapSection(q.SectionHandle, access, &viewSize);
+    if (view == nullptr) {
+        platform::CloseSection(q.SectionHandle);
+        q.SectionHandle = nullptr;
+        return 0;
+    }
+    q.ViewBase = view;
+    q.ViewSize = viewSize;
+
+    // 6, 7. Creator: load and publish.
+    if (!existed) {
+        if (!LoadAndPublishRegion(view, viewSize)) return GiveUpRegion(q);
+        Role = DataSetRole::Creator;
+        return 1;
+    }
+
+    // Attached: use the region only once its creator has completed it, with
+    // the layout the creator loaded.
+    const RegionDescriptor* published = DescriptorOf(view, viewSize);
+    RegionDescriptor descriptor;
+    bool usable = false;
+    if (published != nullptr &&
+        WaitForRegionState(published, RegionWaitMilliseconds) == RegionComplete) {
+        std::memcpy(&descriptor, published, sizeof descriptor);
+        usable = DescriptorChecksOut(descriptor, viewSize);
+    }
+    if (!usable) {
+        // 8. Failed, unfinished or unreadable: not this process's region.
+        GiveUpRegion(q);
+        return LoadPrivateRegion(q, sectionBytes);
+    }
+    AdoptDescriptorLayout(descriptor);
+    if (!AttachTableRegion()) return GiveUpRegion(q);
+    Role = DataSetRole::Attached;
+    return 1;
+}
 
 }  // namespace whereabouts

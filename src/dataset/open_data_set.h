@@ -1,10 +1,36 @@
-// Opening the shared data set when the library is loaded into a process.
+// Opening the shared data set when the library is loaded into a process:
+// creating and loading the shared region, or attaching to the one another
+// process built.
 #pragma once
 
 namespace whereabouts {
 
-// Plans the data set, then creates and loads the shared region or attaches
-// to the one another process built. 1 when the process holds a region.
+// The names of the shared region and of the update flag (section_names.cpp;
+// a test library gives its own).
+extern const char16_t* const MapDataSectionName;
+extern const char16_t* const UpdFlagSectionName;
+
+// How long an attaching process waits for the creator to finish its load.
+constexpr int RegionWaitMilliseconds = 5000;
+
+// Plans the data set, then creates and loads the shared region, or attaches
+// to the one another process completed. A region that another process
+// failed, did not complete in time or laid out unreadably is left alone:
+// the process then loads a private region of its own. 1 when the process
+// holds a region.
 int OpenDataSet();
+
+// Writes 0 into the update flag. A flag section that this call created is
+// held until the process ends.
+void ResetUpdateFlag();
+
+// Sets the seven table starts in an attached view from the planned sizes of
+// the query object, testing the base copy of each fixed table as it goes.
+// 1 when every table start is set and inside the view.
+int AttachTableRegion();
+
+// What the opening left this process with.
+enum class DataSetRole { NoRegion, Creator, Attached, Private };
+DataSetRole CurrentDataSetRole();
 
 }  // namespace whereabouts

@@ -1,0 +1,54 @@
+#include "dataset/data_files.h"
+#include "dataset/open_data_set.h"
+#include "dataset/plan_data_set.h"
+#include "query/query_object.h"
+
+namespace whereabouts {
+namespace {
+
+// Sets start, then tests the base copy of the table; 0 when it does not
+// open or cannot be sized.
+template <typename T>
+int PlaceAndTest(const T*& start, const unsigned char* position, int baseIndex) {
+    start = reinterpret_cast<const T*>(position);
+    std::uint32_t size;
+    return DataFileSize(baseIndex, &size);
+}
+
+}  // namespace
+
+int AttachTableRegion() {
+    CQueryWhereabouts& q = QueryWhereabouts;
+    // 1.
+    if (q.ViewBase == nullptr) return 0;
+    const auto* region = static_cast<const unsigned char*>(q.ViewBase);
+    // 2 to 8.
+    q.HandSetCodeTables = reinterpret_cast<const HandSetCodeRecord*>(region);
+    if (!PlaceAndTest(q.CompanyAndCardTable, NextTableStart(region, q.HandSetCodeSize),
+                      CompanyAndCardFile))
+        return 0;
+    if (!PlaceAndTest(q.CountryCodeTable, NextTableStart(q.CompanyAndCardTable, q.CompanyAndCardSize),
+                      CountryCodeFile))
+        return 0;
+    if (!PlaceAndTest(q.CountryNameTable, NextTableStart(q.CountryCodeTable, q.CountryCodeSize),
+                      CountryNameFile))
+        return 0;
+    if (!PlaceAndTest(q.CityCodeTable, NextTableStart(q.CountryNameTable, q.CountryNameSize),
+                      CityCodeFile))
+        return 0;
+    if (!PlaceAndTest(q.ProvinceAndCityTable, NextTableStart(q.CityCodeTable, q.CityCodeSize),
+                      ProvinceAndCityFile))
+        return 0;
+    if (!PlaceAndTest(q.AllFileInfoTable,
+                      NextTableStart(q.ProvinceAndCityTable, q.ProvinceAndCitySize),
+                      AllFileInfoFile))
+        return 0;
+    // No table start beyond the view is ever followed.
+    const auto* end = reinterpret_cast<const unsigned char*>(q.AllFileInfoTable) +
+                      AllFileInfoRoom(q.AllFileInfoSize);
+    if (static_cast<std::uint64_t>(end - region) > q.ViewSize) return 0;
+    // 9.
+    return 1;
+}
+
+}  // namespace whereabouts

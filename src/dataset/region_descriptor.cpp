@@ -1,0 +1,131 @@
+#include "dataset/region_descriptor.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "dataset/load_table_region.h"
+#include "dataset/plan_data_set.h"
+
+namespace whereabouts {
+namespace {
+
+std::uint32_t LoadState(const RegionDescriptor* descriptor) {
+    // The attacher's view is read-only; an acquire load only reads.
+    auto& word = const_cast<std::uint32_t&>(descriptor->State);
+    return std::atomic_ref<std::uint32_t>(word).load(std::memory_order_acquire);
+}
+
+void StoreState(RegionDescriptor* descriptor, std::uint32_t state) {
+    std::atomic_ref<std::uint32_t>(descriptor->State).store(state, std::memory_order_release);
+}
+
+// Bytes of the region laid out by the descriptor's planned sizes.
+std::uint64_t RegionBytesOf(const RegionDescriptor& d) {
+    return std::uint64_t{d.HandSetCodeSize} + d.CompanyAndCardSize + d.CountryCodeSize +
+           d.CountryNameSize + d.CityCodeSize + d.ProvinceAndCitySize +
+           AllFileInfoRoom(d.AllFileInfoSize) + 100;
+}
+
+}  // namespace
+
+std::uint64_t SectionBytesFor(std::uint64_t regionBytes) {
+    const std::uint64_t bytes = regionBytes + sizeof(RegionDescriptor);
+    return (bytes + SectionPageBytes - 1) / SectionPageBytes * SectionPageBytes;
+}
+
+RegionDescriptor* DescriptorOf(void* view, std::size_t viewSize) {
+    if (view == nullptr || viewSize < sizeof(RegionDescriptor) || viewSize % 8 != 0)
+        return nullptr;
+    return reinterpret_cast<RegionDescriptor*>(static_cast<unsigned char*>(view) + viewSize -
+                                               sizeof(RegionDescriptor));
+}
+
+int LoadAndPublishRegion(void* view, std::size_t viewSize) {
+    CQueryWhereabouts& q = QueryWhereabouts;
+    const std::uint64_t regionBytes = TableRegionBytes();
+    RegionDescriptor* descriptor = DescriptorOf(view, viewSize);
+    if (descriptor == nullptr ||
+        regionBytes + sizeof(RegionDescriptor) > static_cast<std::uint64_t>(viewSize)) {
+        if (descriptor != nullptr) StoreState(descriptor, RegionFailed);
+        return 0;
+    }
+    q.ViewBase = view;
+    q.ViewSize = viewSize;
+    std::memset(view, 0, static_cast<std::size_t>(regionBytes));
+    if (!LoadTableRegion()) {
+        StoreState(descriptor, RegionFailed);
+        return 0;
+    }
+
+    descriptor->Marker = DescriptorMarker;
+    descriptor->DescriptorBytes = sizeof(RegionDescriptor);
+    descriptor->RegionBytes = static_cast<std::uint32_t>(regionBytes);
+    descriptor->CountryCodeSize = q.CountryCodeSize;
+    descriptor->CountryNameSize = q.CountryNameSize;
+    descriptor->CityCodeSize = q.CityCodeSize;
+    descriptor->ProvinceAndCitySize = q.ProvinceAndCitySize;
+    descriptor->HandSetCodeSize = q.HandSetCodeSize;
+    descriptor->AllFileInfoSize = q.AllFileInfoSize;
+    descriptor->CompanyAndCardSize = q.CompanyAndCardSize;
+    descriptor->HandSetDirectoryCount = q.HandSetDirectoryCount;
+    std::memcpy(descriptor->HandSetDirectory, q.HandSetDirectory, sizeof q.HandSetDirectory);
+    StoreState(descriptor, RegionComplete);
+    return 1;
+}
+
+std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMilliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    std::uint32_t state = LoadState(descriptor);
+    while (state == RegionLoading && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        state = LoadState(descriptor);
+    }
+    return state;
+}
+
+bool DescriptorChecksOut(const RegionDescriptor& d, std::size_t viewSize) {
+    if (d.Marker != DescriptorMarker || d.DescriptorBytes != sizeof(RegionDescriptor))
+        return false;
+    const std::uint64_t regionBytes = RegionBytesOf(d);
+    if (d.RegionBytes != regionBytes) return false;
+    if (regionBytes + sizeof(RegionDescriptor) > static_cast<std::uint64_t>(viewSize))
+        return false;
+
+    if (d.HandSetDirectoryCount < 0 || d.HandSetDirectoryCount > HandSetDirectorySlots)
+        return false;
+    std::uint64_t handSets = 0;
+    for (int i = 0; i < d.HandSetDirectoryCount; ++i) {
+        const HandSetDirectoryEntry& e = d.HandSetDirectory[i];
+        if (e.Prefix < 10 || e.Prefix > 99) return false;
+        if (e.Size % sizeof(HandSetCodeRecord) != 0 || e.Size > MaxHandSetTableBytes)
+            return false;
+        handSets += e.Size;
+    }
+    if (handSets > d.HandSetCodeSize) return false;
+
+    // The last table, AllFileInfo, with its whole record, ends inside the
+    // region; every table before it then does too.
+    std::uint64_t at = NextTableStart(std::uint64_t{0}, d.HandSetCodeSize);
+    for (std::uint32_t size : {d.CompanyAndCardSize, d.CountryCodeSize, d.CountryNameSize,
+                               d.CityCodeSize, d.ProvinceAndCitySize})
+        at = NextTableStart(at, size);
+    return at + AllFileInfoRoom(d.AllFileInfoSize) <= regionBytes;
+}
+
+void AdoptDescriptorLayout(const RegionDescriptor& d) {
+    CQueryWhereabouts& q = QueryWhereabouts;
+    q.CountryCodeSize = d.CountryCodeSize;
+    q.CountryNameSize = d.CountryNameSize;
+    q.CityCodeSize = d.CityCodeSize;
+    q.ProvinceAndCitySize = d.ProvinceAndCitySize;
+    q.HandSetCodeSize = d.HandSetCodeSize;
+    q.AllFileInfoSize = d.AllFileInfoSize;
+    q.CompanyAndCardSize = d.CompanyAndCardSize;
+    q.HandSetDirectoryCount = d.HandSetDirectoryCount;
+    std::memcpy(q.HandSetDirectory, d.HandSetDirectory, sizeof q.HandSetDirectory);
+}
+
+}  // namespace whereabouts

@@ -1,0 +1,72 @@
+// The descriptor that the creator of a shared region publishes after the
+// table region: the layout it loaded and whether the load is complete.
+// Attaching processes take the layout from it rather than from their own
+// plan, and use the region only once it says complete.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "query/query_object.h"
+
+namespace whereabouts {
+
+constexpr std::uint32_t DescriptorMarker = 0x44524857;  // "WHRD"
+
+// The state word, written last by the creator with a release store.
+enum RegionState : std::uint32_t {
+    RegionLoading = 0,  // a new section is zero-filled
+    RegionComplete = 0x454E4F44,  // "DONE"
+    RegionFailed = 0x4C494146,    // "FAIL"
+};
+
+struct RegionDescriptor {
+    std::uint32_t Marker;
+    std::uint32_t DescriptorBytes;
+    std::uint32_t RegionBytes;  // bytes of the table region from the view start
+    std::uint32_t CountryCodeSize;
+    std::uint32_t CountryNameSize;
+    std::uint32_t CityCodeSize;
+    std::uint32_t ProvinceAndCitySize;
+    std::uint32_t HandSetCodeSize;
+    std::uint32_t AllFileInfoSize;
+    std::uint32_t CompanyAndCardSize;
+    std::int32_t HandSetDirectoryCount;
+    HandSetDirectoryEntry HandSetDirectory[HandSetDirectorySlots];  // loaded sizes
+    std::uint32_t Reserved[2];
+    std::uint32_t State;
+};
+static_assert(sizeof(RegionDescriptor) == 216);
+static_assert(offsetof(RegionDescriptor, HandSetDirectoryCount) == 40);
+static_assert(offsetof(RegionDescriptor, HandSetDirectory) == 44);
+static_assert(offsetof(RegionDescriptor, State) == 212);
+
+// Sections are whole pages, so that a view's size is the section's size on
+// every platform and the descriptor lies in its last bytes.
+constexpr std::uint64_t SectionPageBytes = 4096;
+
+// The section size for a table region of regionBytes.
+std::uint64_t SectionBytesFor(std::uint64_t regionBytes);
+
+// Where the descriptor of a view of viewSize bytes lies; null when the view
+// cannot hold one in its place.
+RegionDescriptor* DescriptorOf(void* view, std::size_t viewSize);
+
+// Loads this process's plan into a new, writable view and publishes the
+// descriptor: complete when every table is in place, failed otherwise.
+// Sets ViewSize. 1 when the load succeeded.
+int LoadAndPublishRegion(void* view, std::size_t viewSize);
+
+// Waits up to waitMilliseconds for the state of a view that another process
+// loads to leave "loading". Returns the state then seen.
+std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMilliseconds);
+
+// Checks a completed descriptor against a view of viewSize bytes: marker,
+// sizes that add up, a sane directory, every table inside the view.
+bool DescriptorChecksOut(const RegionDescriptor& descriptor, std::size_t viewSize);
+
+// Takes the planned sizes and the loaded handset directory of the
+// descriptor into the query object.
+void AdoptDescriptorLayout(const RegionDescriptor& descriptor);
+
+}  // namespace whereabouts

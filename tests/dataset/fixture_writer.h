@@ -1,0 +1,173 @@
+// Lays out data files for tests: records in the formats of the data set,
+// written into temporary folders.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "query/table_records.h"
+
+namespace whereabouts::fixture {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<unsigned char>;
+
+template <typename Record>
+Bytes BytesOf(const std::vector<Record>& records) {
+    Bytes bytes(records.size() * sizeof(Record));
+    if (!bytes.empty()) std::memcpy(bytes.data(), records.data(), bytes.size());
+    return bytes;
+}
+
+inline Bytes Filled(std::size_t size, unsigned char value) { return Bytes(size, value); }
+
+inline void WriteFile(const fs::path& path, const Bytes& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+inline Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// UTF-16 from UTF-8, for names and paths.
+inline std::u16string Utf16(const std::string& text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::uint32_t cp;
+        int more;
+        if (c < 0x80) { cp = c; more = 0; }
+        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; more = 1; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; more = 2; }
+        else { cp = c & 0x07; more = 3; }
+        ++i;
+        for (int k = 0; k < more && i < text.size(); ++k, ++i)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+inline void SetName(char16_t* field, std::size_t units, const std::string& utf8) {
+    const std::u16string name = Utf16(utf8);
+    for (std::size_t i = 0; i < units; ++i) field[i] = i < name.size() ? name[i] : 0;
+}
+
+inline HandSetCodeRecord HandSet(std::int32_t key, std::uint8_t province = 0,
+                                 std::uint8_t city = 0, std::uint8_t card = 0,
+                                 std::uint8_t carrier = 0) {
+    return HandSetCodeRecord{key, province, city, card, carrier};
+}
+
+struct Province {
+    std::string Name;
+    std::vector<std::string> Cities;
+};
+
+inline Bytes ProvinceAndCityTable(const std::vector<Province>& provinces) {
+    std::vector<ProvinceAndCityEntry> entries(provinces.size());
+    for (std::size_t p = 0; p < provinces.size(); ++p) {
+        std::memset(&entries[p], 0, sizeof entries[p]);
+        SetName(entries[p].ProvinceName, ShortNameUnits, provinces[p].Name);
+        for (std::size_t c = 0; c < provinces[p].Cities.size(); ++c)
+            SetName(entries[p].CityNames[c], ShortNameUnits, provinces[p].Cities[c]);
+    }
+    return BytesOf(entries);
+}
+
+inline Bytes CountryNameTable(const std::vector<std::string>& names) {
+    std::vector<CountryNameEntry> entries(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        SetName(entries[i].Name, CountryNameUnits, names[i]);
+    return BytesOf(entries);
+}
+
+inline Bytes CompanyAndCardTable(const std::vector<std::string>& carriers) {
+    std::vector<CompanyAndCardEntry> entries(carriers.size());
+    for (std::size_t i = 0; i < carriers.size(); ++i) {
+        std::memset(&entries[i], 0, sizeof entries[i]);
+        SetName(entries[i].CarrierName, ShortNameUnits, carriers[i]);
+    }
+    return BytesOf(entries);
+}
+
+// A summary record whose every byte is marked, so that tests see which
+// bytes the loader leaves as the file holds them.
+inline Bytes AllFileInfoTable(unsigned char mark) {
+    Bytes bytes(sizeof(AllFileInfoRecord));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(mark + i);
+    return bytes;
+}
+
+// A temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "whereabouts-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// A folder as the library names it: UTF-16, ending with a separator.
+inline std::u16string FolderText(const fs::path& folder) {
+    return Utf16(folder.string()) + u"/";
+}
+
+inline std::string HandSetFile(int prefix) {
+    return "HandSetCode_" + std::to_string(prefix) + ".dat";
+}
+
+// The small data set that end-to-end tests answer from: two provinces, one
+// handset table, a few area codes and calling codes.
+struct SmallDataSet {
+    static std::vector<Province> Provinces() {
+        return {{"广东", {"广州", "深圳", "佛山"}}, {"北京", {"北京"}}};
+    }
+    static std::vector<CityCodeRecord> AreaCodes() {
+        return {{10, 1, 0}, {20, 0, 0}, {755, 0, 1}, {757, 0, 2}};
+    }
+    static std::vector<std::string> Countries() { return {"美国", "加拿大", "英国"}; }
+    static std::vector<CountryCodeRecord> CallingCodes() { return {{1, 0}, {1, 1}, {44, 2}}; }
+
+    // Writes the six fixed tables into folder.
+    static void WriteFixedTables(const fs::path& folder) {
+        WriteFile(folder / "CompanyAndCard.dat", CompanyAndCardTable({"移动", "联通"}));
+        WriteFile(folder / "CityCode.dat", BytesOf(AreaCodes()));
+        WriteFile(folder / "CountryCode.dat", BytesOf(CallingCodes()));
+        WriteFile(folder / "CountryName.dat", CountryNameTable(Countries()));
+        WriteFile(folder / "ProvinceAndCity.dat", ProvinceAndCityTable(Provinces()));
+        WriteFile(folder / "AllFileInfo.dat", Bytes(sizeof(AllFileInfoRecord), 0));
+    }
+};
+
+}  // namespace whereabouts::fixture

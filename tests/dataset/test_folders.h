@@ -1,0 +1,41 @@
+// Points the library's two data folders into a temporary folder, and puts
+// the query object back to its constructed state, for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dataset/data_files.h"
+#include "fixture_writer.h"
+#include "query/query_object.h"
+
+namespace whereabouts::fixture {
+
+// The update folder of the unit tests; UpdateDataDir points here.
+extern char16_t TestUpdateDataDir[platform::MaxPathUnits];
+
+void SetFolder(char16_t* folder, const std::u16string& text);
+
+// Every field of the query object back to zero, releasing any region.
+void ResetQueryObject();
+
+// A test with a base folder and an update folder of its own.
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetQueryObject();
+        fs::create_directories(Base());
+        fs::create_directories(Update());
+        SetFolder(BaseDataDir, FolderText(Base()));
+        SetFolder(TestUpdateDataDir, FolderText(Update()));
+    }
+    void TearDown() override { ResetQueryObject(); }
+
+    fs::path Base() const { return temp_.Path() / "base"; }
+    fs::path Update() const { return temp_.Path() / "update"; }
+
+    TempFolder temp_;
+};
+
+}  // namespace whereabouts::fixture
