@@ -1,0 +1,165 @@
+// The POSIX file calls: only regular files open, sizes that do not fit in 32
+// bits fail, reads go on until every byte is in, and listing is exact.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+using namespace whereabouts::platform;
+
+namespace {
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::string Narrow(const char16_t* s) {
+    std::string out;
+    for (; *s != 0; ++s) out.push_back(static_cast<char>(*s));
+    return out;
+}
+
+class PlatformFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/whereabouts-files-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir_ + "/" + name;
+        FILE* f = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return path;
+    }
+
+    std::string dir_;
+};
+
+TEST_F(PlatformFiles, ReadsAWholeRegularFile) {
+    const std::string contents(70000, 'x');
+    const auto path = Wide(Write("table.dat", contents));
+    FileHandle f = OpenFileForReading(path.c_str());
+    ASSERT_NE(f, InvalidFile);
+    std::uint32_t size = 0;
+    ASSERT_TRUE(SizeOfFile(f, &size));
+    EXPECT_EQ(size, contents.size());
+    std::string buffer(size, '\0');
+    std::uint32_t done = 0;
+    EXPECT_TRUE(ReadFromFile(f, buffer.data(), size, &done));
+    EXPECT_EQ(done, size);
+    EXPECT_EQ(buffer, contents);
+    // Asking for more than is left is a failed read that reports what came.
+    EXPECT_FALSE(ReadFromFile(f, buffer.data(), 10, &done));
+    EXPECT_EQ(done, 0u);
+    CloseFile(f);
+}
+
+TEST_F(PlatformFiles, OnlyRegularFilesOpen) {
+    ASSERT_EQ(::mkdir((dir_ + "/folder.dat").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((dir_ + "/fifo.dat").c_str(), 0600), 0);
+    // A FIFO without a writer must not block the open: fail loudly instead.
+    ::alarm(10);
+    for (const char* name : {"folder.dat", "fifo.dat", "missing.dat"}) {
+        const auto path = Wide(dir_ + "/" + name);
+        EXPECT_EQ(OpenFileForReading(path.c_str()), InvalidFile) << name;
+    }
+    const auto device = Wide("/dev/null");
+    EXPECT_EQ(OpenFileForReading(device.c_str()), InvalidFile);
+    ::alarm(0);
+}
+
+TEST_F(PlatformFiles, SizesFromFourGibibytesLessOneFail) {
+    // Sparse files: no disk is used. 0xFFFFFFFF is the failure value of the
+    // 32-bit size, so that size fails too; larger sizes must not wrap.
+    const struct {
+        std::uint64_t bytes;
+        bool ok;
+    } cases[] = {{0, true}, {0xFFFFFFFEull, true}, {0xFFFFFFFFull, false},
+                 {0x100000000ull, false}, {0x100000005ull, false}};
+    for (const auto& c : cases) {
+        const std::string path = Write("sparse.dat", "");
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.bytes)), 0);
+        const auto wide = Wide(path);
+        FileHandle f = OpenFileForReading(wide.c_str());
+        ASSERT_NE(f, InvalidFile);
+        std::uint32_t size = 12345;
+        EXPECT_EQ(SizeOfFile(f, &size), c.ok) << c.bytes;
+        if (c.ok) {
+            EXPECT_EQ(size, c.bytes);
+        }
+        CloseFile(f);
+    }
+}
+
+TEST(PlatformRead, GoesOnUntilEveryByteIsIn) {
+    // A pipe hands the bytes over in pieces, as a slow file system might.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([w = fds[1]] {
+        for (int i = 0; i < 3; ++i) {
+            const char chunk[4] = {char('a' + i), char('a' + i), char('a' + i), char('a' + i)};
+            ASSERT_EQ(::write(w, chunk, sizeof chunk), 4);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::close(w);
+    });
+    char buffer[16] = {};
+    std::uint32_t done = 0;
+    // 16 asked, 12 written before the end: a failed read reporting 12.
+    EXPECT_FALSE(ReadFromFile(fds[0], buffer, sizeof buffer, &done));
+    writer.join();
+    EXPECT_EQ(done, 12u);
+    EXPECT_EQ(std::string(buffer, 12), "aaaabbbbcccc");
+    ::close(fds[0]);
+}
+
+TEST_F(PlatformFiles, ListsNamesMatchingCaseSensitively) {
+    for (const char* name : {"HandSetCode_13.dat", "HandSetCode_.dat", "handsetcode_14.dat",
+                             "HandSetCode_15.DAT", "HandSetCode_16.dat.bak", "XHandSetCode_17.dat",
+                             "HandSetCode.dat"})
+        Write(name, "");
+    std::vector<std::string> seen;
+    const auto folder = Wide(dir_);
+    ListFolder(folder.c_str(), u"HandSetCode_", u".dat",
+               [](const char16_t* name, void* context) {
+                   static_cast<std::vector<std::string>*>(context)->push_back(Narrow(name));
+               },
+               &seen);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"HandSetCode_.dat", "HandSetCode_13.dat"}));
+
+    seen.clear();
+    const auto missing = Wide(dir_ + "/missing");
+    ListFolder(missing.c_str(), u"HandSetCode_", u".dat",
+               [](const char16_t*, void* context) {
+                   static_cast<std::vector<std::string>*>(context)->push_back("?");
+               },
+               &seen);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST(PlatformExecutableFolder, IsTheFolderOfThisProgram) {
+    char16_t folder[MaxPathUnits];
+    ASSERT_TRUE(ExecutableFolder(folder, MaxPathUnits));
+    EXPECT_EQ(Narrow(folder), fs::read_symlink("/proc/self/exe").parent_path().string());
+
+    char16_t small[4] = {u'k', u'e', u'e', u'p'};
+    EXPECT_FALSE(ExecutableFolder(small, 4));
+    EXPECT_EQ(std::u16string(small, 4), u"keep");
+}
+
+}  // namespace
