@@ -25,7 +25,8 @@ constexpr FileHandle InvalidFile = -1;
 // opened gives InvalidFile.
 FileHandle OpenFileForReading(const char16_t* path);
 
-// The size of an open file. False when it cannot be read, or is 4 GiB or more.
+// The size of an open file. False when it cannot be read, or does not fit in
+// 32 bits below 0xFFFFFFFF (the value that stands for a failed size).
 bool SizeOfFile(FileHandle file, std::uint32_t* size);
 
 // Reads `bytes` bytes into buffer, going on until every byte is in or a read
@@ -58,20 +59,24 @@ enum class SectionAccess { ReadOnly, ReadWrite };
 // Creates the named section with size bytes, zero-filled, or opens it when
 // it exists already; *existed tells which. Of several processes that create
 // one name at once, exactly one gets existed == false. A section lives until
-// its last holder closes it or ends. Names are private to the current user.
-// A null name gives a private section that no other process can open.
-// Null on failure.
+// its last holder closes it or ends. Names are private to the current user
+// and made of ASCII letters, digits, '_', '-' and '.'. A null name gives a
+// private section that no other process can open. A size of 0 fails. Null on
+// failure.
 Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed);
 
 // Maps the whole section. *viewSize receives the bytes mapped: the size its
 // creator gave it, rounded up to whole pages where the platform does so.
+// A private section is always writable. One view per section at a time.
 // Null on failure.
 void* MapSection(Section* section, SectionAccess access, std::size_t* viewSize);
 
-// Unmaps a view that MapSection gave for this section.
+// Unmaps a view that MapSection gave for this section; any other pointer is
+// left alone.
 void UnmapSection(Section* section, void* view);
 
-// Gives up this process's hold on the section.
+// Gives up this process's hold on the section and frees it. Unmap its view
+// first.
 void CloseSection(Section* section);
 
 }  // namespace whereabouts::platform
