@@ -33,7 +33,6 @@ static void PutName(char16_t* field, const std::u16string& name, std::size_t uni
 
 std::vector<std::uint8_t> EncodeProvinceAndCity(const std::vector<ProvinceNames>& provinces) {
     std::vector<ProvinceAndCityEntry> entries(provinces.size());
-    std::memset(entries.data(), 0, entries.size() * sizeof(ProvinceAndCityEntry));
     for (std::size_t p = 0; p < provinces.size(); ++p) {
         PutName(entries[p].ProvinceName, provinces[p].Name, ShortNameUnits);
         for (std::size_t c = 0; c < provinces[p].Cities.size() && c < CitiesPerProvince; ++c)
@@ -44,7 +43,6 @@ std::vector<std::uint8_t> EncodeProvinceAndCity(const std::vector<ProvinceNames>
 
 std::vector<std::uint8_t> EncodeCompanyAndCard(const std::vector<CarrierNames>& carriers) {
     std::vector<CompanyAndCardEntry> entries(carriers.size());
-    std::memset(entries.data(), 0, entries.size() * sizeof(CompanyAndCardEntry));
     for (std::size_t k = 0; k < carriers.size(); ++k) {
         PutName(entries[k].CarrierName, carriers[k].Name, ShortNameUnits);
         for (std::size_t j = 0; j < carriers[k].CardTypes.size() && j < CardTypesPerCarrier; ++j)
@@ -81,7 +79,6 @@ DataSetFiles EncodeDataSet(const DataSetTables& tables) {
     files["ProvinceAndCity.dat"] = EncodeProvinceAndCity(tables.Names.Provinces);
     files["CompanyAndCard.dat"] = EncodeCompanyAndCard(tables.Names.Carriers);
     std::vector<CountryNameEntry> countries(tables.Names.Countries.size());
-    std::memset(countries.data(), 0, countries.size() * sizeof(CountryNameEntry));
     for (std::size_t i = 0; i < countries.size(); ++i)
         PutName(countries[i].Name, tables.Names.Countries[i], CountryNameUnits);
     files["CountryName.dat"] = BytesOf(countries);
