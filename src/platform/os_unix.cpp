@@ -318,6 +318,7 @@ int OpenExistingObject(const char* object) {
     struct stat st;
     if (!IsOwnRegularFile(fd) || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
         ::close(fd);
+        errno = EPERM;  // there, but not one to use
         return -1;
     }
     return fd;
@@ -370,9 +371,10 @@ Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* exi
         }
         if (s->ObjectFd < 0) return Abandon(s);
     }
-    // Our hold; only lockers under the guard touch this file, so going from
-    // exclusive to shared lets nobody in between.
-    if (!Lock(s->HoldersFd, LOCK_SH)) {
+    // Our hold. Only lockers under the guard ever lock this file exclusively,
+    // so this never has to wait (and going from exclusive to shared lets
+    // nobody in between); should it have to, fail rather than hang.
+    if (!Lock(s->HoldersFd, LOCK_SH | LOCK_NB)) {
         if (created) ::shm_unlink(s->Paths.Object);
         return Abandon(s);
     }

@@ -303,6 +303,40 @@ TEST_F(PlatformSections, AKilledHolderKeepsNothingAlive) {
     }
 }
 
+TEST_F(PlatformSections, AForkedChildKeepsHoldingWhatItsParentClosed) {
+    // A host that forks after loading: the child shares its parent's hold
+    // until it ends, even after the parent has closed the section.
+    const auto name = Name("forked");
+    bool existed = true;
+    Section* parent = CreateOrOpenSection(name.c_str(), 64, &existed);
+    ASSERT_NE(parent, nullptr);
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(gate[1]);
+        char c;
+        (void)::read(gate[0], &c, 1);
+        ::_exit(0);
+    }
+    ::close(gate[0]);
+    CloseSection(parent);
+    EXPECT_TRUE(ObjectExists(PathsOfLast()));
+    Section* later = CreateOrOpenSection(name.c_str(), 64, &existed);
+    ASSERT_NE(later, nullptr);
+    EXPECT_TRUE(existed);
+    CloseSection(later);
+
+    ::close(gate[1]);
+    ::waitpid(child, nullptr, 0);
+    later = CreateOrOpenSection(name.c_str(), 64, &existed);
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(existed);
+    CloseSection(later);
+    EXPECT_FALSE(ObjectExists(PathsOfLast()));
+}
+
 TEST_F(PlatformSections, PrivateSectionsAreWritableAndUnshared) {
     bool existed = true;
     Section* a = CreateOrOpenSection(nullptr, 100, &existed);
