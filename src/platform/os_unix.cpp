@@ -220,7 +220,7 @@ struct Section {
     bool Private;        // anonymous memory that no other process can open
     std::size_t Size;    // bytes of a private section
     int ObjectFd;        // the shared-memory object (named sections)
-    int GuardFd;         // the guard file, open for this section's life
+    int GuardFd;         // the guard file, open only while opening
     int HoldersFd;       // carries this process's shared hold
     void* View;          // the mapped view, if any
     std::size_t ViewBytes;
@@ -378,7 +378,7 @@ Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* exi
         if (created) ::shm_unlink(s->Paths.Object);
         return Abandon(s);
     }
-    Lock(s->GuardFd, LOCK_UN);
+    CloseFd(s->GuardFd);  // releases the guard
     *existed = !created;
     return s;
 }
@@ -419,16 +419,17 @@ void UnmapSection(Section* section, void* view) {
 void CloseSection(Section* section) {
     if (section == nullptr) return;
     if (!section->Private) {
-        if (Lock(section->GuardFd, LOCK_EX)) {
-            // Drop our hold, then see on a description of our own whether any
-            // holder is left (a forked child may share our old description).
+        // Descriptions of our own for the guard and the probe: a forked child
+        // may share the ones this section was opened with.
+        int guard = OpenLockFile(section->Paths.Guard);
+        if (guard >= 0 && Lock(guard, LOCK_EX)) {
+            // Drop our hold, then see whether any holder is left.
             CloseFd(section->HoldersFd);
             int probe = OpenLockFile(section->Paths.Holders);
             if (probe >= 0 && Lock(probe, LOCK_EX | LOCK_NB)) ::shm_unlink(section->Paths.Object);
             CloseFd(probe);
-            CloseFd(section->ObjectFd);
-            Lock(section->GuardFd, LOCK_UN);
         }
+        CloseFd(guard);
         // Without the guard the hold is still dropped; the object then stays
         // until the next opener finds nobody holding it and replaces it.
         CloseFd(section->HoldersFd);
