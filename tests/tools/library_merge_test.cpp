@@ -1,0 +1,123 @@
+// A base data set with an update folder, loaded and queried by the library,
+// answers every number as a full build of base plus changes does.
+#include <cstring>
+
+#include "data_set_check.h"
+#include "dataset/data_files.h"
+#include "dataset/load_table_region.h"
+#include "dataset/plan_data_set.h"
+#include "datatool_fixture.h"
+#include "query/query_object.h"
+#include "query/resolve_number.h"
+#include "update_builder.h"
+
+namespace whereabouts {
+namespace {
+char16_t TestUpdateDataDir[platform::MaxPathUnits];
+}
+const char16_t* const UpdateDataDir = TestUpdateDataDir;
+}  // namespace whereabouts
+
+namespace whereabouts::datatool::testing {
+namespace {
+
+void SetFolder(char16_t* folder, const fs::path& path) {
+    std::u16string text;
+    ASSERT_TRUE(DecodeUtf8(path.string() + "/", text));
+    ASSERT_LT(text.size(), static_cast<std::size_t>(platform::MaxPathUnits));
+    std::copy(text.begin(), text.end(), folder);
+    folder[text.size()] = 0;
+}
+
+void WriteFolder(const fs::path& folder, const DataSetFiles& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files) WriteText(folder / name, std::string(bytes.begin(), bytes.end()));
+}
+
+void ClearQueryObject() {
+    CQueryWhereabouts& q = QueryWhereabouts;
+    q.CountryCodeTable = nullptr;
+    q.CountryNameTable = nullptr;
+    q.CityCodeTable = nullptr;
+    q.ProvinceAndCityTable = nullptr;
+    q.HandSetCodeTables = nullptr;
+    q.AllFileInfoTable = nullptr;
+    q.CompanyAndCardTable = nullptr;
+    q.SectionHandle = nullptr;
+    q.ViewBase = nullptr;
+    q.ViewSize = 0;
+    q.RegionExisted = 0;
+    q.CountryCodeSize = q.CountryNameSize = q.CityCodeSize = q.ProvinceAndCitySize = 0;
+    q.HandSetCodeSize = q.AllFileInfoSize = q.CompanyAndCardSize = 0;
+    for (auto& entry : q.HandSetDirectory) entry = HandSetDirectoryEntry{0, 0};
+    q.HandSetDirectoryCount = 0;
+}
+
+// The answer of each number, with the base and update folders loaded by the
+// library into a region of this test's own.
+std::vector<std::string> Answers(const fs::path& base, const fs::path& update, const std::vector<std::string>& numbers) {
+    ClearQueryObject();
+    SetFolder(BaseDataDir, base);
+    SetFolder(TestUpdateDataDir, update);
+    std::vector<std::string> answers;
+    EXPECT_NE(PlanDataSet(), 0u);
+    std::vector<std::uint64_t> region((TableRegionBytes() + 7) / 8, 0);
+    QueryWhereabouts.ViewBase = region.data();
+    QueryWhereabouts.ViewSize = region.size() * 8;
+    EXPECT_EQ(LoadTableRegion(), 1);
+    for (const std::string& number : numbers) {
+        std::u16string text;
+        DecodeUtf8(number, text);
+        AnswerSlots slots{};
+        Resolution r = ResolveNumber(text.c_str(), &slots);
+        std::string answer = number + ":";
+        for (int i = 0; r.Answered && i < r.SlotCount; ++i) answer += ToUtf8(slots.Slots[i]) + "|";
+        answers.push_back(answer);
+    }
+    ClearQueryObject();
+    return answers;
+}
+
+TEST(LibraryMerge, BasePlusUpdateAnswersAsTheFullBuild) {
+    const char areas[] = "0755\t广东省\t深圳市\n010\t北京市\t北京市\n";
+    DataSetFiles base = EncodeDataSet(Compile(Source("1380000\t1380099\t北京市\t北京市\t中国移动\tGSM\n"
+                                                     "1390000\t1390009\t广东省\t广州市\t中国联通\tWCDMA\n",
+                                                     areas, "1\t美国\n")));
+    DataSetFiles update;
+    Diagnostics diagnostics;
+    ASSERT_TRUE(BuildUpdate(base,
+                            {"changes.tsv",
+                             "1380050\t\t广东省\t深圳市\t中国移动\tGSM\n"
+                             "1380100\t1380101\t北京市\t北京市\t中国移动\tGSM\n"
+                             "1390005\t\t广东省\t东莞市\t中国联通\t\n"
+                             "1500000\t\t上海市\t上海市\t中国电信\tCDMA\n"},
+                            update, diagnostics));
+    DataSetFiles full = EncodeDataSet(Compile(Source("1380000\t1380049\t北京市\t北京市\t中国移动\tGSM\n"
+                                                     "1380050\t\t广东省\t深圳市\t中国移动\tGSM\n"
+                                                     "1380051\t1380101\t北京市\t北京市\t中国移动\tGSM\n"
+                                                     "1390000\t1390004\t广东省\t广州市\t中国联通\tWCDMA\n"
+                                                     "1390005\t\t广东省\t东莞市\t中国联通\t\n"
+                                                     "1390006\t1390009\t广东省\t广州市\t中国联通\tWCDMA\n"
+                                                     "1500000\t\t上海市\t上海市\t中国电信\tCDMA\n",
+                                                     areas, "1\t美国\n")));
+    TempFolder temp;
+    WriteFolder(temp.Path / "base", base);
+    WriteFolder(temp.Path / "update", update);
+    WriteFolder(temp.Path / "full", full);
+    fs::create_directories(temp.Path / "none");
+
+    // Every block of either set, the blocks around them, and the area codes.
+    std::vector<std::string> numbers = {"075512345678", "01012345678", "+12025550123"};
+    for (const auto& [block, answer] : BlockAnswers(full)) {
+        numbers.push_back(block + "1234");
+        numbers.push_back(std::to_string(std::stol(block) + 1) + "1234");
+    }
+    std::vector<std::string> merged = Answers(temp.Path / "base", temp.Path / "update", numbers);
+    std::vector<std::string> built = Answers(temp.Path / "full", temp.Path / "none", numbers);
+    EXPECT_EQ(merged, built);
+    EXPECT_EQ(merged[3], "13800001234:北京市|北京市|");
+    EXPECT_EQ(merged[0], "075512345678:广东省|深圳市|");
+}
+
+}  // namespace
+}  // namespace whereabouts::datatool::testing
