@@ -3,8 +3,10 @@
 // hundred calling codes. Numbers are prepared before timing starts.
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixture_region.h"
@@ -27,6 +29,14 @@ struct Workload {
     std::vector<std::u16string> Mobile, Landline, International;
 };
 
+// Joins parts without operator+, which draws false -Wrestrict warnings from
+// GCC 12 on UTF-16 strings.
+std::u16string Text(std::initializer_list<std::u16string_view> parts) {
+    std::u16string text;
+    for (auto part : parts) text.append(part);
+    return text;
+}
+
 std::u16string Digits(std::uint64_t value, int width) {
     std::u16string text(width, u'0');
     for (int i = width - 1; i >= 0; --i, value /= 10) text[i] = char16_t(u'0' + value % 10);
@@ -38,8 +48,8 @@ Workload MakeWorkload() {
     std::mt19937 random(20240601);
 
     for (int p = 0; p < 34; ++p) {
-        FixtureProvince province{std::u16string(u"省") + Digits(p, 2), {}};
-        for (int c = 0; c < 40; ++c) province.Cities.push_back(u"市" + Digits(p * 40 + c, 4));
+        FixtureProvince province{Text({u"省", Digits(p, 2)}), {}};
+        for (int c = 0; c < 40; ++c) province.Cities.push_back(Text({u"市", Digits(p * 40 + c, 4)}));
         w.Data.Provinces.push_back(province);
     }
 
@@ -54,11 +64,13 @@ Workload MakeWorkload() {
         w.Data.HandSetTables.push_back({prefix, std::move(records), {}});
     }
 
-    // Area codes 10 to 29 and 300 to 999, some with runs of several cities;
-    // written numbers take a 4-digit key first, so most resolve on the
-    // second try.
+    // Area codes 10, 20 to 29 and 300 to 999, some with runs of several
+    // cities (01x is a mobile number written with the trunk digit, so 11 to
+    // 19 are no area codes, nor is 86x, which reads as the home prefix).
+    // Written numbers take a 4-digit key first, so most 3-digit codes
+    // resolve on the second try.
     for (int code = 10; code <= 999; ++code) {
-        if (code >= 30 && code < 300) continue;
+        if ((code > 10 && code < 20) || (code >= 30 && code < 300) || code / 10 == 86) continue;
         const int cities = 1 + code % 4;
         for (int c = 0; c < cities; ++c) {
             w.Data.CityCodes.push_back(
@@ -67,7 +79,9 @@ Workload MakeWorkload() {
     }
     // Some 4-digit codes as well, so the first try hits now and then.
     std::vector<CityCodeRecord> four;
-    for (int code = 3000; code <= 9999; code += 7) four.push_back({std::uint16_t(code), 1, 1});
+    for (int code = 3000; code <= 9999; code += 7) {
+        if (code / 100 != 86) four.push_back({std::uint16_t(code), 1, 1});
+    }
     w.Data.CityCodes.insert(w.Data.CityCodes.end(), four.begin(), four.end());
 
     // A few hundred calling codes of 1 to 4 digits, a few shared.
@@ -75,25 +89,27 @@ Workload MakeWorkload() {
         const int countries = (code % 50 == 0) ? 3 : 1;
         for (int c = 0; c < countries; ++c) {
             w.Data.CountryCodes.push_back({code, std::uint32_t(w.Data.CountryNames.size())});
-            w.Data.CountryNames.push_back(u"国家" + Digits(w.Data.CountryNames.size(), 4));
+            w.Data.CountryNames.push_back(Text({u"国家", Digits(w.Data.CountryNames.size(), 4)}));
         }
     }
 
-    std::uniform_int_distribution<int> prefixOf(0, 6);  // the real mobile prefixes 11 to 19
-    std::uniform_int_distribution<std::uint64_t> rest(0, 9999999);
+    std::uniform_int_distribution<int> prefixOf(0, 6);  // mobile numbers use 13 to 19
+    std::uniform_int_distribution<std::uint64_t> rest(0, 99999999);
+    std::uniform_int_distribution<std::uint64_t> evenKey(0, 49999);
     std::uniform_int_distribution<std::size_t> cityCodeOf(0, w.Data.CityCodes.size() - 1);
     std::uniform_int_distribution<std::size_t> callingCodeOf(0, w.Data.CountryCodes.size() - 1);
     for (int i = 0; i < 4096; ++i) {
         const int prefix = HandSetPrefixes[prefixOf(random)];
-        w.Mobile.push_back(Digits(prefix, 2) + Digits(rest(random), 9));
+        // Every mobile number lies in a block the tables hold: an even key.
+        w.Mobile.push_back(Text({Digits(prefix, 2), Digits(2 * evenKey(random), 5), Digits(rest(random), 4)}));
 
         const int code = w.Data.CityCodes[cityCodeOf(random)].AreaCode;
         const int width = code < 100 ? 2 : (code < 1000 ? 3 : 4);
-        w.Landline.push_back(u"0" + Digits(code, width) + Digits(rest(random), 8));
+        w.Landline.push_back(Text({u"0", Digits(code, width), Digits(rest(random), 8)}));
 
         const std::uint32_t calling = w.Data.CountryCodes[callingCodeOf(random)].CallingCode;
         const int cwidth = calling < 10 ? 1 : (calling < 100 ? 2 : (calling < 1000 ? 3 : 4));
-        w.International.push_back(u"+" + Digits(calling, cwidth) + Digits(rest(random), 8));
+        w.International.push_back(Text({u"+", Digits(calling, cwidth), Digits(rest(random), 8)}));
     }
     return w;
 }

@@ -89,6 +89,11 @@ private:
         return static_cast<std::uint32_t>(records.size() * sizeof(Record));
     }
 
+    template <typename Record>
+    static void PutRecords(unsigned char* at, const std::vector<Record>& records) {
+        if (!records.empty()) std::memcpy(at, records.data(), BytesOf(records));
+    }
+
     static void PutName(char16_t* field, int fieldUnits, const std::u16string& name) {
         const std::size_t n = name.size() < std::size_t(fieldUnits) ? name.size() : std::size_t(fieldUnits);
         std::memcpy(field, name.data(), n * sizeof(char16_t));
@@ -136,19 +141,19 @@ private:
         std::uint64_t at = 0;
         int i = 0;
         for (const auto& table : data.HandSetTables) {
-            std::memcpy(base + at, table.Records.data(), BytesOf(table.Records));
+            PutRecords(base + at, table.Records);
             const std::uint32_t size = table.Size.value_or(BytesOf(table.Records));
             q.HandSetDirectory[i++] = HandSetDirectoryEntry{table.Prefix, size};
             at += size;
         }
         q.HandSetDirectoryCount = i;
 
-        std::memcpy(base + countryCode, data.CountryCodes.data(), BytesOf(data.CountryCodes));
+        PutRecords(base + countryCode, data.CountryCodes);
         auto* names = reinterpret_cast<CountryNameEntry*>(base + countryName);
         for (std::size_t n = 0; n < data.CountryNames.size(); ++n) {
             PutName(names[n].Name, CountryNameUnits, data.CountryNames[n]);
         }
-        std::memcpy(base + cityCode, data.CityCodes.data(), BytesOf(data.CityCodes));
+        PutRecords(base + cityCode, data.CityCodes);
         auto* provinces = reinterpret_cast<ProvinceAndCityEntry*>(base + provinceAndCity);
         for (std::size_t p = 0; p < data.Provinces.size(); ++p) {
             PutName(provinces[p].ProvinceName, ShortNameUnits, data.Provinces[p].Name);
