@@ -1,0 +1,404 @@
+// The shared region across real processes: a host program copied into a
+// temporary folder with a TelCodeData folder beside it loads the test
+// library, which plans, creates or attaches, and answers through
+// GetWhereabouts.
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+#include <memory>
+#include <set>
+#include <thread>
+
+#include "child_process.h"
+#include "fixture_writer.h"
+#include "platform/platform.h"
+#include "platform/unix_section_paths.h"
+
+namespace whereabouts {
+namespace {
+
+using namespace fixture;
+using namespace std::chrono_literals;
+
+const std::string TestHost = WHEREABOUTS_TEST_HOST;
+const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
+const std::string RealLibrary = WHEREABOUTS_REAL_LIBRARY;
+const fs::path UpdateFolder = WHEREABOUTS_TESTING_UPDATE_DIR;
+const std::u16string MapDataName = u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX;
+const std::u16string UpdFlagName = u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX;
+
+// Removes what a named section leaves in the file system once nobody holds it.
+void RemoveSection(const std::u16string& name) {
+    platform::SectionPaths paths;
+    if (!platform::ComposeSectionPaths(name.c_str(), &paths)) return;
+    ::shm_unlink(paths.Object);
+    ::unlink(paths.Guard);
+    ::unlink(paths.Holders);
+}
+
+// True when some process holds the named section.
+bool SectionHeld(const std::u16string& name) {
+    bool existed = false;
+    platform::Section* s = platform::CreateOrOpenSection(name.c_str(), 4096, &existed);
+    if (s != nullptr) platform::CloseSection(s);
+    return existed;
+}
+
+// This process's hold on the update flag, to read and write its value.
+class FlagHold {
+public:
+    FlagHold() {
+        section_ = platform::CreateOrOpenSection(UpdFlagName.c_str(), 4, &existed_);
+        std::size_t size = 0;
+        if (section_ != nullptr)
+            view_ = static_cast<volatile std::uint32_t*>(
+                platform::MapSection(section_, platform::SectionAccess::ReadWrite, &size));
+    }
+    ~FlagHold() {
+        if (view_ != nullptr) platform::UnmapSection(section_, const_cast<std::uint32_t*>(view_));
+        if (section_ != nullptr) platform::CloseSection(section_);
+    }
+    bool Existed() const { return existed_; }
+    std::uint32_t Value() const { return *view_; }
+    void Set(std::uint32_t value) { *view_ = value; }
+    bool Usable() const { return view_ != nullptr; }
+
+private:
+    platform::Section* section_ = nullptr;
+    volatile std::uint32_t* view_ = nullptr;
+    bool existed_ = false;
+};
+
+// The numbers the tests ask and what the fixture data set answers.
+struct Expected {
+    std::string Number;
+    std::string Answer;  // empty: no answer
+};
+
+std::vector<std::string> Numbers(const std::vector<Expected>& expected) {
+    std::vector<std::string> numbers;
+    for (const auto& e : expected) numbers.push_back(e.Number);
+    return numbers;
+}
+
+std::vector<std::string> AnswerLines(const std::vector<Expected>& expected) {
+    std::vector<std::string> lines;
+    for (const auto& e : expected)
+        lines.push_back(e.Number + "\t" + (e.Answer.empty() ? "2" : "0") + "\t" + e.Answer);
+    return lines;
+}
+
+// Handset tables whose merge shrinks one table below its planned size (13),
+// grows another beyond its base (15) and adds one from the update folder
+// alone (18): the positions of 15 and 18 depend on the loaded sizes.
+void WriteHandSetTables(const fs::path& base, const fs::path& update) {
+    WriteFile(base / HandSetFile(13),
+              BytesOf(std::vector{HandSet(80000, 0, 0), HandSet(81234, 0, 1), HandSet(90000, 1, 0)}));
+    WriteFile(update / HandSetFile(13),
+              BytesOf(std::vector{HandSet(90000, 0, 1), HandSet(80000, 0, 2)}));
+    WriteFile(base / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
+    WriteFile(update / HandSetFile(15),
+              BytesOf(std::vector{HandSet(33333, 0, 1), HandSet(22222, 0, 0)}));
+    WriteFile(update / HandSetFile(18), BytesOf(std::vector{HandSet(1, 0, 2)}));
+}
+
+const std::vector<Expected> FixtureAnswers = {
+    {"13812345678", "广东，深圳"}, {"13800001111", "广东，佛山"}, {"13900001111", "广东，深圳"},
+    {"15123451111", "北京"},       {"15222221111", "广东，广州"}, {"15333331111", "广东，深圳"},
+    {"18000011111", "广东，佛山"}, {"18000021111", ""},          {"13812340000", "广东，深圳"},
+    {"075512345678", "广东，深圳"}, {"01012345678", "北京"},       {"+442071234567", "英国"},
+    {"+12125551234", "美国，加拿大"}, {"+8613812345678", "广东，深圳"},
+};
+
+// A host program in a folder of its own, with TelCodeData beside it.
+class App {
+public:
+    App() {
+        fs::create_directories(Data());
+        fs::copy_file(TestHost, Host());
+        fs::permissions(Host(), fs::perms::owner_all);
+    }
+    fs::path Data() const { return folder_.Path() / "TelCodeData"; }
+    std::string Host() const { return (folder_.Path() / "test_host").string(); }
+
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold,
+                                        const std::vector<std::string>& environment = {},
+                                        const std::string& library = TestingLibrary) const {
+        std::vector<std::string> args{library};
+        if (hold) args.push_back("--hold");
+        args.insert(args.end(), numbers.begin(), numbers.end());
+        return std::make_unique<ChildProcess>(Host(), args, environment);
+    }
+
+private:
+    TempFolder folder_;
+};
+
+// The role line and the answer lines of a host that runs to its end.
+struct Outcome {
+    std::string Role;
+    std::vector<std::string> Answers;
+    int Exit = -1;
+};
+
+Outcome Finish(ChildProcess& host, std::chrono::milliseconds timeout = 30s) {
+    Outcome outcome;
+    std::string line;
+    if (host.ReadLine(&line, timeout)) outcome.Role = line;
+    outcome.Answers = host.ReadAll(timeout);
+    outcome.Exit = host.Wait(timeout);
+    return outcome;
+}
+
+// Reads a holding host's role and answers, up to its "ready".
+Outcome UntilReady(ChildProcess& host, std::chrono::milliseconds timeout = 30s) {
+    Outcome outcome;
+    std::string line;
+    if (host.ReadLine(&line, timeout)) outcome.Role = line;
+    while (host.ReadLine(&line, timeout) && line != "ready") outcome.Answers.push_back(line);
+    return outcome;
+}
+
+class SharedRegionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RemoveSection(MapDataName);
+        RemoveSection(UpdFlagName);
+        std::error_code ignored;
+        fs::remove_all(UpdateFolder, ignored);
+        fs::create_directories(UpdateFolder);
+    }
+    void TearDown() override {
+        EXPECT_FALSE(SectionHeld(MapDataName)) << "every holder has gone";
+        RemoveSection(MapDataName);
+        RemoveSection(UpdFlagName);
+        std::error_code ignored;
+        fs::remove_all(UpdateFolder, ignored);
+    }
+    void WriteDataSet(const App& app) {
+        SmallDataSet::WriteFixedTables(app.Data());
+        WriteHandSetTables(app.Data(), UpdateFolder);
+    }
+};
+
+TEST_F(SharedRegionTest, CreatorAndAttachedAnswerAlikeAndOnlyTheCreatorResetsTheFlag) {
+    App app;
+    WriteDataSet(app);
+    auto creator = app.Start(Numbers(FixtureAnswers), true);
+    const Outcome created = UntilReady(*creator);
+    EXPECT_EQ(created.Role, "role creator");
+    EXPECT_EQ(created.Answers, AnswerLines(FixtureAnswers));
+
+    {
+        // The creator made the flag and holds it, with 0 in it.
+        FlagHold flag;
+        ASSERT_TRUE(flag.Usable());
+        EXPECT_TRUE(flag.Existed());
+        EXPECT_EQ(flag.Value(), 0u);
+        flag.Set(5);
+        auto attached = app.Start(Numbers(FixtureAnswers), false);
+        const Outcome outcome = Finish(*attached);
+        EXPECT_EQ(outcome.Role, "role attached");
+        EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+        EXPECT_EQ(outcome.Exit, 0);
+        EXPECT_EQ(flag.Value(), 5u) << "an attached process leaves the flag alone";
+    }
+    creator->CloseInput();
+    EXPECT_EQ(creator->Wait(), 0);
+
+    // The flag outlives the region while another process holds it; the next
+    // creator writes 0 into it and lets it go.
+    FlagHold flag;
+    ASSERT_TRUE(flag.Usable());
+    flag.Set(9);
+    auto next = app.Start({"13812345678"}, false);
+    const Outcome outcome = Finish(*next);
+    EXPECT_EQ(outcome.Role, "role creator");
+    EXPECT_EQ(flag.Value(), 0u);
+}
+
+TEST_F(SharedRegionTest, AnAttachedProcessUsesTheCreatorsLayoutNotItsOwnPlan) {
+    App app;
+    WriteDataSet(app);
+    auto creator = app.Start(Numbers(FixtureAnswers), true);
+    ASSERT_EQ(UntilReady(*creator).Answers, AnswerLines(FixtureAnswers));
+
+    // The files change after the region was built: a second process plans
+    // other sizes, but answers from the region as its creator loaded it.
+    WriteFile(UpdateFolder / HandSetFile(13),
+              BytesOf(std::vector{HandSet(90000, 0, 1), HandSet(80000, 0, 2), HandSet(11111, 1, 0),
+                                  HandSet(22222, 1, 0)}));
+    fs::remove(UpdateFolder / HandSetFile(18));
+    WriteFile(app.Data() / HandSetFile(16), BytesOf(std::vector{HandSet(1, 1, 0)}));
+    auto attached = app.Start(Numbers(FixtureAnswers), false);
+    const Outcome outcome = Finish(*attached);
+    EXPECT_EQ(outcome.Role, "role attached");
+    EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+
+    // Once the last holder has gone, a new region follows the files.
+    creator->CloseInput();
+    EXPECT_EQ(creator->Wait(), 0);
+    auto fresh = app.Start({"13111111111", "16000011111", "18000011111"}, false);
+    const Outcome rebuilt = Finish(*fresh);
+    EXPECT_EQ(rebuilt.Role, "role creator");
+    EXPECT_EQ(rebuilt.Answers,
+              AnswerLines({{"13111111111", "北京"}, {"16000011111", "北京"}, {"18000011111", ""}}));
+}
+
+TEST_F(SharedRegionTest, AttachedProcessesOutliveTheCreatorAndANewRegionFollowsChangedFiles) {
+    App app;
+    WriteDataSet(app);
+    auto creator = app.Start({}, true);
+    EXPECT_EQ(UntilReady(*creator).Role, "role creator");
+    auto attached = app.Start({}, true);
+    EXPECT_EQ(UntilReady(*attached).Role, "role attached");
+
+    // The creator unloads the library: the region stays for the attached one.
+    creator->WriteLine("unload");
+    std::string line;
+    ASSERT_TRUE(creator->ReadLine(&line));
+    EXPECT_EQ(line, "unloaded");
+    creator->CloseInput();
+    EXPECT_EQ(creator->Wait(), 0);
+    auto third = app.Start({"13812345678"}, false);
+    const Outcome outcome = Finish(*third);
+    EXPECT_EQ(outcome.Role, "role attached");
+    EXPECT_EQ(outcome.Answers, AnswerLines({{"13812345678", "广东，深圳"}}));
+
+    // The last holder unloads: the section is gone at once, while the flag
+    // that the creator made stays with it until that process ends.
+    attached->WriteLine("13812345678");
+    ASSERT_TRUE(attached->ReadLine(&line));
+    attached->WriteLine("unload");
+    ASSERT_TRUE(attached->ReadLine(&line));
+    EXPECT_EQ(line, "unloaded");
+    EXPECT_FALSE(SectionHeld(MapDataName));
+    attached->CloseInput();
+    EXPECT_EQ(attached->Wait(), 0);
+
+    WriteFile(app.Data() / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 0)}));
+    fs::remove(UpdateFolder / HandSetFile(13));
+    auto fresh = app.Start({"13812345678"}, false);
+    const Outcome rebuilt = Finish(*fresh);
+    EXPECT_EQ(rebuilt.Role, "role creator");
+    EXPECT_EQ(rebuilt.Answers, AnswerLines({{"13812345678", "北京"}}));
+}
+
+TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswered) {
+    App app;
+    WriteDataSet(app);
+    TempFolder marks;
+    const fs::path mark = marks.Path() / "loading";
+    auto creator = app.Start({"13812345678"}, false,
+                             {"WHEREABOUTS_TESTING_LOAD_STEP_MS=1000",
+                              "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string()});
+    for (int i = 0; i < 3000 && !fs::exists(mark); ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(fs::exists(mark)) << "the creator has begun its load";
+
+    std::vector<std::unique_ptr<ChildProcess>> attachers;
+    for (int i = 0; i < 3; ++i) attachers.push_back(app.Start(Numbers(FixtureAnswers), false));
+    std::this_thread::sleep_for(1500ms);  // they have mapped the half-loaded region
+    creator->Kill();
+    EXPECT_EQ(creator->Wait(), 128 + SIGKILL);
+
+    for (auto& attacher : attachers) {
+        const Outcome outcome = Finish(*attacher, 20s);
+        EXPECT_EQ(outcome.Role, "role private");
+        EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+        EXPECT_EQ(outcome.Exit, 0);
+    }
+    auto next = app.Start({"13812345678"}, false);
+    EXPECT_EQ(Finish(*next).Role, "role creator") << "the dead creator left no region behind";
+}
+
+TEST_F(SharedRegionTest, AFailedLoadIsNotWaitedForByAProcessThatAttachedMeanwhile) {
+    // The creator's own base folder lacks AllFileInfo: it plans (from the
+    // update copy) but cannot load. A host elsewhere with a whole data set
+    // attaches meanwhile and, seeing the failure, loads on its own.
+    App broken, whole;
+    WriteDataSet(broken);
+    fs::remove(broken.Data() / "AllFileInfo.dat");
+    WriteFile(UpdateFolder / "AllFileInfo.dat", Bytes(sizeof(AllFileInfoRecord), 0));
+    WriteDataSet(whole);
+    TempFolder marks;
+    const fs::path mark = marks.Path() / "loading";
+    auto creator = broken.Start({"13812345678"}, false,
+                                {"WHEREABOUTS_TESTING_LOAD_STEP_MS=300",
+                                 "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string()});
+    for (int i = 0; i < 3000 && !fs::exists(mark); ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(fs::exists(mark));
+    const auto start = std::chrono::steady_clock::now();
+    auto attacher = whole.Start(Numbers(FixtureAnswers), false);
+
+    const Outcome failed = Finish(*creator);
+    EXPECT_EQ(failed.Role, "role none");
+    EXPECT_EQ(failed.Answers, AnswerLines({{"13812345678", ""}}));
+    const Outcome outcome = Finish(*attacher);
+    EXPECT_EQ(outcome.Role, "role private");
+    EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4500ms)
+        << "a failed region is given up at once, not after the wait";
+}
+
+TEST_F(SharedRegionTest, ManyProcessesStartingAtOnceAllAnswerFromOneRegion) {
+    App app;
+    WriteDataSet(app);
+    // They hold the region until all have answered, so one of them creates
+    // it and every other attaches.
+    std::vector<std::unique_ptr<ChildProcess>> hosts;
+    for (int i = 0; i < 16; ++i) hosts.push_back(app.Start(Numbers(FixtureAnswers), true));
+    std::multiset<std::string> roles;
+    for (auto& host : hosts) {
+        const Outcome outcome = UntilReady(*host);
+        roles.insert(outcome.Role);
+        EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+    }
+    EXPECT_EQ(roles.count("role creator"), 1u);
+    EXPECT_EQ(roles.count("role attached"), 15u);
+    for (auto& host : hosts) {
+        host->CloseInput();
+        EXPECT_EQ(host->Wait(), 0);
+    }
+}
+
+TEST_F(SharedRegionTest, WithoutAPlanThereIsNoSectionAndNoAnswer) {
+    App app;
+    WriteDataSet(app);
+    fs::remove(app.Data() / "CityCode.dat");
+    auto host = app.Start({"13812345678"}, true);
+    const Outcome outcome = UntilReady(*host);
+    EXPECT_EQ(outcome.Role, "role none");
+    EXPECT_EQ(outcome.Answers, AnswerLines({{"13812345678", ""}}));
+    EXPECT_FALSE(SectionHeld(MapDataName));
+    FlagHold flag;
+    EXPECT_FALSE(flag.Existed()) << "no flag written without a region";
+    host->CloseInput();
+    EXPECT_EQ(host->Wait(), 0);
+}
+
+// The library as shipped, under its own section name, from the data set
+// beside the executable (the default update folder does not exist here).
+TEST(SharedRegionRealLibrary, AnswersFromTheDataBesideTheExecutable) {
+    const std::u16string realName = u"WhereaboutsMapData";
+    if (SectionHeld(realName))
+        GTEST_SKIP() << "another program holds the real region; its answers are not this data set's";
+    App app;
+    SmallDataSet::WriteFixedTables(app.Data());
+    WriteHandSetTables(app.Data(), app.Data() / "unused");
+    auto host = app.Start({"13812345678", "075512345678", "+442071234567"}, true, {}, RealLibrary);
+    const Outcome outcome = UntilReady(*host);
+    EXPECT_EQ(outcome.Role, "role unknown");
+    EXPECT_EQ(outcome.Answers, AnswerLines({{"13812345678", "广东，深圳"},
+                                            {"075512345678", "广东，深圳"},
+                                            {"+442071234567", "英国"}}));
+    EXPECT_TRUE(SectionHeld(realName));
+    host->CloseInput();
+    EXPECT_EQ(host->Wait(), 0);
+    EXPECT_FALSE(SectionHeld(realName));
+    RemoveSection(realName);
+    RemoveSection(u"WhereaboutsUpdFlag");
+}
+
+}  // namespace
+}  // namespace whereabouts

@@ -1,0 +1,45 @@
+// What the test library fixes for itself: an update folder inside the build
+// tree, section names of its own (so that tests never meet a region of the
+// real library), a loader step hook that tests can slow down, and a report
+// of the role the opening left.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "dataset/data_files.h"
+#include "dataset/load_table_region.h"
+#include "dataset/open_data_set.h"
+
+#ifndef WHEREABOUTS_TESTING_UPDATE_DIR
+#error "WHEREABOUTS_TESTING_UPDATE_DIR must name the test update folder"
+#endif
+#ifndef WHEREABOUTS_TESTING_SECTION_SUFFIX
+#error "WHEREABOUTS_TESTING_SECTION_SUFFIX must be given"
+#endif
+
+namespace whereabouts {
+
+const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
+const char16_t* const MapDataSectionName = u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX;
+const char16_t* const UpdFlagSectionName = u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX;
+
+// WHEREABOUTS_TESTING_LOAD_MARK: a file created when the first table is in
+// place. WHEREABOUTS_TESTING_LOAD_STEP_MS: a pause after every table.
+void LoadStepHook() {
+    if (const char* mark = std::getenv("WHEREABOUTS_TESTING_LOAD_MARK")) {
+        const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    if (const char* step = std::getenv("WHEREABOUTS_TESTING_LOAD_STEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(step)));
+}
+
+}  // namespace whereabouts
+
+// 0 no region, 1 creator, 2 attached, 3 private region.
+extern "C" __attribute__((visibility("default"))) int WhereaboutsTestingRole() {
+    return static_cast<int>(whereabouts::CurrentDataSetRole());
+}
