@@ -5,8 +5,9 @@ namespace whereabouts {
 namespace {
 
 // The flag section this process created, held until the process ends.
-platform::Section* HeldFlagSection = nullptr;
-void* HeldFlagView = nullptr;
+// Written only, so volatile keeps the compiler from dropping the stores.
+platform::Section* volatile HeldFlagSection = nullptr;
+void* volatile HeldFlagView = nullptr;
 
 }  // namespace
 

@@ -18,7 +18,7 @@ namespace whereabouts::fixture {
 class ChildProcess {
 public:
     // Starts program with args; extraEnvironment entries ("NAME=value") are
-    // added to this process's environment.
+    // set in this process's environment for it.
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& extraEnvironment = {}) {
         int in[2], out[2];
@@ -28,8 +28,15 @@ public:
         std::vector<char*> argv;
         for (auto& a : argStrings) argv.push_back(a.data());
         argv.push_back(nullptr);
+        // The extra entries replace inherited ones of the same name.
         std::vector<std::string> envStrings;
-        for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            bool replaced = false;
+            for (const auto& extra : extraEnvironment) replaced |= extra.rfind(name, 0) == 0;
+            if (!replaced) envStrings.push_back(entry);
+        }
         envStrings.insert(envStrings.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> envp;
         for (auto& e : envStrings) envp.push_back(e.data());

@@ -249,7 +249,10 @@ TEST_F(SharedRegionTest, AnAttachedProcessUsesTheCreatorsLayoutNotItsOwnPlan) {
 TEST_F(SharedRegionTest, AttachedProcessesOutliveTheCreatorAndANewRegionFollowsChangedFiles) {
     App app;
     WriteDataSet(app);
-    auto creator = app.Start({}, true);
+    // The flag section stays held after the library is unloaded, as it
+    // should: under the leak checker that is a leak by design.
+    const std::vector<std::string> keepsTheFlag = {"ASAN_OPTIONS=detect_leaks=0"};
+    auto creator = app.Start({}, true, keepsTheFlag);
     EXPECT_EQ(UntilReady(*creator).Role, "role creator");
     auto attached = app.Start({}, true);
     EXPECT_EQ(UntilReady(*attached).Role, "role attached");
