@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -85,10 +86,18 @@ TEST_F(CommandTest, ArgumentsAndStandardInputGiveTheSameLines) {
     }
     CommandRun fromArgs = Run(args);
     CommandRun fromInput = Run({}, input);
+    // The same lines arriving a few bytes at a time, split anywhere.
+    CommandRun trickled = RunCommand(Program, {}, "", [&input](int fd) {
+        for (std::size_t at = 0; at < input.size(); at += 3) {
+            if (write(fd, input.data() + at, std::min<std::size_t>(3, input.size() - at)) < 0) return;
+            usleep(200);
+        }
+    });
     EXPECT_EQ(fromArgs.Out, expected);
     EXPECT_EQ(fromInput.Out, expected);
-    EXPECT_EQ(fromArgs.Status, 1);
-    EXPECT_EQ(fromInput.Status, 1);
+    EXPECT_EQ(trickled.Out, expected);
+    EXPECT_EQ(fromArgs.Status, 1) << fromArgs.Err;
+    EXPECT_EQ(fromInput.Status, 1) << fromInput.Err;
 }
 
 TEST_F(CommandTest, ExitStatus) {
@@ -110,7 +119,7 @@ TEST_F(CommandTest, ExitStatus) {
     for (const Case& c : cases) {
         std::string what = c.Args.empty() ? "stdin " + c.Input : c.Args[0] + " " + c.Args.back();
         CommandRun run = Run(c.Args, c.Input);
-        EXPECT_EQ(run.Status, c.Status) << what;
+        EXPECT_EQ(run.Status, c.Status) << what << run.Err;
         EXPECT_EQ(!run.Out.empty(), c.Output) << what;
         if (c.Status == 2) {
             EXPECT_NE(run.Err.find("unknown option"), std::string::npos) << what;
@@ -120,17 +129,17 @@ TEST_F(CommandTest, ExitStatus) {
 
 TEST_F(CommandTest, AWriteErrorIsNotSuccess) {
     CommandRun run = RunCommand(Program, {"13812345678"}, "", nullptr, "/dev/full");
-    EXPECT_EQ(run.Status, 3);
+    EXPECT_EQ(run.Status, 3) << run.Err;
     EXPECT_NE(run.Err.find("cannot write"), std::string::npos);
 }
 
 TEST_F(CommandTest, HelpAndVersion) {
     CommandRun help = Run({"13812345678", "--help"});
-    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Status, 0) << help.Err;
     EXPECT_NE(help.Out.find("Usage: whereabouts"), std::string::npos);
     EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
     CommandRun version = Run({"--version"});
-    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Status, 0) << version.Err;
     EXPECT_EQ(version.Out, "whereabouts " WHEREABOUTS_VERSION "\n");
 }
 
@@ -139,7 +148,7 @@ TEST_F(CommandTest, OptionsStandAnywhereBeforeDoubleDash) {
               "{\"number\":\"13812345678\",\"result\":0,\"answer\":\"广东省" + Sep + "深圳市\"}\n");
     CommandRun run = Run({"--", "-13812345678", "--json"});
     EXPECT_EQ(run.Out, "-13812345678\t\n--json\t\n");
-    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Status, 1) << run.Err;
 }
 
 TEST_F(CommandTest, JsonEscapesNumberAndAnswer) {
@@ -157,7 +166,7 @@ TEST_F(CommandTest, LineEndsAndEmptyLines) {
         std::string Out;
     } cases[] = {
         {"13812345678\r\n01012345678\r\n", "13812345678\t广东省" + Sep + "深圳市\n01012345678\t北京市\n"},
-        {"13812345678", "13812345678\t广东省" + Sep + "深圳市\n"},    // no final LF
+        {"1\n13812345678", "1\t\n13812345678\t广东省" + Sep + "深圳市\n"},  // no final LF
         {"13812345678\r", "13812345678\t广东省" + Sep + "深圳市\n"},  // CR at the very end
         {"\n\r\n13812345678\n\n", "\t\n\t\n13812345678\t广东省" + Sep + "深圳市\n\t\n"},
         {"138\r12345678\n", "138\r12345678\t\n"},  // a CR inside a line stays
@@ -188,7 +197,7 @@ TEST_F(CommandTest, InvalidUtf8IsShownWithReplacementsAndNotLookedUp) {
     }
     CommandRun run = Run({"--json"}, input);
     EXPECT_EQ(run.Out, expected);
-    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Status, 1) << run.Err;
 }
 
 TEST_F(CommandTest, LongLinesAreCutAndNotLookedUp) {

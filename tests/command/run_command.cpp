@@ -77,6 +77,7 @@ CommandRun RunCommand(const std::string& program, const std::vector<std::string>
     }
     if (outPath.empty()) run.Out = ReadFile(outFile);
     run.Err = ReadFile(errFile);
+    if (WIFSIGNALED(status)) run.Err += "\nkilled by signal " + std::to_string(WTERMSIG(status));
     unlink(base.c_str());
     unlink(inFile.c_str());
     if (outPath.empty()) unlink(outFile.c_str());
