@@ -1,6 +1,7 @@
 #include "dataset/plan_data_set.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,18 +17,32 @@ namespace {
 // them. A larger total fails the plan rather than wrap a 32-bit size.
 constexpr std::uint64_t MaxPlannedTotal = 0xFFFFFFFFull - 2 * 65536;
 
+struct Listing {
+    std::vector<std::u16string>* Names;
+    bool OutOfMemory;
+};
+
+// No exception may pass through the platform's listing.
 void CollectName(const char16_t* name, void* context) {
-    static_cast<std::vector<std::u16string>*>(context)->emplace_back(name);
+    auto* listing = static_cast<Listing*>(context);
+    if (listing->OutOfMemory) return;
+    try {
+        listing->Names->emplace_back(name);
+    } catch (const std::bad_alloc&) {
+        listing->OutOfMemory = true;
+    }
 }
 
 // The handset names of folder, sorted, so that every process that lists
-// the same folder plans the same order.
-std::vector<std::u16string> ListHandSetFiles(const char16_t* folder) {
-    std::vector<std::u16string> names;
-    if (folder[0] == 0) return names;
-    platform::ListFolder(folder, HandSetNameStart, DataFileExtension, CollectName, &names);
-    std::sort(names.begin(), names.end());
-    return names;
+// the same folder plans the same order. False when memory ran out: a
+// listing cut short would plan another layout than the other processes'.
+bool ListHandSetFiles(const char16_t* folder, std::vector<std::u16string>* names) {
+    Listing listing{names, false};
+    if (folder[0] != 0)
+        platform::ListFolder(folder, HandSetNameStart, DataFileExtension, CollectName, &listing);
+    if (listing.OutOfMemory) return false;
+    std::sort(names->begin(), names->end());  // swaps only, allocates nothing
+    return true;
 }
 
 std::uint32_t SizeIn(const char16_t* folder, const std::u16string& name) {
@@ -95,9 +110,13 @@ bool IsHandSetFileName(const char16_t* name, std::int32_t* prefix) {
 std::uint32_t PlanDataSet() {
     CQueryWhereabouts& q = QueryWhereabouts;
 
+    std::vector<std::u16string> baseNames, updateNames;
+    if (!ListHandSetFiles(BaseDataDir, &baseNames) || !ListHandSetFiles(UpdateDataDir, &updateNames))
+        return 0;
+
     // 1. Base folder: room for the base and the update records together,
     // never more than a full table.
-    for (const std::u16string& name : ListHandSetFiles(BaseDataDir)) {
+    for (const std::u16string& name : baseNames) {
         std::int32_t prefix;
         if (!IsHandSetFileName(name.c_str(), &prefix)) continue;
         if (q.HandSetDirectoryCount == HandSetDirectorySlots) break;
@@ -108,7 +127,7 @@ std::uint32_t PlanDataSet() {
     }
 
     // 2. Update folder: prefixes that the base folder does not hold.
-    for (const std::u16string& name : ListHandSetFiles(UpdateDataDir)) {
+    for (const std::u16string& name : updateNames) {
         std::int32_t prefix;
         if (!IsHandSetFileName(name.c_str(), &prefix)) continue;
         if (HasPrefix(q, prefix)) continue;
