@@ -11,11 +11,24 @@
 #include <thread>
 
 #include "child_process.h"
+#include "dataset/data_files.h"
+#include "dataset/open_data_set.h"
+#include "dataset/region_descriptor.h"
 #include "fixture_writer.h"
 #include "platform/platform.h"
 #include "platform/unix_section_paths.h"
+#include "query/query_object.h"
+#include "reset_query_object.h"
+#include "whereabouts.h"
 
 namespace whereabouts {
+
+// This program opens data sets itself too, with the names and the update
+// folder of the test library.
+const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
+const char16_t* const MapDataSectionName = u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX;
+const char16_t* const UpdFlagSectionName = u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX;
+
 namespace {
 
 using namespace fixture;
@@ -378,6 +391,54 @@ TEST_F(SharedRegionTest, WithoutAPlanThereIsNoSectionAndNoAnswer) {
     EXPECT_FALSE(flag.Existed()) << "no flag written without a region";
     host->CloseInput();
     EXPECT_EQ(host->Wait(), 0);
+}
+
+// A region whose creator failed, or whose descriptor does not check out, is
+// closed again and this process loads one of its own. Opening once more
+// changes nothing.
+TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
+    App app;
+    WriteDataSet(app);
+    const std::u16string base = FolderText(app.Data());
+    std::copy(base.c_str(), base.c_str() + base.size() + 1, BaseDataDir);
+
+    struct Case {
+        const char* What;
+        std::uint32_t Marker;
+        std::uint32_t State;
+    };
+    const Case cases[] = {{"failed", DescriptorMarker, RegionFailed},
+                          {"complete, but no descriptor of ours", 0x12345678, RegionComplete}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ResetQueryObject();
+        // Another "process" holds a region in that state.
+        bool existed = true;
+        platform::Section* other = platform::CreateOrOpenSection(MapDataName.c_str(), 8192, &existed);
+        ASSERT_NE(other, nullptr);
+        ASSERT_FALSE(existed);
+        std::size_t size = 0;
+        void* view = platform::MapSection(other, platform::SectionAccess::ReadWrite, &size);
+        ASSERT_NE(view, nullptr);
+        RegionDescriptor* d = DescriptorOf(view, size);
+        d->Marker = c.Marker;
+        d->DescriptorBytes = sizeof(RegionDescriptor);
+        d->State = c.State;
+
+        ASSERT_EQ(OpenDataSet(), 1);
+        EXPECT_EQ(CurrentDataSetRole(), DataSetRole::Private);
+        const void* privateView = QueryWhereabouts.ViewBase;
+        EXPECT_NE(privateView, view);
+        EXPECT_EQ(OpenDataSet(), 1);
+        EXPECT_EQ(QueryWhereabouts.ViewBase, privateView);
+        char16_t answer[WHEREABOUTS_ANSWER_UNITS];
+        EXPECT_EQ(GetWhereabouts(u"15222221111", answer), WHEREABOUTS_ANSWERED);
+        EXPECT_EQ(std::u16string(answer), Utf16("广东，广州"));
+
+        ResetQueryObject();
+        platform::UnmapSection(other, view);
+        platform::CloseSection(other);
+    }
 }
 
 // The library as shipped, under its own section name, from the data set

@@ -15,23 +15,5 @@ void SetFolder(char16_t* folder, const std::u16string& text) {
     folder[text.size()] = 0;
 }
 
-void ResetQueryObject() {
-    CQueryWhereabouts& q = QueryWhereabouts;
-    q.ReleaseRegion();
-    q.CountryCodeTable = nullptr;
-    q.CountryNameTable = nullptr;
-    q.CityCodeTable = nullptr;
-    q.ProvinceAndCityTable = nullptr;
-    q.HandSetCodeTables = nullptr;
-    q.AllFileInfoTable = nullptr;
-    q.CompanyAndCardTable = nullptr;
-    q.RegionExisted = 0;
-    q.CountryCodeSize = q.CountryNameSize = q.CityCodeSize = q.ProvinceAndCitySize = 0;
-    q.HandSetCodeSize = q.AllFileInfoSize = q.CompanyAndCardSize = 0;
-    for (auto& entry : q.HandSetDirectory) entry = {0, 0};
-    q.HandSetDirectoryCount = 0;
-    q.ViewSize = 0;
-}
-
 }  // namespace fixture
 }  // namespace whereabouts

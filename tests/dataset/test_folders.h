@@ -9,6 +9,7 @@
 #include "dataset/data_files.h"
 #include "fixture_writer.h"
 #include "query/query_object.h"
+#include "reset_query_object.h"
 
 namespace whereabouts::fixture {
 
@@ -16,9 +17,6 @@ namespace whereabouts::fixture {
 extern char16_t TestUpdateDataDir[platform::MaxPathUnits];
 
 void SetFolder(char16_t* folder, const std::u16string& text);
-
-// Every field of the query object back to zero, releasing any region.
-void ResetQueryObject();
 
 // A test with a base folder and an update folder of its own.
 class DataFolderTest : public ::testing::Test {
