@@ -59,7 +59,8 @@ CommandRun RunCommand(const std::string& program, const std::vector<std::string>
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        if (feed) close(pipeFds[1]);
+        for (int fd : {in, out, err, pipeFds[1]})
+            if (fd > 2) close(fd);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
