@@ -14,8 +14,11 @@
 #include <random>
 #include <sstream>
 
+#include <sys/mman.h>
+
 #include "child_process.h"
 #include "fixture_writer.h"
+#include "platform/unix_section_paths.h"
 
 using namespace whereabouts;
 using namespace whereabouts::fixture;
@@ -24,6 +27,19 @@ namespace {
 
 const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
 const fs::path UpdateFolder = WHEREABOUTS_TESTING_UPDATE_DIR;
+
+// What the test library's sections leave in the file system.
+void RemoveSections() {
+    for (const std::u16string& name :
+         {std::u16string(u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX),
+          std::u16string(u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX)}) {
+        platform::SectionPaths paths;
+        if (!platform::ComposeSectionPaths(name.c_str(), &paths)) continue;
+        ::shm_unlink(paths.Object);
+        ::unlink(paths.Guard);
+        ::unlink(paths.Holders);
+    }
+}
 
 // Private_Clean + Private_Dirty of this process, in kB.
 long PrivateKilobytes() {
@@ -131,5 +147,6 @@ int main(int argc, char** argv) {
         creator->Wait();
     }
     fs::remove_all(UpdateFolder, ignored);
+    RemoveSections();
     return 0;
 }
