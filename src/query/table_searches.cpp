@@ -54,11 +54,11 @@ CodeRun WidenToRun(const Record* records, std::int32_t n, Code v, CodeOf codeOf,
     return CodeRun{first, last - first + 1};
 }
 
-// The summary record, when there is a region and it holds a whole one.
+// The summary record, when there is a region. The region always gives it
+// its whole 352 bytes, also when its file was shorter.
 const AllFileInfoRecord* SummaryRecord() noexcept {
     const CQueryWhereabouts& query = QueryWhereabouts;
     if (query.ViewBase == nullptr || query.AllFileInfoTable == nullptr) return nullptr;
-    if (query.AllFileInfoSize < sizeof(AllFileInfoRecord)) return nullptr;
     return query.AllFileInfoTable;
 }
 

@@ -3,6 +3,7 @@
 
 #include "dataset/load_table_region.h"
 #include "dataset/plan_data_set.h"
+#include "query/table_searches.h"
 #include "test_folders.h"
 
 namespace whereabouts {
@@ -146,6 +147,9 @@ TEST_F(LoadTest, AShortAllFileInfoStillGetsAWholeRecordInsideTheRegion) {
     EXPECT_EQ(q.AllFileInfoTable->CityCodeCount, 4);
     EXPECT_EQ(q.AllFileInfoTable->CountryCodeCount, 3);
     EXPECT_TRUE(GuardIntact());
+    // The searches read the counts from the whole record.
+    EXPECT_EQ(CityCodeRecordCount(), 4);
+    EXPECT_EQ(CountryCodeRecordCount(), 3);
 }
 
 TEST_F(LoadTest, HandSetTablesLieBackToBackByTheirLoadedSizes) {
