@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "run_command.h"
@@ -18,21 +17,21 @@ namespace fs = std::filesystem;
 struct BrokenTable {
     const char* Name;
     const char* File;      // table of data/import to change
-    const char* Pattern;   // lines matching it are replaced
+    const char* LineStart; // the line that begins so is replaced
     const char* Replacement;
     const char* Message;   // expected in the importer's error
 };
 
 const BrokenTable BrokenTables[] = {
-    {"CarrierMissing", "carriers.tsv", "^130\t.*$", "# removed",
+    {"CarrierMissing", "carriers.tsv", "130\t", "# removed",
      "block 1300000: no carrier in carriers.tsv covers it"},
-    {"ProvinceMissing", "provinces.tsv", "^山东省\t.*$", "# removed",
+    {"ProvinceMissing", "provinces.tsv", "山东省\t", "# removed",
      "block 1300000: \"山东省济南市\" begins with no province-level name"},
-    {"ShorteningMissing", "shortenings.tsv", "^海西蒙古族藏族自治州\t.*$", "# removed",
+    {"ShorteningMissing", "shortenings.tsv", "海西蒙古族藏族自治州\t", "# removed",
      "city \"海西蒙古族藏族自治州\" is longer than 8 units and shortenings.tsv has no entry"},
-    {"ShorteningTooLong", "shortenings.tsv", "^海西蒙古族藏族自治州\t.*$",
+    {"ShorteningTooLong", "shortenings.tsv", "海西蒙古族藏族自治州\t",
      "海西蒙古族藏族自治州\t海西蒙古族藏族自治\ttoo long", "is still longer than 8 units"},
-    {"CarrierTooLong", "carriers.tsv", "^130\t.*$", "130\t中国联合网络通信集团", "carrier longer than 8 units"},
+    {"CarrierTooLong", "carriers.tsv", "130\t", "130\t中国联合网络通信集团", "carrier longer than 8 units"},
 };
 
 class ImporterTest : public ::testing::TestWithParam<BrokenTable> {};
@@ -49,11 +48,17 @@ TEST_P(ImporterTest, FailsAndWritesNothing) {
 
     const fs::path changed = tables / broken.File;
     std::ifstream in(changed);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string edited, line;
+    bool replaced = false;
+    while (std::getline(in, line)) {
+        if (line.rfind(broken.LineStart, 0) == 0) {
+            line = broken.Replacement;
+            replaced = true;
+        }
+        edited += line + "\n";
+    }
     in.close();
-    const std::string edited = std::regex_replace(
-        text, std::regex(broken.Pattern, std::regex::multiline), broken.Replacement);
-    ASSERT_NE(edited, text) << "the pattern matched nothing";
+    ASSERT_TRUE(replaced) << "no line begins with " << broken.LineStart;
     std::ofstream(changed, std::ios::trunc) << edited;
 
     const CommandRun run = RunCommand(WHEREABOUTS_IMPORTER, {tables.string(), out.string()}, "");
