@@ -12,19 +12,9 @@ namespace {
 
 DataSetRole Role = DataSetRole::NoRegion;
 
-void ClearTableStarts(CQueryWhereabouts& q) {
-    q.CountryCodeTable = nullptr;
-    q.CountryNameTable = nullptr;
-    q.CityCodeTable = nullptr;
-    q.ProvinceAndCityTable = nullptr;
-    q.HandSetCodeTables = nullptr;
-    q.AllFileInfoTable = nullptr;
-    q.CompanyAndCardTable = nullptr;
-}
-
 int GiveUpRegion(CQueryWhereabouts& q) {
     q.ReleaseRegion();
-    ClearTableStarts(q);
+    q.ClearTableStarts();
     Role = DataSetRole::NoRegion;
     return 0;
 }

@@ -43,6 +43,16 @@ void CQueryWhereabouts::ReleaseRegion() {
     }
 }
 
+void CQueryWhereabouts::ClearTableStarts() {
+    CountryCodeTable = nullptr;
+    CountryNameTable = nullptr;
+    CityCodeTable = nullptr;
+    ProvinceAndCityTable = nullptr;
+    HandSetCodeTables = nullptr;
+    AllFileInfoTable = nullptr;
+    CompanyAndCardTable = nullptr;
+}
+
 // Constructed before any other static object of the library, so that the
 // load code finds it ready; destroyed after them.
 CQueryWhereabouts QueryWhereabouts __attribute__((init_priority(101)));

@@ -62,6 +62,9 @@ public:
     // Unmaps the view and closes the section, in that order; afterwards the
     // object has no region. Makes no system call when nothing is held.
     void ReleaseRegion();
+
+    // Sets the seven table starts to null.
+    void ClearTableStarts();
 };
 
 // The placement rule of the region: the next table starts 8 bytes after the

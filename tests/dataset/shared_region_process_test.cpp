@@ -18,7 +18,7 @@
 #include "platform/platform.h"
 #include "platform/unix_section_paths.h"
 #include "query/query_object.h"
-#include "reset_query_object.h"
+#include "support/reset_query_object.h"
 #include "whereabouts.h"
 
 namespace whereabouts {
@@ -411,7 +411,7 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
                           {"complete, but no descriptor of ours", 0x12345678, RegionComplete}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        ResetQueryObject();
+        testing::ResetQueryObject();
         // Another "process" holds a region in that state.
         bool existed = true;
         platform::Section* other = platform::CreateOrOpenSection(MapDataName.c_str(), 8192, &existed);
@@ -435,7 +435,7 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
         EXPECT_EQ(GetWhereabouts(u"15222221111", answer), WHEREABOUTS_ANSWERED);
         EXPECT_EQ(std::u16string(answer), Utf16("广东，广州"));
 
-        ResetQueryObject();
+        testing::ResetQueryObject();
         platform::UnmapSection(other, view);
         platform::CloseSection(other);
     }

@@ -9,7 +9,7 @@
 #include "dataset/data_files.h"
 #include "fixture_writer.h"
 #include "query/query_object.h"
-#include "reset_query_object.h"
+#include "support/reset_query_object.h"
 
 namespace whereabouts::fixture {
 
@@ -22,13 +22,13 @@ void SetFolder(char16_t* folder, const std::u16string& text);
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetQueryObject();
+        testing::ResetQueryObject();
         fs::create_directories(Base());
         fs::create_directories(Update());
         SetFolder(BaseDataDir, FolderText(Base()));
         SetFolder(TestUpdateDataDir, FolderText(Update()));
     }
-    void TearDown() override { ResetQueryObject(); }
+    void TearDown() override { testing::ResetQueryObject(); }
 
     fs::path Base() const { return temp_.Path() / "base"; }
     fs::path Update() const { return temp_.Path() / "update"; }

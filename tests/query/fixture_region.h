@@ -21,6 +21,7 @@
 
 #include "query/query_object.h"
 #include "query/table_records.h"
+#include "support/reset_query_object.h"
 
 namespace whereabouts::testing {
 
@@ -62,24 +63,7 @@ public:
 
     // Back to the state of a freshly constructed object: no region. Nothing
     // is released, as the buffer is this fixture's own.
-    static void ClearQueryObject() {
-        CQueryWhereabouts& q = QueryWhereabouts;
-        q.CountryCodeTable = nullptr;
-        q.CountryNameTable = nullptr;
-        q.CityCodeTable = nullptr;
-        q.ProvinceAndCityTable = nullptr;
-        q.HandSetCodeTables = nullptr;
-        q.AllFileInfoTable = nullptr;
-        q.CompanyAndCardTable = nullptr;
-        q.SectionHandle = nullptr;
-        q.ViewBase = nullptr;
-        q.ViewSize = 0;
-        q.RegionExisted = 0;
-        q.CountryCodeSize = q.CountryNameSize = q.CityCodeSize = q.ProvinceAndCitySize = 0;
-        q.HandSetCodeSize = q.AllFileInfoSize = q.CompanyAndCardSize = 0;
-        for (auto& entry : q.HandSetDirectory) entry = HandSetDirectoryEntry{0, 0};
-        q.HandSetDirectoryCount = 0;
-    }
+    static void ClearQueryObject() { ResetQueryObject(HeldRegion::Forget); }
 
 private:
     std::vector<std::uint64_t> Storage;  // 8-aligned, zero-filled

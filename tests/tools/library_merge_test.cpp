@@ -9,6 +9,7 @@
 #include "datatool_fixture.h"
 #include "query/query_object.h"
 #include "query/resolve_number.h"
+#include "support/reset_query_object.h"
 #include "update_builder.h"
 
 namespace whereabouts {
@@ -34,24 +35,7 @@ void WriteFolder(const fs::path& folder, const DataSetFiles& files) {
     for (const auto& [name, bytes] : files) WriteText(folder / name, std::string(bytes.begin(), bytes.end()));
 }
 
-void ClearQueryObject() {
-    CQueryWhereabouts& q = QueryWhereabouts;
-    q.CountryCodeTable = nullptr;
-    q.CountryNameTable = nullptr;
-    q.CityCodeTable = nullptr;
-    q.ProvinceAndCityTable = nullptr;
-    q.HandSetCodeTables = nullptr;
-    q.AllFileInfoTable = nullptr;
-    q.CompanyAndCardTable = nullptr;
-    q.SectionHandle = nullptr;
-    q.ViewBase = nullptr;
-    q.ViewSize = 0;
-    q.RegionExisted = 0;
-    q.CountryCodeSize = q.CountryNameSize = q.CityCodeSize = q.ProvinceAndCitySize = 0;
-    q.HandSetCodeSize = q.AllFileInfoSize = q.CompanyAndCardSize = 0;
-    for (auto& entry : q.HandSetDirectory) entry = HandSetDirectoryEntry{0, 0};
-    q.HandSetDirectoryCount = 0;
-}
+void ClearQueryObject() { whereabouts::testing::ResetQueryObject(whereabouts::testing::HeldRegion::Forget); }
 
 // The answer of each number, with the base and update folders loaded by the
 // library into a region of this test's own.
