@@ -1,0 +1,22 @@
+# The README's run command prints the answers the README shows: runs the
+# command on the numbers of that command line and compares its lines with
+# the indented "number<TAB>answer" lines of the README.
+file(READ ${README} readme)
+string(REGEX MATCH "build/bin/whereabouts ([^\n]*)\n" line "${readme}")
+if(NOT CMAKE_MATCH_1)
+  message(FATAL_ERROR "no run command in ${README}")
+endif()
+separate_arguments(numbers UNIX_COMMAND "${CMAKE_MATCH_1}")
+set(expected "")
+foreach(number IN LISTS numbers)
+  string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" pattern "${number}")
+  string(REGEX MATCH "\n    ${pattern}\t([^\n]*)" shown "${readme}")
+  if(NOT shown)
+    message(FATAL_ERROR "the README shows no answer for ${number}")
+  endif()
+  string(APPEND expected "${number}\t${CMAKE_MATCH_1}\n")
+endforeach()
+execute_process(COMMAND ${COMMAND} ${numbers} OUTPUT_VARIABLE output RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT output STREQUAL expected)
+  message(FATAL_ERROR "exit status ${rc}; printed:\n${output}expected:\n${expected}")
+endif()
