@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "query/table_records.h"
+#include "support/utf_text.h"
 
 namespace whereabouts::fixture {
 
 namespace fs = std::filesystem;
+using testing::Utf16;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -39,31 +41,6 @@ inline void WriteFile(const fs::path& path, const Bytes& bytes) {
 inline Bytes ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// UTF-16 from UTF-8, for names and paths.
-inline std::u16string Utf16(const std::string& text) {
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::uint32_t cp;
-        int more;
-        if (c < 0x80) { cp = c; more = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; more = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; more = 2; }
-        else { cp = c & 0x07; more = 3; }
-        ++i;
-        for (int k = 0; k < more && i < text.size(); ++k, ++i)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
 }
 
 inline void SetName(char16_t* field, std::size_t units, const std::string& utf8) {

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 
+#include "support/utf_text.h"
 #include "whereabouts.h"
 
 namespace {
@@ -20,38 +21,11 @@ namespace {
 using GetWhereaboutsFunction = int (*)(const WhereaboutsUnit*, WhereaboutsUnit*);
 using RoleFunction = int (*)();
 
-std::string Utf8(const WhereaboutsUnit* text) {
-    std::string out;
-    for (std::size_t i = 0; text[i] != 0; ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 void Answer(GetWhereaboutsFunction get, const std::string& number) {
     std::u16string wide(number.begin(), number.end());  // numbers are ASCII
     WhereaboutsUnit answer[WHEREABOUTS_ANSWER_UNITS];
     const int result = get(wide.c_str(), answer);
-    std::cout << number << '\t' << result << '\t' << Utf8(answer) << std::endl;
+    std::cout << number << '\t' << result << '\t' << whereabouts::testing::Utf8(answer) << std::endl;
 }
 
 }  // namespace

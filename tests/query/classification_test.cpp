@@ -7,7 +7,7 @@
 #include <string>
 
 #include "query/number_classification.h"
-#include "utf8_text.h"
+#include "support/utf_text.h"
 
 namespace whereabouts {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "query/compose_answer.h"
-#include "utf8_text.h"
+#include "support/utf_text.h"
 
 namespace whereabouts {
 namespace {

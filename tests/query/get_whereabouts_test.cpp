@@ -7,7 +7,7 @@
 
 #include "fixture_region.h"
 #include "whereabouts.h"
-#include "utf8_text.h"
+#include "support/utf_text.h"
 
 namespace whereabouts {
 namespace {

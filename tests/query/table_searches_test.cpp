@@ -6,7 +6,7 @@
 
 #include "fixture_region.h"
 #include "query/table_searches.h"
-#include "utf8_text.h"
+#include "support/utf_text.h"
 
 namespace whereabouts {
 namespace {
