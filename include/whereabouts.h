@@ -25,6 +25,7 @@
 
 #if defined(_WIN32)
 /* On Windows a UTF-16 unit is wchar_t, as the Win32 API has it. */
+#  include <stddef.h>
 typedef wchar_t WhereaboutsUnit;
 #  if defined(_M_IX86) || defined(__i386__)
 #    define WHEREABOUTS_CALL __stdcall
@@ -61,6 +62,16 @@ WHEREABOUTS_API int WHEREABOUTS_CALL GetWhereabouts(const WhereaboutsUnit* numbe
                                                     WhereaboutsUnit* answer);
 
 #ifdef __cplusplus
+}
+#endif
+
+#if defined(__cplusplus) && defined(_WIN32)
+/* C++ hosts may pass char16_t text (u"..."), as on other platforms: on
+ * Windows it has the size and encoding of wchar_t. */
+inline int GetWhereabouts(const char16_t* number, char16_t* answer) {
+    static_assert(sizeof(char16_t) == sizeof(wchar_t), "UTF-16 units");
+    return GetWhereabouts(reinterpret_cast<const wchar_t*>(number),
+                          reinterpret_cast<wchar_t*>(answer));
 }
 #endif
 

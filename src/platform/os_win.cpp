@@ -1,0 +1,219 @@
+// Win32 implementation of the platform interface. Paths and names are
+// UTF-16 on both sides, so they pass through unchanged.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <new>
+
+#include "platform/platform.h"
+
+namespace whereabouts::platform {
+
+// wchar_t is a UTF-16 unit on Windows: the core's char16_t text is handed to
+// the wide Win32 calls as it is.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+static_assert(sizeof(FileHandle) == sizeof(HANDLE));
+
+const char16_t PathSeparator = u'\\';
+
+namespace {
+
+const wchar_t* Wide(const char16_t* text) { return reinterpret_cast<const wchar_t*>(text); }
+
+HANDLE AsHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+std::size_t Length(const char16_t* text) {
+    std::size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+
+char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - (u'a' - u'A') : c; }
+
+// Whether name begins with head and ends with tail, ignoring the case of
+// ASCII letters as the file system does.
+bool MatchesPattern(const char16_t* name, const char16_t* head, const char16_t* tail) {
+    const std::size_t n = Length(name), h = Length(head), t = Length(tail);
+    if (n < h + t) return false;
+    for (std::size_t i = 0; i < h; ++i)
+        if (FoldAscii(name[i]) != FoldAscii(head[i])) return false;
+    for (std::size_t i = 0; i < t; ++i)
+        if (FoldAscii(name[n - t + i]) != FoldAscii(tail[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+FileHandle OpenFileForReading(const char16_t* path) {
+    HANDLE file = ::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return InvalidFile;
+    // Only a regular disk file: a device (a pipe, a console) of that name
+    // counts as absent. A folder does not open without backup semantics.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::CloseHandle(file);
+        return InvalidFile;
+    }
+    return reinterpret_cast<FileHandle>(file);
+}
+
+bool SizeOfFile(FileHandle file, std::uint32_t* size) {
+    LARGE_INTEGER bytes;
+    if (!::GetFileSizeEx(AsHandle(file), &bytes)) return false;
+    if (bytes.QuadPart < 0 || static_cast<ULONGLONG>(bytes.QuadPart) >= 0xFFFFFFFFull) return false;
+    *size = static_cast<std::uint32_t>(bytes.QuadPart);
+    return true;
+}
+
+bool ReadFromFile(FileHandle file, void* buffer, std::uint32_t bytes, std::uint32_t* done) {
+    auto* at = static_cast<unsigned char*>(buffer);
+    std::uint32_t got = 0;
+    while (got < bytes) {
+        DWORD n = 0;
+        if (!::ReadFile(AsHandle(file), at + got, bytes - got, &n, nullptr)) break;
+        if (n == 0) break;  // end of file before every byte was in
+        got += n;
+    }
+    *done = got;
+    return got == bytes;
+}
+
+void CloseFile(FileHandle file) { ::CloseHandle(AsHandle(file)); }
+
+void ListFolder(const char16_t* folder, const char16_t* prefix, const char16_t* suffix,
+                VisitName visit, void* context) {
+    // folder, a separator unless it ends with one, prefix, '*', suffix, NUL.
+    const std::size_t f = Length(folder), p = Length(prefix), s = Length(suffix);
+    if (f == 0) return;
+    const bool separated = folder[f - 1] == u'\\' || folder[f - 1] == u'/';
+    if (f + (separated ? 0 : 1) + p + 1 + s + 1 > static_cast<std::size_t>(MaxPathUnits)) return;
+    char16_t pattern[MaxPathUnits];
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < f; ++i) pattern[at++] = folder[i];
+    if (!separated) pattern[at++] = PathSeparator;
+    for (std::size_t i = 0; i < p; ++i) pattern[at++] = prefix[i];
+    pattern[at++] = u'*';
+    for (std::size_t i = 0; i < s; ++i) pattern[at++] = suffix[i];
+    pattern[at] = 0;
+
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW(Wide(pattern), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        // The pattern may also match a file through its short 8.3 name;
+        // only the long name counts.
+        const auto* name = reinterpret_cast<const char16_t*>(found.cFileName);
+        if (MatchesPattern(name, prefix, suffix)) visit(name, context);
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+}
+
+bool ExecutableFolder(char16_t* folder, std::size_t room) {
+    wchar_t path[MaxPathUnits];
+    const DWORD n = ::GetModuleFileNameW(nullptr, path, MaxPathUnits);
+    // 0 is failure; a full buffer means the path was cut.
+    if (n == 0 || n >= static_cast<DWORD>(MaxPathUnits)) return false;
+    DWORD cut = n;
+    while (cut > 0 && path[cut - 1] != L'\\' && path[cut - 1] != L'/') --cut;
+    if (cut == 0) return false;
+    // The separator goes, except after a drive ("C:\") or as the very first
+    // unit: a root folder keeps its own.
+    DWORD end = cut - 1;
+    if (end == 0 || (end == 2 && path[1] == L':')) end = cut;
+    if (static_cast<std::size_t>(end) + 1 > room) return false;
+    for (DWORD i = 0; i < end; ++i) folder[i] = static_cast<char16_t>(path[i]);
+    folder[end] = 0;
+    return true;
+}
+
+// ---- Shared sections ----------------------------------------------------
+//
+// A section is a file mapping backed by the paging file. Named mappings live
+// in the session's namespace; Windows removes one when its last handle and
+// view are gone, also when a holder is killed. Of several processes creating
+// one name at once, exactly one makes it; the others get ERROR_ALREADY_EXISTS.
+
+struct Section {
+    HANDLE Mapping;
+    bool Private;  // unnamed: no other process can open it
+    void* View;
+};
+
+namespace {
+
+// Longest section name accepted, in units.
+constexpr std::size_t MaxSectionNameUnits = 128;
+
+// ASCII letters, digits, '_', '-' and '.', not beginning with '.': no
+// backslash, so a name never reaches into another namespace ("Global\").
+bool IsSectionName(const char16_t* name) {
+    if (name[0] == 0 || name[0] == u'.') return false;
+    std::size_t n = 0;
+    for (; name[n] != 0; ++n) {
+        const char16_t c = name[n];
+        const bool allowed = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                             (c >= u'0' && c <= u'9') || c == u'_' || c == u'-' || c == u'.';
+        if (!allowed || n >= MaxSectionNameUnits) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed) {
+    if (existed == nullptr || size == 0) return nullptr;
+    if (name != nullptr && !IsSectionName(name)) return nullptr;
+    Section* s = new (std::nothrow) Section{};
+    if (s == nullptr) return nullptr;
+    ::SetLastError(ERROR_SUCCESS);
+    s->Mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT,
+                                      0, size, name == nullptr ? nullptr : Wide(name));
+    const DWORD error = ::GetLastError();
+    if (s->Mapping == nullptr) {
+        delete s;
+        return nullptr;
+    }
+    s->Private = name == nullptr;
+    *existed = !s->Private && error == ERROR_ALREADY_EXISTS;
+    return s;
+}
+
+void* MapSection(Section* section, SectionAccess access, std::size_t* viewSize) {
+    if (section == nullptr || viewSize == nullptr || section->View != nullptr) return nullptr;
+    // Its owner fills a private section, so it is always writable.
+    const bool writable = section->Private || access == SectionAccess::ReadWrite;
+    // Length 0: the whole section, at the size its creator gave it.
+    void* view =
+        ::MapViewOfFile(section->Mapping, writable ? FILE_MAP_ALL_ACCESS : FILE_MAP_READ, 0, 0, 0);
+    if (view == nullptr) return nullptr;
+    // Whole pages: the descriptor at the region's end is found from here.
+    MEMORY_BASIC_INFORMATION info;
+    if (::VirtualQuery(view, &info, sizeof info) != sizeof info || info.RegionSize == 0) {
+        ::UnmapViewOfFile(view);
+        return nullptr;
+    }
+    section->View = view;
+    *viewSize = info.RegionSize;
+    return view;
+}
+
+void UnmapSection(Section* section, void* view) {
+    if (section == nullptr || view == nullptr || view != section->View) return;
+    ::UnmapViewOfFile(section->View);
+    section->View = nullptr;
+}
+
+void CloseSection(Section* section) {
+    if (section == nullptr) return;
+    ::CloseHandle(section->Mapping);
+    delete section;
+}
+
+}  // namespace whereabouts::platform
