@@ -1,7 +1,9 @@
 // Data file names, paths, and sizing and reading a file whole.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "dataset/data_files.h"
 #include "test_folders.h"
@@ -131,13 +133,20 @@ TEST_F(DataFilesTest, UpdateIndexReadsTheUpdateFolder) {
     EXPECT_EQ(buffer[11], 2);
 }
 
+fs::path ThisProgram() {
+#ifdef _WIN32
+    wchar_t path[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? fs::path(std::wstring(path, n)) : fs::path();
+#else
+    return fs::read_symlink("/proc/self/exe");
+#endif
+}
+
 TEST(BaseFolder, IsTheExecutablesFolderWithTelCodeData) {
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    exe[n] = 0;
-    const std::u16string expected =
-        Utf16(fs::path(exe).parent_path().string()) + u"/TelCodeData/";
+    const fs::path exe = ThisProgram();
+    ASSERT_FALSE(exe.empty());
+    const std::u16string expected = FolderText(exe.parent_path() / "TelCodeData");
     FillBaseDataDir();
     EXPECT_EQ(Text(BaseDataDir), expected);
 }

@@ -2,13 +2,16 @@
 // written into temporary folders.
 #pragma once
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,13 +98,28 @@ inline Bytes AllFileInfoTable(unsigned char mark) {
     return bytes;
 }
 
-// A temporary folder, removed with everything in it.
+// A new temporary folder of this process alone, removed with everything in
+// it. On POSIX mkdtemp makes it, open to its owner only; on Windows a folder
+// of a random name is made in the user's temporary folder (GetTempPathW and
+// CreateDirectoryW underneath), trying again while the name is taken.
 class TempFolder {
 public:
     TempFolder() {
+#ifdef _WIN32
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        const fs::path temp = fs::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const fs::path candidate = temp / ("whereabouts-" + std::to_string(random() % 1000000000));
+            std::error_code error;
+            if (fs::create_directory(candidate, error)) path_ = candidate;
+        }
+        if (path_.empty()) std::abort();
+#else
         std::string pattern = (fs::temp_directory_path() / "whereabouts-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         path_ = pattern;
+#endif
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -117,7 +135,11 @@ private:
 
 // A folder as the library names it: UTF-16, ending with a separator.
 inline std::u16string FolderText(const fs::path& folder) {
+#ifdef _WIN32
+    return fs::path(folder).make_preferred().u16string() + u"\\";
+#else
     return Utf16(folder.string()) + u"/";
+#endif
 }
 
 inline std::string HandSetFile(int prefix) {

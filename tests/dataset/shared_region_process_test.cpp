@@ -10,7 +10,7 @@
 #include <set>
 #include <thread>
 
-#include "child_process.h"
+#include "host_fixture.h"
 #include "dataset/data_files.h"
 #include "dataset/open_data_set.h"
 #include "dataset/region_descriptor.h"
@@ -50,14 +50,6 @@ void RemoveSection(const std::u16string& name) {
     ::unlink(paths.Holders);
 }
 
-// True when some process holds the named section.
-bool SectionHeld(const std::u16string& name) {
-    bool existed = false;
-    platform::Section* s = platform::CreateOrOpenSection(name.c_str(), 4096, &existed);
-    if (s != nullptr) platform::CloseSection(s);
-    return existed;
-}
-
 // This process's hold on the update flag, to read and write its value.
 class FlagHold {
 public:
@@ -83,47 +75,6 @@ private:
     bool existed_ = false;
 };
 
-// The numbers the tests ask and what the fixture data set answers.
-struct Expected {
-    std::string Number;
-    std::string Answer;  // empty: no answer
-};
-
-std::vector<std::string> Numbers(const std::vector<Expected>& expected) {
-    std::vector<std::string> numbers;
-    for (const auto& e : expected) numbers.push_back(e.Number);
-    return numbers;
-}
-
-std::vector<std::string> AnswerLines(const std::vector<Expected>& expected) {
-    std::vector<std::string> lines;
-    for (const auto& e : expected)
-        lines.push_back(e.Number + "\t" + (e.Answer.empty() ? "2" : "0") + "\t" + e.Answer);
-    return lines;
-}
-
-// Handset tables whose merge shrinks one table below its planned size (13),
-// grows another beyond its base (15) and adds one from the update folder
-// alone (18): the positions of 15 and 18 depend on the loaded sizes.
-void WriteHandSetTables(const fs::path& base, const fs::path& update) {
-    WriteFile(base / HandSetFile(13),
-              BytesOf(std::vector{HandSet(80000, 0, 0), HandSet(81234, 0, 1), HandSet(90000, 1, 0)}));
-    WriteFile(update / HandSetFile(13),
-              BytesOf(std::vector{HandSet(90000, 0, 1), HandSet(80000, 0, 2)}));
-    WriteFile(base / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
-    WriteFile(update / HandSetFile(15),
-              BytesOf(std::vector{HandSet(33333, 0, 1), HandSet(22222, 0, 0)}));
-    WriteFile(update / HandSetFile(18), BytesOf(std::vector{HandSet(1, 0, 2)}));
-}
-
-const std::vector<Expected> FixtureAnswers = {
-    {"13812345678", "广东，深圳"}, {"13800001111", "广东，佛山"}, {"13900001111", "广东，深圳"},
-    {"15123451111", "北京"},       {"15222221111", "广东，广州"}, {"15333331111", "广东，深圳"},
-    {"18000011111", "广东，佛山"}, {"18000021111", ""},          {"13812340000", "广东，深圳"},
-    {"075512345678", "广东，深圳"}, {"01012345678", "北京"},       {"+442071234567", "英国"},
-    {"+12125551234", "美国，加拿大"}, {"+8613812345678", "广东，深圳"},
-};
-
 // A host program in a folder of its own, with TelCodeData beside it.
 class App {
 public:
@@ -147,31 +98,6 @@ public:
 private:
     TempFolder folder_;
 };
-
-// The role line and the answer lines of a host that runs to its end.
-struct Outcome {
-    std::string Role;
-    std::vector<std::string> Answers;
-    int Exit = -1;
-};
-
-Outcome Finish(ChildProcess& host, std::chrono::milliseconds timeout = 30s) {
-    Outcome outcome;
-    std::string line;
-    if (host.ReadLine(&line, timeout)) outcome.Role = line;
-    outcome.Answers = host.ReadAll(timeout);
-    outcome.Exit = host.Wait(timeout);
-    return outcome;
-}
-
-// Reads a holding host's role and answers, up to its "ready".
-Outcome UntilReady(ChildProcess& host, std::chrono::milliseconds timeout = 30s) {
-    Outcome outcome;
-    std::string line;
-    if (host.ReadLine(&line, timeout)) outcome.Role = line;
-    while (host.ReadLine(&line, timeout) && line != "ready") outcome.Answers.push_back(line);
-    return outcome;
-}
 
 class SharedRegionTest : public ::testing::Test {
 protected:

@@ -6,8 +6,21 @@
 // Prints "role NAME", then "NUMBER<TAB>RESULT<TAB>ANSWER" for each number.
 // With --hold it then prints "ready" and answers one number per line of
 // standard input; the line "unload" unloads the library ("unloaded"), and
-// the end of input ends the program.
+// the end of input ends the program. A library without the testing role
+// report (the real one) gives "role unknown".
+//
+// On Windows the library is loaded with LoadLibraryW, as hosts load it: a
+// bare file name is found beside this program.
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <iostream>
@@ -18,30 +31,66 @@
 
 namespace {
 
-using GetWhereaboutsFunction = int (*)(const WhereaboutsUnit*, WhereaboutsUnit*);
+using GetWhereaboutsFunction = int(WHEREABOUTS_CALL*)(const WhereaboutsUnit*, WhereaboutsUnit*);
 using RoleFunction = int (*)();
 
 void Answer(GetWhereaboutsFunction get, const std::string& number) {
-    std::u16string wide(number.begin(), number.end());  // numbers are ASCII
+    std::basic_string<WhereaboutsUnit> wide(number.begin(), number.end());  // numbers are ASCII
     WhereaboutsUnit answer[WHEREABOUTS_ANSWER_UNITS];
     const int result = get(wide.c_str(), answer);
-    std::cout << number << '\t' << result << '\t' << whereabouts::testing::Utf8(answer) << std::endl;
+    const std::u16string text(answer, answer + std::char_traits<WhereaboutsUnit>::length(answer));
+    std::cout << number << '\t' << result << '\t' << whereabouts::testing::Utf8(text) << std::endl;
 }
+
+#ifdef _WIN32
+using Library = HMODULE;
+
+Library Load(const char* utf8) {
+    const std::u16string name = whereabouts::testing::Utf16(utf8);
+    const std::wstring wide(name.begin(), name.end());
+    Library library = ::LoadLibraryW(wide.c_str());
+    if (library == nullptr) std::cerr << "LoadLibraryW failed: " << ::GetLastError() << '\n';
+    return library;
+}
+
+template <typename Function>
+Function Find(Library library, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(library, name)));
+}
+
+void Unload(Library library) { ::FreeLibrary(library); }
+#else
+using Library = void*;
+
+Library Load(const char* path) {
+    Library library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) std::cerr << dlerror() << '\n';
+    return library;
+}
+
+template <typename Function>
+Function Find(Library library, const char* name) {
+    return reinterpret_cast<Function>(dlsym(library, name));
+}
+
+void Unload(Library library) { dlclose(library); }
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Lines end in "\n" alone, as on POSIX.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     if (argc < 2) {
         std::cerr << "usage: test_host LIBRARY [--hold] [NUMBER...]\n";
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-        std::cerr << dlerror() << '\n';
-        return 3;
-    }
-    auto get = reinterpret_cast<GetWhereaboutsFunction>(dlsym(library, "GetWhereabouts"));
-    auto role = reinterpret_cast<RoleFunction>(dlsym(library, "WhereaboutsTestingRole"));
+    Library library = Load(argv[1]);
+    if (library == nullptr) return 3;
+    auto get = Find<GetWhereaboutsFunction>(library, "GetWhereabouts");
+    auto role = Find<RoleFunction>(library, "WhereaboutsTestingRole");
     if (get == nullptr) return 4;
     static const char* const Roles[] = {"none", "creator", "attached", "private"};
     const int r = role != nullptr ? role() : -1;
@@ -59,8 +108,9 @@ int main(int argc, char** argv) {
     std::cout << "ready" << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line == "unload") {
-            dlclose(library);
+            Unload(library);
             library = nullptr;
             get = nullptr;
             std::cout << "unloaded" << std::endl;

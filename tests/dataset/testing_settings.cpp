@@ -2,10 +2,8 @@
 // tree, section names of its own (so that tests never meet a region of the
 // real library), a loader step hook that tests can slow down, and a report
 // of the role the opening left.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -30,8 +28,7 @@ const char16_t* const UpdFlagSectionName = u"WhereaboutsUpdFlag" WHEREABOUTS_TES
 // place. WHEREABOUTS_TESTING_LOAD_STEP_MS: a pause after every table.
 void LoadStepHook() {
     if (const char* mark = std::getenv("WHEREABOUTS_TESTING_LOAD_MARK")) {
-        const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0) ::close(fd);
+        if (std::FILE* f = std::fopen(mark, "ab")) std::fclose(f);
     }
     if (const char* step = std::getenv("WHEREABOUTS_TESTING_LOAD_STEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(step)));
@@ -40,6 +37,10 @@ void LoadStepHook() {
 }  // namespace whereabouts
 
 // 0 no region, 1 creator, 2 attached, 3 private region.
+#ifdef _WIN32
+extern "C" __declspec(dllexport) int WhereaboutsTestingRole() {
+#else
 extern "C" __attribute__((visibility("default"))) int WhereaboutsTestingRole() {
+#endif
     return static_cast<int>(whereabouts::CurrentDataSetRole());
 }

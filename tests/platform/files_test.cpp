@@ -1,8 +1,16 @@
-// The POSIX file calls: only regular files open, sizes that do not fit in 32
-// bits fail, reads go on until every byte is in, and listing is exact.
+// The file calls: only regular files open, two readers share a file, sizes
+// that do not fit in 32 bits fail, reads go on until every byte is in, and
+// listing matches names as the platform does.
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -13,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "dataset/fixture_writer.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -30,12 +39,7 @@ std::string Narrow(const char16_t* s) {
 
 class PlatformFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/whereabouts-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { dir_ = temp_.Path().string(); }
 
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = dir_ + "/" + name;
@@ -46,8 +50,20 @@ protected:
         return path;
     }
 
+    whereabouts::fixture::TempFolder temp_;
     std::string dir_;
 };
+
+// This program's own path.
+fs::path ThisProgram() {
+#ifdef _WIN32
+    wchar_t path[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? fs::path(std::wstring(path, n)) : fs::path();
+#else
+    return fs::read_symlink("/proc/self/exe");
+#endif
+}
 
 TEST_F(PlatformFiles, ReadsAWholeRegularFile) {
     const std::string contents(70000, 'x');
@@ -68,6 +84,34 @@ TEST_F(PlatformFiles, ReadsAWholeRegularFile) {
     CloseFile(f);
 }
 
+TEST_F(PlatformFiles, TwoReadersShareAFile) {
+    // Another process may plan or load from the same file at the same moment.
+    const auto path = Wide(Write("shared.dat", "abcdef"));
+    FileHandle first = OpenFileForReading(path.c_str());
+    ASSERT_NE(first, InvalidFile);
+    FileHandle second = OpenFileForReading(path.c_str());
+    ASSERT_NE(second, InvalidFile);
+    char a[6], b[6];
+    std::uint32_t doneA = 0, doneB = 0;
+    EXPECT_TRUE(ReadFromFile(second, b, 6, &doneB));
+    EXPECT_TRUE(ReadFromFile(first, a, 6, &doneA));
+    EXPECT_EQ(std::string(a, 6), "abcdef");
+    EXPECT_EQ(std::string(b, 6), "abcdef");
+    CloseFile(first);
+    CloseFile(second);
+}
+
+#ifdef _WIN32
+TEST_F(PlatformFiles, OnlyRegularFilesOpen) {
+    fs::create_directory(dir_ + "/folder.dat");
+    for (const char* name : {"folder.dat", "missing.dat"}) {
+        const auto path = Wide(dir_ + "/" + name);
+        EXPECT_EQ(OpenFileForReading(path.c_str()), InvalidFile) << name;
+    }
+    const auto device = Wide("\\\\.\\NUL");
+    EXPECT_EQ(OpenFileForReading(device.c_str()), InvalidFile);
+}
+#else
 TEST_F(PlatformFiles, OnlyRegularFilesOpen) {
     ASSERT_EQ(::mkdir((dir_ + "/folder.dat").c_str(), 0700), 0);
     ASSERT_EQ(::mkfifo((dir_ + "/fifo.dat").c_str(), 0600), 0);
@@ -81,6 +125,7 @@ TEST_F(PlatformFiles, OnlyRegularFilesOpen) {
     EXPECT_EQ(OpenFileForReading(device.c_str()), InvalidFile);
     ::alarm(0);
 }
+#endif
 
 TEST_F(PlatformFiles, SizesFromFourGibibytesLessOneFail) {
     // Sparse files: no disk is used. 0xFFFFFFFF is the failure value of the
@@ -92,7 +137,7 @@ TEST_F(PlatformFiles, SizesFromFourGibibytesLessOneFail) {
                  {0x100000000ull, false}, {0x100000005ull, false}};
     for (const auto& c : cases) {
         const std::string path = Write("sparse.dat", "");
-        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(c.bytes)), 0);
+        fs::resize_file(path, c.bytes);
         const auto wide = Wide(path);
         FileHandle f = OpenFileForReading(wide.c_str());
         ASSERT_NE(f, InvalidFile);
@@ -107,27 +152,45 @@ TEST_F(PlatformFiles, SizesFromFourGibibytesLessOneFail) {
 
 TEST(PlatformRead, GoesOnUntilEveryByteIsIn) {
     // A pipe hands the bytes over in pieces, as a slow file system might.
+#ifdef _WIN32
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(::CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+    const FileHandle reader = reinterpret_cast<FileHandle>(readEnd);
+    auto put = [writeEnd](const char* chunk) {
+        DWORD n = 0;
+        return ::WriteFile(writeEnd, chunk, 4, &n, nullptr) && n == 4;
+    };
+    auto closeWriter = [writeEnd] { ::CloseHandle(writeEnd); };
+    auto closeReader = [readEnd] { ::CloseHandle(readEnd); };
+#else
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    std::thread writer([w = fds[1]] {
+    const FileHandle reader = fds[0];
+    auto put = [w = fds[1]](const char* chunk) { return ::write(w, chunk, 4) == 4; };
+    auto closeWriter = [w = fds[1]] { ::close(w); };
+    auto closeReader = [r = fds[0]] { ::close(r); };
+#endif
+    std::thread writer([&] {
         for (int i = 0; i < 3; ++i) {
             const char chunk[4] = {char('a' + i), char('a' + i), char('a' + i), char('a' + i)};
-            ASSERT_EQ(::write(w, chunk, sizeof chunk), 4);
+            ASSERT_TRUE(put(chunk));
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        ::close(w);
+        closeWriter();
     });
     char buffer[16] = {};
     std::uint32_t done = 0;
     // 16 asked, 12 written before the end: a failed read reporting 12.
-    EXPECT_FALSE(ReadFromFile(fds[0], buffer, sizeof buffer, &done));
+    EXPECT_FALSE(ReadFromFile(reader, buffer, sizeof buffer, &done));
     writer.join();
     EXPECT_EQ(done, 12u);
     EXPECT_EQ(std::string(buffer, 12), "aaaabbbbcccc");
-    ::close(fds[0]);
+    closeReader();
 }
 
-TEST_F(PlatformFiles, ListsNamesMatchingCaseSensitively) {
+// Names match as the platform's own listing matches them: exactly on POSIX,
+// without regard to case on Windows.
+TEST_F(PlatformFiles, ListsNamesMatchingThePattern) {
     for (const char* name : {"HandSetCode_13.dat", "HandSetCode_.dat", "handsetcode_14.dat",
                              "HandSetCode_15.DAT", "HandSetCode_16.dat.bak", "XHandSetCode_17.dat",
                              "HandSetCode.dat"})
@@ -140,7 +203,12 @@ TEST_F(PlatformFiles, ListsNamesMatchingCaseSensitively) {
                },
                &seen);
     std::sort(seen.begin(), seen.end());
+#ifdef _WIN32
+    EXPECT_EQ(seen, (std::vector<std::string>{"HandSetCode_.dat", "HandSetCode_13.dat",
+                                              "HandSetCode_15.DAT", "handsetcode_14.dat"}));
+#else
     EXPECT_EQ(seen, (std::vector<std::string>{"HandSetCode_.dat", "HandSetCode_13.dat"}));
+#endif
 
     seen.clear();
     const auto missing = Wide(dir_ + "/missing");
@@ -155,7 +223,7 @@ TEST_F(PlatformFiles, ListsNamesMatchingCaseSensitively) {
 TEST(PlatformExecutableFolder, IsTheFolderOfThisProgram) {
     char16_t folder[MaxPathUnits];
     ASSERT_TRUE(ExecutableFolder(folder, MaxPathUnits));
-    EXPECT_EQ(Narrow(folder), fs::read_symlink("/proc/self/exe").parent_path().string());
+    EXPECT_EQ(Narrow(folder), ThisProgram().parent_path().string());
 
     char16_t small[4] = {u'k', u'e', u'e', u'p'};
     EXPECT_FALSE(ExecutableFolder(small, 4));

@@ -17,4 +17,4 @@ set(WHEREABOUTS_WINE_TEST_DRIVE ${CMAKE_BINARY_DIR}/test-drive)
 file(MAKE_DIRECTORY ${WHEREABOUTS_WINE_TEST_DRIVE})
 
 # The areas whose tests are built for Windows.
-set(WHEREABOUTS_TEST_AREAS query windows)
+set(WHEREABOUTS_TEST_AREAS query windows dataset platform)

@@ -1,0 +1,187 @@
+// The real Whereabouts.dll across Windows processes. Each test host is a
+// copy of the test host .exe in a temporary folder of its own, with the DLL
+// and TelCodeData\ beside it, started with CreateProcessW; it loads the DLL
+// by its bare name with LoadLibraryW, as hosts do. The DLL's update folder
+// is \SystemData\TelCodeDataUpd\ on the current drive: the tests run only
+// with their current folder on the build tree's test drive, so they never
+// touch the machine's own update folder.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "host_fixture.h"
+
+#ifndef WHEREABOUTS_TEST_DRIVE
+#error "WHEREABOUTS_TEST_DRIVE must name the test drive, e.g. \"T:\""
+#endif
+
+namespace whereabouts {
+namespace {
+
+using namespace fixture;
+
+const std::u16string MapDataName = u"WhereaboutsMapData";
+
+fs::path ThisProgramFolder() {
+    wchar_t path[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return {};
+    return fs::path(std::wstring(path, n)).parent_path();
+}
+
+// The drive of the current folder, e.g. "T:".
+std::string CurrentDrive() {
+    wchar_t folder[MAX_PATH];
+    const DWORD n = ::GetCurrentDirectoryW(MAX_PATH, folder);
+    if (n < 2 || n >= MAX_PATH || folder[1] != L':') return {};
+    return {static_cast<char>(folder[0] & ~0x20), ':'};
+}
+
+// What the build puts beside the test: the host .exe and the DLL.
+fs::path HostFiles() { return ThisProgramFolder() / "dll-host"; }
+
+// The update folder the DLL reads, on the test drive.
+const fs::path UpdateFolder = WHEREABOUTS_TEST_DRIVE "\\SystemData\\TelCodeDataUpd";
+
+// A host .exe in a folder of its own, with the DLL and TelCodeData beside it.
+class App {
+public:
+    App() {
+        fs::create_directories(Data());
+        fs::copy_file(HostFiles() / "whereabouts_test_host.exe", Host());
+        fs::copy_file(HostFiles() / "Whereabouts.dll", folder_.Path() / "Whereabouts.dll");
+    }
+    fs::path Data() const { return folder_.Path() / "TelCodeData"; }
+    std::string Host() const { return (folder_.Path() / "host.exe").string(); }
+
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold) const {
+        std::vector<std::string> args{"Whereabouts.dll"};
+        if (hold) args.push_back("--hold");
+        args.insert(args.end(), numbers.begin(), numbers.end());
+        return std::make_unique<ChildProcess>(Host(), args);
+    }
+
+private:
+    TempFolder folder_;
+};
+
+class DllProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CurrentDrive(), WHEREABOUTS_TEST_DRIVE)
+            << "run these tests with the current folder on the test drive (ctest does)";
+        ASSERT_FALSE(SectionHeld(MapDataName)) << "another program of this prefix holds the region";
+        onTestDrive_ = true;
+        std::error_code ignored;
+        fs::remove_all(UpdateFolder, ignored);
+        fs::create_directories(UpdateFolder);
+    }
+    void TearDown() override {
+        if (!onTestDrive_) return;
+        EXPECT_FALSE(SectionHeld(MapDataName)) << "every holder has gone";
+        std::error_code ignored;
+        fs::remove_all(UpdateFolder, ignored);
+    }
+    void WriteDataSet(const App& app) {
+        SmallDataSet::WriteFixedTables(app.Data());
+        WriteHandSetTables(app.Data(), UpdateFolder);
+    }
+
+    bool onTestDrive_ = false;
+};
+
+TEST_F(DllProcessTest, CreatorAndAttacherAnswerAlike) {
+    App app;
+    WriteDataSet(app);
+    auto creator = app.Start(Numbers(FixtureAnswers), true);
+    const Outcome created = UntilReady(*creator);
+    EXPECT_EQ(created.Role, "role unknown");
+    EXPECT_EQ(created.Answers, AnswerLines(FixtureAnswers));
+    EXPECT_TRUE(SectionHeld(MapDataName));
+
+    auto attacher = app.Start(Numbers(FixtureAnswers), false);
+    const Outcome attached = Finish(*attacher);
+    EXPECT_EQ(attached.Answers, AnswerLines(FixtureAnswers));
+    EXPECT_EQ(attached.Exit, 0);
+
+    creator->CloseInput();
+    EXPECT_EQ(creator->Wait(), 0);
+}
+
+// The second process finds the first one's region and answers from it,
+// though its own files now say otherwise; once both have ended, a third
+// builds a new region from the files as they are then. The last holder ends
+// by exiting, by unloading the DLL, or killed.
+TEST_F(DllProcessTest, AnAttacherAnswersFromTheRegionAndANewRegionFollowsTheFiles) {
+    enum class End { Exit, Unload, Kill };
+    for (End end : {End::Exit, End::Unload, End::Kill}) {
+        SCOPED_TRACE(end == End::Exit ? "exit" : end == End::Unload ? "unload" : "kill");
+        App app;
+        WriteDataSet(app);
+        auto first = app.Start(Numbers(FixtureAnswers), true);
+        ASSERT_EQ(UntilReady(*first).Answers, AnswerLines(FixtureAnswers));
+
+        // Other handset tables, in the base folder and the update folder.
+        WriteFile(UpdateFolder / HandSetFile(13),
+                  BytesOf(std::vector{HandSet(90000, 0, 1), HandSet(80000, 0, 2),
+                                      HandSet(11111, 1, 0), HandSet(22222, 1, 0)}));
+        fs::remove(UpdateFolder / HandSetFile(18));
+        WriteFile(app.Data() / HandSetFile(16), BytesOf(std::vector{HandSet(1, 1, 0)}));
+        const std::vector<Expected> changed = {
+            {"13111111111", "北京"}, {"16000011111", "北京"}, {"18000011111", ""}};
+
+        auto second = app.Start(Numbers(FixtureAnswers), true);
+        EXPECT_EQ(UntilReady(*second).Answers, AnswerLines(FixtureAnswers));
+        first->CloseInput();
+        EXPECT_EQ(first->Wait(), 0);
+        EXPECT_TRUE(SectionHeld(MapDataName)) << "the second process still holds it";
+
+        std::string line;
+        switch (end) {
+        case End::Exit:
+            second->CloseInput();
+            EXPECT_EQ(second->Wait(), 0);
+            break;
+        case End::Unload:
+            second->WriteLine("unload");
+            ASSERT_TRUE(second->ReadLine(&line));
+            EXPECT_EQ(line, "unloaded");
+            EXPECT_FALSE(SectionHeld(MapDataName)) << "gone with the last view, process alive";
+            second->CloseInput();
+            EXPECT_EQ(second->Wait(), 0);
+            break;
+        case End::Kill:
+            second->Kill();
+            EXPECT_EQ(second->Wait(), ChildProcess::KilledExit);
+            break;
+        }
+        EXPECT_FALSE(SectionHeld(MapDataName));
+
+        auto third = app.Start(Numbers(changed), false);
+        const Outcome rebuilt = Finish(*third);
+        EXPECT_EQ(rebuilt.Answers, AnswerLines(changed));
+        EXPECT_EQ(rebuilt.Exit, 0);
+    }
+}
+
+TEST_F(DllProcessTest, AnUpdateFileOnTheTestDriveChangesTheAnswer) {
+    App app;
+    SmallDataSet::WriteFixedTables(app.Data());
+    WriteFile(app.Data() / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)}));
+    const std::vector<Expected> base = {{"13812345678", "广东，深圳"}, {"+442071234567", "英国"}};
+    EXPECT_EQ(Finish(*app.Start(Numbers(base), false)).Answers, AnswerLines(base));
+
+    // A handset table merged over the base one, and a fixed table replaced.
+    WriteFile(UpdateFolder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 0)}));
+    WriteFile(UpdateFolder / "CountryName.dat", CountryNameTable({"美国", "加拿大", "大不列颠"}));
+    const std::vector<Expected> updated = {{"13812345678", "北京"}, {"+442071234567", "大不列颠"}};
+    EXPECT_EQ(Finish(*app.Start(Numbers(updated), false)).Answers, AnswerLines(updated));
+}
+
+}  // namespace
+}  // namespace whereabouts
