@@ -13,11 +13,16 @@ extern const char16_t* const UpdFlagSectionName;
 // How long an attaching process waits for the creator to finish its load.
 constexpr int RegionWaitMilliseconds = 5000;
 
+// How often a region whose creator died in its load is replaced by a new
+// one before the process settles for a private region.
+constexpr int MaxRegionReplacements = 3;
+
 // Plans the data set, then creates and loads the shared region, or attaches
 // to the one another process completed. A region that another process
-// failed, did not complete in time or laid out unreadably is left alone:
-// the process then loads a private region of its own. 1 when the process
-// holds a region.
+// failed, did not complete in time or laid out unreadably is left alone,
+// and so is a name that cannot be used safely: the process then loads a
+// private region of its own. A region whose creator died while loading it is
+// replaced by a new shared one. 1 when the process holds a region.
 int OpenDataSet();
 
 // Writes 0 into the update flag. A flag section that this call created is

@@ -75,11 +75,17 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize) {
     return 1;
 }
 
-std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMilliseconds) {
+std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMilliseconds,
+                                 platform::Section* section) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
     std::uint32_t state = LoadState(descriptor);
     while (state == RegionLoading && std::chrono::steady_clock::now() < deadline) {
+        if (section != nullptr && !platform::SectionLoaderAlive(section)) {
+            // The loader publishes its state before it lets go, so a state
+            // read after that is final.
+            return LoadState(descriptor);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         state = LoadState(descriptor);
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "query/query_object.h"
 
 namespace whereabouts {
@@ -58,8 +59,10 @@ RegionDescriptor* DescriptorOf(void* view, std::size_t viewSize);
 int LoadAndPublishRegion(void* view, std::size_t viewSize);
 
 // Waits up to waitMilliseconds for the state of a view that another process
-// loads to leave "loading". Returns the state then seen.
-std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMilliseconds);
+// loads to leave "loading", and no longer once the loader of section (when
+// given) has gone. Returns the state then seen.
+std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMilliseconds,
+                                 platform::Section* section = nullptr);
 
 // Checks a completed descriptor against a view of viewSize bytes: marker,
 // sizes that add up, a sane directory, every table inside the view.

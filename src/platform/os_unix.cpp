@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/unix_section_paths.h"
@@ -213,11 +215,21 @@ bool ExecutableFolder(char16_t* folder, std::size_t room) {
 // holders file can then be locked exclusively. flock locks vanish with the
 // process that took them, so a killed holder keeps nothing alive.
 //
+// The creator also locks the object itself exclusively, from its creation
+// (under the guard, so no opener ever sees it unlocked) until it ends its
+// load: an opener that finds that lock free while the region is still
+// unfinished knows its creator has died.
+//
+// No lock is waited for without a bound: a holder stopped by a signal or a
+// debugger makes the others fail after SectionLockWaitMilliseconds, and
+// their callers fall back on something of their own.
+//
 // The lock files are never removed: a process may be waiting on the guard of
 // the file it opened, and removing it would let a newcomer lock a new one.
 
 struct Section {
     bool Private;        // anonymous memory that no other process can open
+    bool Loading;        // this process created it and holds the load lock
     std::size_t Size;    // bytes of a private section
     int ObjectFd;        // the shared-memory object (named sections)
     int GuardFd;         // the guard file, open only while opening
@@ -262,11 +274,12 @@ bool IsOwnRegularFile(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-// Opens (creating when absent) a lock file; never follows a symlink.
+// Opens (creating when absent) a lock file; never follows a symlink, and a
+// FIFO or device of that name does not make the open wait.
 int OpenLockFile(const char* path) {
     int fd;
     do {
-        fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     if (!IsOwnRegularFile(fd) || ::fchmod(fd, 0600) != 0) {
@@ -276,21 +289,47 @@ int OpenLockFile(const char* path) {
     return fd;
 }
 
-// flock, going on after signals. With nonblocking set, false also when the
-// lock is held elsewhere (errno EWOULDBLOCK).
-bool Lock(int fd, int operation) {
+// flock without waiting, going on after signals. False also when the lock
+// is held elsewhere (errno EWOULDBLOCK).
+bool TryLock(int fd, int operation) {
     int r;
     do {
-        r = ::flock(fd, operation);
+        r = ::flock(fd, operation | LOCK_NB);
     } while (r != 0 && errno == EINTR);
     return r == 0;
 }
 
+// flock, tried again until it is had or SectionLockWaitMilliseconds have
+// passed; a blocking flock would wait for as long as a stopped holder stays
+// stopped.
+bool LockWithinBound(int fd, int operation) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(SectionLockWaitMilliseconds);
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        if (TryLock(fd, operation)) return true;
+        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        if (pause < std::chrono::milliseconds(5)) pause *= 2;
+    }
+}
+
+// Opens an object under its name; O_NONBLOCK so that a FIFO of that name
+// does not make the open wait.
+int OpenObject(const char* object, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = ::shm_open(object, flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // Removes whatever object is left under the name (only our own) and creates
 // a new one of size bytes, zero-filled, with its memory reserved so that a
-// full memory file system fails here rather than later on a write.
+// full memory file system fails here rather than later on a write. The new
+// object comes with its load lock taken.
 int CreateFreshObject(const char* object, std::uint32_t size) {
-    int old = ::shm_open(object, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0);
+    int old = OpenObject(object, O_RDONLY, 0);
     if (old >= 0) {
         const bool own = IsOwnRegularFile(old);
         ::close(old);
@@ -299,11 +338,11 @@ int CreateFreshObject(const char* object, std::uint32_t size) {
     } else if (errno != ENOENT) {
         return -1;
     }
-    int fd = ::shm_open(object, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = OpenObject(object, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd < 0) return -1;
     if (::fchmod(fd, 0600) != 0 || !IsOwnRegularFile(fd) ||
         ::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
-        ::posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0) {
+        ::posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0 || !TryLock(fd, LOCK_EX)) {
         ::close(fd);
         ::shm_unlink(object);
         return -1;
@@ -313,7 +352,7 @@ int CreateFreshObject(const char* object, std::uint32_t size) {
 
 // Opens the object that the current holders use.
 int OpenExistingObject(const char* object) {
-    int fd = ::shm_open(object, O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    int fd = OpenObject(object, O_RDWR, 0);
     if (fd < 0) return -1;
     struct stat st;
     if (!IsOwnRegularFile(fd) || ::fstat(fd, &st) != 0 || st.st_size <= 0) {
@@ -322,6 +361,15 @@ int OpenExistingObject(const char* object) {
         return -1;
     }
     return fd;
+}
+
+// True while some process holds the load lock of the object open on fd.
+bool LoadLockHeld(int fd) {
+    if (TryLock(fd, LOCK_SH)) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
 }
 
 // Frees a section whose opening failed; the guard, if locked, is released
@@ -350,12 +398,12 @@ Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* exi
     if (!ComposeSectionPaths(name, &s->Paths)) return Abandon(s);
 
     s->GuardFd = OpenLockFile(s->Paths.Guard);
-    if (s->GuardFd < 0 || !Lock(s->GuardFd, LOCK_EX)) return Abandon(s);
+    if (s->GuardFd < 0 || !LockWithinBound(s->GuardFd, LOCK_EX)) return Abandon(s);
 
     s->HoldersFd = OpenLockFile(s->Paths.Holders);
     if (s->HoldersFd < 0) return Abandon(s);
     bool created = false;
-    if (Lock(s->HoldersFd, LOCK_EX | LOCK_NB)) {
+    if (TryLock(s->HoldersFd, LOCK_EX)) {
         // Nobody holds the section: anything under the name is stale.
         s->ObjectFd = CreateFreshObject(s->Paths.Object, size);
         if (s->ObjectFd < 0) return Abandon(s);
@@ -374,13 +422,68 @@ Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* exi
     // Our hold. Only lockers under the guard ever lock this file exclusively,
     // so this never has to wait (and going from exclusive to shared lets
     // nobody in between); should it have to, fail rather than hang.
-    if (!Lock(s->HoldersFd, LOCK_SH | LOCK_NB)) {
+    if (!TryLock(s->HoldersFd, LOCK_SH)) {
         if (created) ::shm_unlink(s->Paths.Object);
         return Abandon(s);
     }
     CloseFd(s->GuardFd);  // releases the guard
+    s->Loading = created;
     *existed = !created;
     return s;
+}
+
+void EndSectionLoad(Section* section) {
+    if (section == nullptr || section->Private || !section->Loading) return;
+    ::flock(section->ObjectFd, LOCK_UN);
+    section->Loading = false;
+}
+
+bool SectionLoaderAlive(Section* section) {
+    if (section == nullptr || section->Private) return false;
+    if (section->Loading) return true;
+    return LoadLockHeld(section->ObjectFd);
+}
+
+bool ReplaceAbandonedSection(Section* section, std::uint32_t size, bool* existed) {
+    if (section == nullptr || section->Private || section->View != nullptr ||
+        existed == nullptr || size == 0)
+        return false;
+    int guard = OpenLockFile(section->Paths.Guard);
+    if (guard < 0 || !LockWithinBound(guard, LOCK_EX)) {
+        CloseFd(guard);
+        return false;
+    }
+    // Under the guard nobody else replaces or removes the object: see whether
+    // the name still refers to ours, and whether that one's loader is gone.
+    struct stat ours, named;
+    int current = OpenObject(section->Paths.Object, O_RDWR, 0);
+    const bool same = current >= 0 && ::fstat(section->ObjectFd, &ours) == 0 &&
+                      ::fstat(current, &named) == 0 && ours.st_dev == named.st_dev &&
+                      ours.st_ino == named.st_ino;
+    int fd = -1;
+    bool created = false;
+    if (current < 0 && errno == ENOENT) {
+        fd = CreateFreshObject(section->Paths.Object, size);
+        created = true;
+    } else if (same && !LoadLockHeld(current)) {
+        ::close(current);
+        current = -1;
+        if (::shm_unlink(section->Paths.Object) == 0 || errno == ENOENT) {
+            fd = CreateFreshObject(section->Paths.Object, size);
+            created = true;
+        }
+    } else if (current >= 0) {
+        // Another process replaced it already: use the one it put there.
+        fd = OpenExistingObject(section->Paths.Object);
+    }
+    CloseFd(current);
+    CloseFd(guard);
+    if (fd < 0) return false;
+    CloseFd(section->ObjectFd);
+    section->ObjectFd = fd;
+    section->Loading = created;
+    *existed = !created;
+    return true;
 }
 
 void* MapSection(Section* section, SectionAccess access, std::size_t* viewSize) {
@@ -422,11 +525,11 @@ void CloseSection(Section* section) {
         // Descriptions of our own for the guard and the probe: a forked child
         // may share the ones this section was opened with.
         int guard = OpenLockFile(section->Paths.Guard);
-        if (guard >= 0 && Lock(guard, LOCK_EX)) {
+        if (guard >= 0 && LockWithinBound(guard, LOCK_EX)) {
             // Drop our hold, then see whether any holder is left.
             CloseFd(section->HoldersFd);
             int probe = OpenLockFile(section->Paths.Holders);
-            if (probe >= 0 && Lock(probe, LOCK_EX | LOCK_NB)) ::shm_unlink(section->Paths.Object);
+            if (probe >= 0 && TryLock(probe, LOCK_EX)) ::shm_unlink(section->Paths.Object);
             CloseFd(probe);
         }
         CloseFd(guard);

@@ -62,8 +62,28 @@ enum class SectionAccess { ReadOnly, ReadWrite };
 // its last holder closes it or ends. Names are private to the current user
 // and made of ASCII letters, digits, '_', '-' and '.'. A null name gives a
 // private section that no other process can open. A size of 0 fails. Null on
-// failure.
+// failure, also when the name is taken by something this user cannot trust
+// or when other processes keep it locked for more than a few seconds.
+// The creator of a named section is its loader until it calls EndSectionLoad
+// or ends.
 Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed);
+
+// The creator of a section has filled it: it is no longer its loader.
+void EndSectionLoad(Section* section);
+
+// For a named section: true while its creator is still its loader, that is
+// has neither called EndSectionLoad nor ended. A waiter that finds the load
+// unfinished while this is false knows the creator died in its load.
+bool SectionLoaderAlive(Section* section);
+
+// Swaps a named section whose loader has gone for a new one under the same
+// name, keeping this process's hold: when the name still refers to this
+// section and its loader has gone, a new zero-filled section of size bytes
+// replaces it and this process becomes its creator (*existed == false);
+// when another process has replaced it already, this one opens that
+// (*existed == true). Unmap the view first. False on failure; the section
+// must then still be closed.
+bool ReplaceAbandonedSection(Section* section, std::uint32_t size, bool* existed);
 
 // Maps the whole section. *viewSize receives the bytes mapped: the size its
 // creator gave it, rounded up to whole pages where the platform does so.

@@ -1,5 +1,8 @@
 #include "run_command.h"
 
+// The commands run on the test library: their sections are this run's own.
+#include "support/testing_run.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>

@@ -19,15 +19,20 @@
 #include "platform/unix_section_paths.h"
 #include "query/query_object.h"
 #include "support/reset_query_object.h"
+#include "support/testing_run.h"
 #include "whereabouts.h"
 
 namespace whereabouts {
 
-// This program opens data sets itself too, with the names and the update
-// folder of the test library.
+// This program opens data sets itself too, with the names (of this run) and
+// the update folder of the test library.
+const std::u16string MapDataName =
+    testing::RunSectionName(u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX);
+const std::u16string UpdFlagName =
+    testing::RunSectionName(u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX);
 const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
-const char16_t* const MapDataSectionName = u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX;
-const char16_t* const UpdFlagSectionName = u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX;
+const char16_t* const MapDataSectionName = MapDataName.c_str();
+const char16_t* const UpdFlagSectionName = UpdFlagName.c_str();
 
 namespace {
 
@@ -38,8 +43,6 @@ const std::string TestHost = WHEREABOUTS_TEST_HOST;
 const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
 const std::string RealLibrary = WHEREABOUTS_REAL_LIBRARY;
 const fs::path UpdateFolder = WHEREABOUTS_TESTING_UPDATE_DIR;
-const std::u16string MapDataName = u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX;
-const std::u16string UpdFlagName = u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX;
 
 // Removes what a named section leaves in the file system once nobody holds it.
 void RemoveSection(const std::u16string& name) {
@@ -244,12 +247,17 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
     creator->Kill();
     EXPECT_EQ(creator->Wait(), 128 + SIGKILL);
 
+    // The first to see the creator gone loads a new region; the others
+    // attach to that one.
+    std::multiset<std::string> roles;
     for (auto& attacher : attachers) {
         const Outcome outcome = Finish(*attacher, 20s);
-        EXPECT_EQ(outcome.Role, "role private");
+        roles.insert(outcome.Role);
         EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
         EXPECT_EQ(outcome.Exit, 0);
     }
+    EXPECT_EQ(roles.count("role creator"), 1u);
+    EXPECT_EQ(roles.count("role attached"), 2u);
     auto next = app.Start({"13812345678"}, false);
     EXPECT_EQ(Finish(*next).Role, "role creator") << "the dead creator left no region behind";
 }

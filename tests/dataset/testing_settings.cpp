@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <thread>
 
 #include "dataset/data_files.h"
@@ -21,8 +22,37 @@
 namespace whereabouts {
 
 const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
-const char16_t* const MapDataSectionName = u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX;
-const char16_t* const UpdFlagSectionName = u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX;
+
+namespace {
+
+// The section names: this build tree's, followed by "_" and the run that
+// WHEREABOUTS_TESTING_RUN names, if any, so that runs never meet.
+char16_t MapDataName[256];
+char16_t UpdFlagName[256];
+
+void ComposeName(char16_t* out, std::size_t room, const char16_t* base, const char* run) {
+    std::size_t at = 0;
+    for (; base[at] != 0 && at + 1 < room; ++at) out[at] = base[at];
+    if (run != nullptr && *run != 0 && at + 1 < room) {
+        out[at++] = u'_';
+        for (; *run != 0 && at + 1 < room; ++run) out[at++] = static_cast<unsigned char>(*run);
+    }
+    out[at] = 0;
+}
+
+// Before the library's entry opens the data set.
+__attribute__((constructor(102))) void ComposeSectionNames() {
+    const char* run = std::getenv("WHEREABOUTS_TESTING_RUN");
+    ComposeName(MapDataName, std::size(MapDataName),
+                u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX, run);
+    ComposeName(UpdFlagName, std::size(UpdFlagName),
+                u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX, run);
+}
+
+}  // namespace
+
+const char16_t* const MapDataSectionName = MapDataName;
+const char16_t* const UpdFlagSectionName = UpdFlagName;
 
 // WHEREABOUTS_TESTING_LOAD_MARK: a file created when the first table is in
 // place. WHEREABOUTS_TESTING_LOAD_STEP_MS: a pause after every table.
