@@ -1,5 +1,5 @@
 // POSIX implementation of the platform interface. Paths are converted from
-// UTF-16 to UTF-8 at this boundary.
+// UTF-16 to UTF-8 at this boundary, losslessly.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,14 +22,16 @@ const char16_t PathSeparator = u'/';
 
 namespace {
 
-// UTF-16 to UTF-8 and back into a fixed buffer; false on an ill-formed text
-// or when the text does not fit.
+// Paths are converted losslessly, so that any name the system accepts can be
+// used: a byte that is no UTF-8 stands as a lone surrogate U+DC80..U+DCFF in
+// UTF-16 and is written back as that byte. False when the text does not fit
+// or holds another lone surrogate.
 bool ToUtf8(const char16_t* text, char* out, std::size_t room) {
-    return text::Utf16ToUtf8(text, out, room, text::IllFormed::Fail);
+    return text::Utf16ToUtf8(text, out, room, text::IllFormed::Escape);
 }
 
 bool FromUtf8(const char* text, char16_t* out, std::size_t room) {
-    return text::Utf8ToUtf16(text, out, room, text::IllFormed::Fail);
+    return text::Utf8ToUtf16(text, out, room, text::IllFormed::Escape);
 }
 
 // Room for a UTF-8 path converted from MaxPathUnits UTF-16 units.

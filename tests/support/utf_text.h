@@ -16,10 +16,11 @@ inline std::string Utf8(std::u16string_view text) {
     return out;
 }
 
-// UTF-16 from UTF-8, for names and paths.
+// UTF-16 from UTF-8, for names and paths: bytes that are no UTF-8 are kept
+// as the platform layer keeps them in file names.
 inline std::u16string Utf16(std::string_view text) {
     std::u16string out;
-    whereabouts::text::Utf8ToUtf16(text, out, whereabouts::text::IllFormed::Replace);
+    whereabouts::text::Utf8ToUtf16(text, out, whereabouts::text::IllFormed::Escape);
     return out;
 }
 
