@@ -1,5 +1,5 @@
 // POSIX implementation of the platform interface. Paths are converted from
-// UTF-16 to UTF-8 at this boundary.
+// UTF-16 to UTF-8 at this boundary, losslessly.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,6 +16,7 @@
 
 #include "platform/platform.h"
 #include "platform/unix_section_paths.h"
+#include "platform/utf8_text.h"
 
 namespace whereabouts::platform {
 
@@ -23,93 +24,16 @@ const char16_t PathSeparator = u'/';
 
 namespace {
 
-// UTF-16 to UTF-8 into a fixed buffer; false on a lone surrogate or when the
-// text does not fit.
+// Paths are converted losslessly, so that any name the system accepts can be
+// used: a byte that is no UTF-8 stands as a lone surrogate U+DC80..U+DCFF in
+// UTF-16 and is written back as that byte. False when the text does not fit
+// or holds another lone surrogate.
 bool ToUtf8(const char16_t* text, char* out, std::size_t room) {
-    std::size_t at = 0;
-    for (std::size_t i = 0; text[i] != 0; ++i) {
-        std::uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            std::uint32_t low = text[i + 1];
-            if (low < 0xDC00 || low > 0xDFFF) return false;
-            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return false;
-        }
-        char bytes[4];
-        std::size_t n;
-        if (c < 0x80) {
-            bytes[0] = static_cast<char>(c);
-            n = 1;
-        } else if (c < 0x800) {
-            bytes[0] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 2;
-        } else if (c < 0x10000) {
-            bytes[0] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 3;
-        } else {
-            bytes[0] = static_cast<char>(0xF0 | (c >> 18));
-            bytes[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[3] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 4;
-        }
-        if (at + n + 1 > room) return false;
-        std::memcpy(out + at, bytes, n);
-        at += n;
-    }
-    if (at + 1 > room) return false;
-    out[at] = 0;
-    return true;
+    return text::Utf16ToUtf8(text, out, room, text::IllFormed::Escape);
 }
 
-// UTF-8 to UTF-16 into a fixed buffer; false on invalid UTF-8 or when the
-// text does not fit.
 bool FromUtf8(const char* text, char16_t* out, std::size_t room) {
-    std::size_t at = 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    while (*s != 0) {
-        std::uint32_t c;
-        int more;
-        if (*s < 0x80) {
-            c = *s;
-            more = 0;
-        } else if ((*s & 0xE0) == 0xC0) {
-            c = *s & 0x1F;
-            more = 1;
-        } else if ((*s & 0xF0) == 0xE0) {
-            c = *s & 0x0F;
-            more = 2;
-        } else if ((*s & 0xF8) == 0xF0) {
-            c = *s & 0x07;
-            more = 3;
-        } else {
-            return false;
-        }
-        ++s;
-        for (int k = 0; k < more; ++k, ++s) {
-            if ((*s & 0xC0) != 0x80) return false;
-            c = (c << 6) | (*s & 0x3F);
-        }
-        static const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (c < least[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        if (c >= 0x10000) {
-            if (at + 2 + 1 > room) return false;
-            c -= 0x10000;
-            out[at++] = static_cast<char16_t>(0xD800 + (c >> 10));
-            out[at++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            if (at + 1 + 1 > room) return false;
-            out[at++] = static_cast<char16_t>(c);
-        }
-    }
-    if (at + 1 > room) return false;
-    out[at] = 0;
-    return true;
+    return text::Utf8ToUtf16(text, out, room, text::IllFormed::Escape);
 }
 
 // Room for a UTF-8 path converted from MaxPathUnits UTF-16 units.

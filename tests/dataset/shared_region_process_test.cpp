@@ -78,16 +78,17 @@ private:
     bool existed_ = false;
 };
 
-// A host program in a folder of its own, with TelCodeData beside it.
+// A host program in a folder of its own, with TelCodeData beside it. The
+// folder may be given a name (any bytes the system accepts).
 class App {
 public:
-    App() {
+    explicit App(const std::string& name = ".") : name_(name) {
         fs::create_directories(Data());
         fs::copy_file(TestHost, Host());
         fs::permissions(Host(), fs::perms::owner_all);
     }
-    fs::path Data() const { return folder_.Path() / "TelCodeData"; }
-    std::string Host() const { return (folder_.Path() / "test_host").string(); }
+    fs::path Data() const { return folder_.Path() / name_ / "TelCodeData"; }
+    std::string Host() const { return (folder_.Path() / name_ / "test_host").string(); }
 
     std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold,
                                         const std::vector<std::string>& environment = {},
@@ -100,6 +101,7 @@ public:
 
 private:
     TempFolder folder_;
+    std::string name_;
 };
 
 class SharedRegionTest : public ::testing::Test {
@@ -309,6 +311,19 @@ TEST_F(SharedRegionTest, ManyProcessesStartingAtOnceAllAnswerFromOneRegion) {
     for (auto& host : hosts) {
         host->CloseInput();
         EXPECT_EQ(host->Wait(), 0);
+    }
+}
+
+TEST_F(SharedRegionTest, AHostInAFolderWhoseNameIsNoUtf8Answers) {
+    for (const std::string name : {"caf\xE9", "\xC0\xAF\xED\xA0\x80", "\xE4\xB8\xAD"}) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        App app(name);
+        WriteDataSet(app);
+        auto host = app.Start(Numbers(FixtureAnswers), false);
+        const Outcome outcome = Finish(*host);
+        EXPECT_EQ(outcome.Role, "role creator");
+        EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+        EXPECT_EQ(outcome.Exit, 0);
     }
 }
 

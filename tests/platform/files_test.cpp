@@ -23,6 +23,7 @@
 
 #include "dataset/fixture_writer.h"
 #include "platform/platform.h"
+#include "support/utf_text.h"
 
 namespace fs = std::filesystem;
 using namespace whereabouts::platform;
@@ -218,6 +219,31 @@ TEST_F(PlatformFiles, ListsNamesMatchingThePattern) {
                },
                &seen);
     EXPECT_TRUE(seen.empty());
+}
+
+// Names that are no UTF-8 are listed and opened as the system has them.
+TEST_F(PlatformFiles, NamesThatAreNoUtf8AreListedAndOpened) {
+    const std::string folder = "caf\xE9";
+    ASSERT_TRUE(fs::create_directory(dir_ + "/" + folder));
+    Write(folder + "/HandSetCode_\xC0\xAF.dat", "abc");
+    std::vector<std::u16string> seen;
+    const std::u16string wide = whereabouts::testing::Utf16(dir_ + "/" + folder);
+    ListFolder(wide.c_str(), u"HandSetCode_", u".dat",
+               [](const char16_t* name, void* context) {
+                   static_cast<std::vector<std::u16string>*>(context)->push_back(name);
+               },
+               &seen);
+    ASSERT_EQ(seen, std::vector<std::u16string>{u"HandSetCode_\xDCC0\xDCAF.dat"});
+    const std::u16string path = wide + u"/" + seen[0];
+    FileHandle file = OpenFileForReading(path.c_str());
+    ASSERT_NE(file, InvalidFile);
+    std::uint32_t size = 0;
+    EXPECT_TRUE(SizeOfFile(file, &size));
+    EXPECT_EQ(size, 3u);
+    CloseFile(file);
+    // A lone surrogate that stands for no byte names no file.
+    const std::u16string other = wide + u"/HandSetCode_\xD800.dat";
+    EXPECT_EQ(OpenFileForReading(other.c_str()), InvalidFile);
 }
 
 TEST(PlatformExecutableFolder, IsTheFolderOfThisProgram) {

@@ -33,8 +33,13 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
         const char* Name;
         SourceFile* File;
     } files[] = {{"mobile.tsv", &set.Mobile}, {"areacodes.tsv", &set.AreaCodes}, {"callingcodes.tsv", &set.CallingCodes}};
-    bool readable = true;
     std::string error;
+    // Output inside the source folder is fine: only the source's own files are read.
+    if (!SeparateFolders(source, out, true, error)) {
+        err << "whereabouts-data: " << error << '\n';
+        return 1;
+    }
+    bool readable = true;
     for (const Named& f : files) {
         f.File->Name = source + "/" + f.Name;
         if (!ReadTextFile(f.File->Name, f.File->Text, error)) {
@@ -86,9 +91,13 @@ bool ReadCheckedDataSet(const std::string& folder, DataSetFiles& files, std::ost
 }  // namespace
 
 int RunDump(const std::string& folder, const std::string& out, std::ostream& err) {
+    std::string error;
+    if (!SeparateFolders(folder, out, true, error)) {
+        err << "whereabouts-data: " << error << '\n';
+        return 1;
+    }
     DataSetFiles files;
     if (!ReadCheckedDataSet(folder, files, err)) return 1;
-    std::string error;
     if (!WriteFolderAtomically(out, DumpSource(DecodeDataSet(files)), FolderKind::Source, error)) {
         err << error << '\n';
         return 1;
@@ -115,10 +124,15 @@ int RunCheck(const std::string& folder, std::ostream& out) {
 }
 
 int RunUpdate(const std::string& base, const std::string& changes, const std::string& out, std::ostream& err) {
+    std::string error;
+    // An update folder inside its base would be read as part of it.
+    if (!SeparateFolders(base, out, false, error) || !SeparateFolders(changes, out, false, error)) {
+        err << "whereabouts-data: " << error << '\n';
+        return 1;
+    }
     DataSetFiles files;
     if (!ReadCheckedDataSet(base, files, err)) return 1;
     SourceFile source{changes, {}};
-    std::string error;
     if (!ReadTextFile(changes, source.Text, error)) {
         err << error << '\n';
         return 1;

@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #if defined(__linux__)
@@ -21,6 +23,8 @@
 
 namespace whereabouts::datatool {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 // Larger files are no data files of any kind; they are not read whole.
@@ -31,7 +35,12 @@ std::string SystemError(const std::string& what, const std::string& path) {
 }
 
 bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Nonblocking, so that a FIFO of that name does not wait for a writer;
+    // only a regular file is then read (where the flag has no effect).
+    int fd;
+    do {
+        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         error = SystemError("cannot read", path);
         return false;
@@ -151,6 +160,56 @@ bool Exchange(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Identity {
+    dev_t Device;
+    ino_t Inode;
+    bool operator==(const Identity&) const = default;
+};
+
+// The identities of the path and of every folder above it, the path first
+// when it exists. Links and "." or ".." are resolved as the system would
+// resolve them; a part that does not exist yet is resolved by name.
+bool Lineage(const std::string& path, std::vector<Identity>& lineage, std::string& error) {
+    std::error_code failed;
+    fs::path real = fs::weakly_canonical(fs::absolute(path, failed), failed);
+    if (failed) {
+        errno = failed.value();
+        error = SystemError("cannot examine", path);
+        return false;
+    }
+    lineage.clear();
+    for (fs::path at = real;; at = at.parent_path()) {
+        struct stat st;
+        if (stat(at.c_str(), &st) == 0) lineage.push_back({st.st_dev, st.st_ino});
+        if (at == at.parent_path()) break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SeparateFolders(const std::string& input, const std::string& out, bool outMayLieInside, std::string& error) {
+    std::vector<Identity> in, to;
+    if (!Lineage(input, in, error) || !Lineage(out, to, error)) return false;
+    struct stat st;
+    bool inputExists = stat(input.c_str(), &st) == 0, outExists = stat(out.c_str(), &st) == 0;
+    if (inputExists && outExists && in.front() == to.front()) {
+        error = out + ": is the input " + input + "; refusing to write over it";
+        return false;
+    }
+    if (inputExists && !outMayLieInside && std::find(to.begin(), to.end(), in.front()) != to.end()) {
+        error = out + ": lies inside the input " + input + "; refusing to write there";
+        return false;
+    }
+    if (outExists && std::find(in.begin(), in.end(), to.front()) != in.end()) {
+        error = out + ": holds the input " + input + "; refusing to replace it";
+        return false;
+    }
+    return true;
+}
 
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
     std::vector<std::uint8_t> bytes;

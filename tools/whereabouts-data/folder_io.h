@@ -15,6 +15,12 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
 // are left out. False with a message when the folder cannot be read.
 bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error);
 
+// False with a message when writing the folder out would replace the input
+// (a folder or file that a command reads) or a folder that holds it, or,
+// unless outMayLieInside, when out lies inside the input. Paths are compared
+// by what they name, so a link, "./x" or "x/" is the same as x.
+bool SeparateFolders(const std::string& input, const std::string& out, bool outMayLieInside, std::string& error);
+
 // What may already stand at the output path and be replaced: a folder that
 // holds nothing but files of that kind (or nothing at all).
 enum class FolderKind { DataSet, Source };
