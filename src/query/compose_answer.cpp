@@ -33,7 +33,7 @@ bool SameSlot(const AnswerSlots& slots, int a, int b) noexcept {
 }  // namespace
 
 void ComposeAnswer(const AnswerSlots& slots, NumberKind kind, std::int32_t slotCount,
-                   char16_t (&text)[WorkingTextUnits]) noexcept {
+                   char16_t* text) noexcept {
     AnswerText answer{text, 0};
     // Resolution never fills more slots than there are; stay inside them all
     // the same.

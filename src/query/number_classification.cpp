@@ -28,7 +28,9 @@ void CutKey(SearchKey* key, int n) noexcept {
 }  // namespace
 
 const char16_t* NormaliseNumber(const char16_t* number) noexcept {
-    const int length = TextLength16(number);
+    // The length is only tested against 8, so it is measured no further
+    // than 9 units.
+    const int length = TextLengthUpTo16(number, 9);
 
     // At most one of the forms holds: they begin differently.
     int skipped = 0;
