@@ -11,9 +11,9 @@ struct AnswerText {
     char16_t* Units;
     int Length;
 
+    // One pass: the slot's text ends at its NUL, or after 39 units.
     void AppendSlot(const char16_t* slot) noexcept {
-        const int length = NameLength16(slot, AnswerSlotUnits - 1);
-        for (int u = 0; u < length; ++u) Units[Length++] = slot[u];
+        for (int u = 0; u < AnswerSlotUnits - 1 && slot[u] != 0; ++u) Units[Length++] = slot[u];
     }
     void AppendSeparator() noexcept { Units[Length++] = AnswerSeparator; }
 };
@@ -33,7 +33,7 @@ bool SameSlot(const AnswerSlots& slots, int a, int b) noexcept {
 }  // namespace
 
 void ComposeAnswer(const AnswerSlots& slots, NumberKind kind, std::int32_t slotCount,
-                   char16_t (&text)[WorkingTextUnits]) noexcept {
+                   char16_t* text) noexcept {
     AnswerText answer{text, 0};
     // Resolution never fills more slots than there are; stay inside them all
     // the same.

@@ -1,11 +1,12 @@
-// The exported entry: resolves the number, composes the answer and copies
-// it into the caller's buffer.
+// The exported entry: resolves the number and composes the answer into the
+// caller's buffer.
 #include "whereabouts.h"
 
 #include "query/compose_answer.h"
 #include "query/resolve_number.h"
 
 static_assert(sizeof(WhereaboutsUnit) == sizeof(char16_t));
+static_assert(whereabouts::ComposedAnswerUnits == WHEREABOUTS_MAX_WRITTEN_UNITS);
 
 extern "C" WHEREABOUTS_API int WHEREABOUTS_CALL GetWhereabouts(const WhereaboutsUnit* number,
                                                                WhereaboutsUnit* answer) {
@@ -16,17 +17,20 @@ extern "C" WHEREABOUTS_API int WHEREABOUTS_CALL GetWhereabouts(const Whereabouts
     // inside the number cuts it there.
     answer[0] = 0;
 
-    AnswerSlots slots{};
-    char16_t text[WorkingTextUnits]{};
+    // Every slot starts as the empty text. Only its first unit needs
+    // clearing: a slot is read no further than its NUL, and resolution
+    // writes each slot it fills, NUL included.
+    AnswerSlots slots;
+    for (auto& slot : slots.Slots) slot[0] = 0;
 
     const Resolution resolution =
         ResolveNumber(reinterpret_cast<const char16_t*>(number), &slots);
-    if (resolution.Answered) ComposeAnswer(slots, resolution.Kind, resolution.SlotCount, text);
+    if (!resolution.Answered) return WHEREABOUTS_NO_ANSWER;
 
-    // The answer and its NUL, and nothing after them: 520 units at most.
-    for (int i = 0; i < WHEREABOUTS_MAX_WRITTEN_UNITS; ++i) {
-        answer[i] = static_cast<WhereaboutsUnit>(text[i]);
-        if (text[i] == 0) break;
-    }
-    return resolution.Answered ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER;
+    // Composed in one pass straight into the caller's buffer: the answer and
+    // its NUL, and nothing after them. The number is no longer read by now
+    // (resolution works on a copy of its key), so a buffer that overlaps it
+    // changes nothing.
+    ComposeAnswer(slots, resolution.Kind, resolution.SlotCount, reinterpret_cast<char16_t*>(answer));
+    return WHEREABOUTS_ANSWERED;
 }

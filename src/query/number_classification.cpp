@@ -28,20 +28,31 @@ void CutKey(SearchKey* key, int n) noexcept {
 }  // namespace
 
 const char16_t* NormaliseNumber(const char16_t* number) noexcept {
-    const int length = TextLength16(number);
+    // The length is only tested against 8, so it is measured no further
+    // than 9 units.
+    const int length = TextLengthUpTo16(number, 9);
 
-    // At most one of the forms holds: they begin differently.
+    // At most one of the forms holds: they begin differently, so the first
+    // unit says which are worth testing.
     int skipped = 0;
-    if (BeginsWith16(number, u"86")) {
-        if (length > 8) skipped = 2;
-    } else if (BeginsWith16(number, u"+86")) {
-        skipped = 3;
-    } else if (BeginsWith16(number, u"086")) {
-        skipped = 3;
-    } else if (BeginsWith16(number, u"0086")) {
-        skipped = 4;
-    } else if (BeginsWith16(number, u"00186")) {
-        skipped = 5;
+    switch (number[0]) {
+        case u'8':
+            if (BeginsWith16(number, u"86") && length > 8) skipped = 2;
+            break;
+        case u'+':
+            if (BeginsWith16(number, u"+86")) skipped = 3;
+            break;
+        case u'0':
+            if (BeginsWith16(number, u"086")) {
+                skipped = 3;
+            } else if (BeginsWith16(number, u"0086")) {
+                skipped = 4;
+            } else if (BeginsWith16(number, u"00186")) {
+                skipped = 5;
+            }
+            break;
+        default:
+            break;
     }
 
     // Only one prefix is stripped; an empty remainder gets no answer.

@@ -44,41 +44,45 @@ int LookUpCountryName(std::uint32_t n, FoundName* name) noexcept {
 }
 
 // Slot i receives the name and a NUL; the rest of the slot stays as it was.
+// One pass: the name ends at its first NUL or at the end of its field.
 void FillSlot(AnswerSlots* slots, int i, const FoundName& name) noexcept {
-    const int length = NameLength16(name.Field, name.FieldUnits);
     char16_t* slot = slots->Slots[i];
-    for (int u = 0; u < length; ++u) slot[u] = name.Field[u];
-    slot[length] = 0;
+    int u = 0;
+    for (; u < name.FieldUnits && name.Field[u] != 0; ++u) slot[u] = name.Field[u];
+    slot[u] = 0;
 }
 
 // All names are looked up before any slot is written, so a record with an
-// index that names nothing leaves every slot untouched.
-void FillSlots(AnswerSlots* slots, const FoundName* names, int count, Resolution* resolution) noexcept {
+// index that names nothing leaves every slot untouched. Gives the number of
+// slots filled.
+int FillSlots(AnswerSlots* slots, const FoundName* names, int count) noexcept {
     for (int i = 0; i < count; ++i) FillSlot(slots, i, names[i]);
-    resolution->SlotCount = count;
-    resolution->Answered = true;
+    return count;
 }
 
-void ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots, Resolution* resolution) noexcept {
-    if (number.Key.Length < 5) return;
+// Each resolver below gives the number of slots it filled; 0 when the
+// number is not answered.
+
+int ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
+    if (number.Key.Length < 5) return 0;
     const std::int32_t keyValue = DecimalValue16(number.Key.Units, 5);
     HandSetCodeRecord record;
-    if (!FindHandSetRecord(number.Prefix, keyValue, &record)) return;
+    if (!FindHandSetRecord(number.Prefix, keyValue, &record)) return 0;
 
     // The card type and carrier are not part of the answer.
     FoundName names[2];
-    if (!LookUpProvinceName(record.ProvinceIndex, &names[0])) return;
-    if (!LookUpCityName(record.ProvinceIndex, record.CityIndex, &names[1])) return;
-    FillSlots(slots, names, 2, resolution);
+    if (!LookUpProvinceName(record.ProvinceIndex, &names[0])) return 0;
+    if (!LookUpCityName(record.ProvinceIndex, record.CityIndex, &names[1])) return 0;
+    return FillSlots(slots, names, 2);
 }
 
-void ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots, Resolution* resolution) noexcept {
+int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
     // Two tries: the whole key, then the key without its last digit.
     std::int32_t code = DecimalValue16(number.Key.Units, number.Key.Length);
     CodeRun run;
     if (!FindCityCodeRun(code, &run)) {
         code = code / 10;
-        if (!FindCityCodeRun(code, &run)) return;
+        if (!FindCityCodeRun(code, &run)) return 0;
     }
 
     // Every city is looked up under the province of the run's first record.
@@ -86,57 +90,58 @@ void ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots, Resolut
     const std::uint32_t p = records[0].ProvinceIndex;
     const int cities = run.Length < MaxLandlineCities ? run.Length : MaxLandlineCities;
     FoundName names[AnswerSlotCount];
-    if (!LookUpProvinceName(p, &names[0])) return;
+    if (!LookUpProvinceName(p, &names[0])) return 0;
     for (int j = 1; j <= cities; ++j) {
-        if (!LookUpCityName(p, records[j - 1].CityIndex, &names[j])) return;
+        if (!LookUpCityName(p, records[j - 1].CityIndex, &names[j])) return 0;
     }
-    FillSlots(slots, names, cities + 1, resolution);
+    return FillSlots(slots, names, cities + 1);
 }
 
-void ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots,
-                          Resolution* resolution) noexcept {
+int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
     // No calling code begins with 0; keys that begin with 179 get no answer.
-    if (number.Key.Units[0] == u'0' || BeginsWith16(number.Key.Units, u"179")) return;
+    if (number.Key.Units[0] == u'0' || BeginsWith16(number.Key.Units, u"179")) return 0;
     CodeRun run;
-    if (!FindCountryCodeRun(number.Key, &run)) return;
+    if (!FindCountryCodeRun(number.Key, &run)) return 0;
 
     const CountryCodeRecord* records = QueryWhereabouts.CountryCodeTable + run.First;
     const int countries = run.Length < MaxCountries ? run.Length : MaxCountries;
     FoundName names[AnswerSlotCount];
     for (int j = 0; j < countries; ++j) {
-        if (!LookUpCountryName(records[j].NameIndex, &names[j])) return;
+        if (!LookUpCountryName(records[j].NameIndex, &names[j])) return 0;
     }
-    FillSlots(slots, names, countries, resolution);
+    return FillSlots(slots, names, countries);
 }
 
 }  // namespace
 
 Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
-    Resolution resolution{false, NumberKind::Invalid, 0};
-    if (number == nullptr || slots == nullptr) return resolution;
+    if (number == nullptr || slots == nullptr) return Resolution{false, NumberKind::Invalid, 0};
 
     const char16_t* remainder = NormaliseNumber(number);
-    if (remainder == nullptr) return resolution;
+    if (remainder == nullptr) return Resolution{false, NumberKind::Invalid, 0};
 
     const ClassifiedNumber classified = ClassifyNumber(remainder);
-    resolution.Kind = classified.Kind;
-    if (static_cast<std::int32_t>(classified.Kind) < 1) return resolution;
-    if (classified.Key.Length == 0) return resolution;
+    const NumberKind kind = classified.Kind;
+    if (static_cast<std::int32_t>(kind) < 1) return Resolution{false, kind, 0};
+    if (classified.Key.Length == 0) return Resolution{false, kind, 0};
 
-    switch (classified.Kind) {
+    // The result is put together once, at the end, rather than field by
+    // field through a pointer, so that it is returned in registers.
+    std::int32_t filled = 0;
+    switch (kind) {
         case NumberKind::Handset:
-            ResolveHandset(classified, slots, &resolution);
+            filled = ResolveHandset(classified, slots);
             break;
         case NumberKind::Landline:
-            ResolveLandline(classified, slots, &resolution);
+            filled = ResolveLandline(classified, slots);
             break;
         case NumberKind::International:
-            ResolveInternational(classified, slots, &resolution);
+            filled = ResolveInternational(classified, slots);
             break;
         default:
             break;
     }
-    return resolution;
+    return Resolution{filled > 0, kind, filled};
 }
 
 }  // namespace whereabouts
