@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,11 @@ namespace whereabouts::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string ReadTextFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // The separator of answer parts, U+FF0C, in UTF-8.
 const std::string Sep = "\xEF\xBC\x8C";
@@ -39,7 +46,8 @@ protected:
             {u"A\"B\\C\x01", {u"D\tE"}},
         };
         data.Countries = {u"美国", u"加拿大", u"英国", u"中国香港"};
-        data.Blocks = {{13, 80000, 0, 0}, {13, 81234, 1, 1}, {13, 91234, 2, 0}, {15, 0, 1, 3}};
+        data.Blocks = {{13, 80000, 0, 0}, {13, 81234, 1, 1, 1, 2}, {13, 91234, 2, 0}, {15, 0, 1, 3, 1}};
+        data.Carriers = {{u"Carrier", {}}, {u"中国移动", {u"", u"", u"全球通"}}};
         data.AreaCodes = {{10, 0, 0}, {20, 1, 0}, {755, 1, 1}, {757, 1, 2}, {757, 1, 3}};
         data.CallingCodes = {{1, 0}, {1, 1}, {44, 2}, {852, 3}};
         ASSERT_TRUE(data.WriteTo(Folder + "/TelCodeData"));
@@ -64,12 +72,17 @@ const std::vector<Lookup> Lookups = {
     {"13812345678", "广东省" + Sep + "深圳市"},
     {"13800001111", "北京市"},  // province and city the same: shown once
     {"15000001234", "广东省" + Sep + "\U0002000B城"},
+    {"13000001234", ""},  // the key of the 15 block, under another prefix
+    {"138000", ""},       // too short for a block's key
     {"008613812345678", "广东省" + Sep + "深圳市"},
     {"075512345678", "广东省" + Sep + "深圳市"},
     {"02012345678", "广东省" + Sep + "广州市"},
     {"01012345678", "北京市"},
     {"075712345678", "广东省" + Sep + "佛山市" + Sep + "\U0002000B城"},
     {"+12125551234", "美国" + Sep + "加拿大"},
+    {"+1", "美国" + Sep + "加拿大"},
+    {"+4420", "英国"},
+    {"+44", "英国"},
     {"+85221234567", "中国香港"},
     {"12345", ""},
     {"+0", ""},
@@ -79,10 +92,13 @@ const std::vector<Lookup> Lookups = {
 TEST_F(CommandTest, ArgumentsAndStandardInputGiveTheSameLines) {
     std::vector<std::string> args;
     std::string input, expected;
-    for (const Lookup& l : Lookups) {
-        args.push_back(l.Number);
-        input += l.Number + "\n";
-        expected += l.Number + "\t" + l.Answer + "\n";
+    // Twice: the second time the command has each answer kept already.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Lookup& l : Lookups) {
+            args.push_back(l.Number);
+            input += l.Number + "\n";
+            expected += l.Number + "\t" + l.Answer + "\n";
+        }
     }
     CommandRun fromArgs = Run(args);
     CommandRun fromInput = Run({}, input);
@@ -140,24 +156,26 @@ TEST_F(CommandTest, HelpAndVersion) {
     EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
     CommandRun version = Run({"--version"});
     EXPECT_EQ(version.Status, 0) << version.Err;
-    EXPECT_EQ(version.Out, "whereabouts " WHEREABOUTS_VERSION "\n");
+    EXPECT_EQ(version.Out, "whereabouts " WHEREABOUTS_VERSION "\n"
+                           "data set: handset tables 13 15, 4 mobile blocks, "
+                           "5 area-code records, 4 calling-code records\n");
 }
 
 TEST_F(CommandTest, OptionsStandAnywhereBeforeDoubleDash) {
-    EXPECT_EQ(Run({"13812345678", "--json"}).Out,
-              "{\"number\":\"13812345678\",\"result\":0,\"answer\":\"广东省" + Sep + "深圳市\"}\n");
-    CommandRun run = Run({"--", "-13812345678", "--json"});
+    EXPECT_EQ(Run({"13912345678", "--json"}).Out,
+              "{\"number\":\"13912345678\",\"result\":0,\"answer\":\"A\\\"B\\\\C\\u0001" + Sep +
+                  "D\\tE\",\"kind\":\"mobile\",\"province\":\"A\\\"B\\\\C\\u0001\",\"cities\":[\"D\\tE\"],"
+                  "\"carrier\":\"Carrier\"}\n");
+    CommandRun run = Run({"--raw", "--", "-13812345678", "--json"});
     EXPECT_EQ(run.Out, "-13812345678\t\n--json\t\n");
     EXPECT_EQ(run.Status, 1) << run.Err;
 }
 
 TEST_F(CommandTest, JsonEscapesNumberAndAnswer) {
-    CommandRun run = Run({"--json", "13912345678", "q\"b\\s\x01\x1f\t\r\n\x7f", "12345"});
+    CommandRun run = Run({"--json", "q\"b\\s\x01\x1f\t\r\n\x7f", "12345"});
     EXPECT_EQ(run.Out,
-              "{\"number\":\"13912345678\",\"result\":0,"
-              "\"answer\":\"A\\\"B\\\\C\\u0001" + Sep + "D\\tE\"}\n"
-              "{\"number\":\"q\\\"b\\\\s\\u0001\\u001f\\t\\r\\n\x7f\",\"result\":2,\"answer\":\"\"}\n"
-              "{\"number\":\"12345\",\"result\":2,\"answer\":\"\"}\n");
+              "{\"number\":\"q\\\"b\\\\s\\u0001\\u001f\\t\\r\\n\x7f\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}\n"
+              "{\"number\":\"12345\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}\n");
 }
 
 TEST_F(CommandTest, LineEndsAndEmptyLines) {
@@ -193,7 +211,7 @@ TEST_F(CommandTest, InvalidUtf8IsShownWithReplacementsAndNotLookedUp) {
     std::string input, expected;
     for (const Case& c : cases) {
         input += c.Line + "\n";
-        expected += "{\"number\":\"" + c.Shown + "\",\"result\":2,\"answer\":\"\"}\n";
+        expected += "{\"number\":\"" + c.Shown + "\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}\n";
     }
     CommandRun run = Run({"--json"}, input);
     EXPECT_EQ(run.Out, expected);
@@ -242,6 +260,148 @@ TEST_F(CommandTest, AHugeLineTakesNoMoreMemoryThanAShortOne) {
     EXPECT_EQ(huge.Out, std::string(1024, '7') + "...\t\n13812345678\t广东省" + Sep + "深圳市\n");
     // 512 MiB went through; the peak grew by far less than that.
     EXPECT_LT(huge.MaxResidentKiB, small.MaxResidentKiB + 16 * 1024);
+}
+
+TEST_F(CommandTest, WrittenFormsAreCleanedUpAndRawTakesThemAsGiven) {
+    const std::string shenzhen = "广东省" + Sep + "深圳市";
+    struct Case {
+        std::string Written;
+        std::string Answer;     // cleaned up (the default)
+        std::string RawAnswer;  // --raw: the library on the text as given
+    } cases[] = {
+        {"0755-12345678", shenzhen, ""},
+        {"(010)12345678", "北京市", ""},
+        {"（０７５５）１２３４ ５６７８", shenzhen, ""},
+        {"138 1234 5678", shenzhen, ""},
+        {"138.1234.5678", shenzhen, ""},
+        {"+86 138-1234-5678", shenzhen, ""},
+        {"１３８１２３４５６７８", shenzhen, ""},
+        {"＋８６１３８１２３４５６７８", shenzhen, ""},
+        {"  13812345678\t", shenzhen, ""},
+        {"\u3000" "13812345678", shenzhen, ""},
+        // A landline after the home prefix gets its trunk 0 back.
+        {"+86 755 1234 5678", shenzhen, ""},
+        {"0086-10-12345678", "北京市", ""},
+        {"86 10 12345678", "北京市", ""},
+        {"+86 20 1234 5678", "广东省" + Sep + "广州市", ""},
+        {"00186 755 12345678", shenzhen, ""},
+        {"+86 (0)755 1234 5678", shenzhen, ""},
+        {"+867551234", shenzhen, ""},
+        // "86" is a home prefix only in a text of more than 8 units.
+        {"86 755 123", "", ""},
+        {"+86 13812345678", shenzhen, ""},
+        {"+1 212 555 1234", "美国" + Sep + "加拿大", ""},
+        // Extensions are dropped.
+        {"0755-12345678 ext. 123", shenzhen, ""},
+        {"0755 1234 5678 EXT:9", shenzhen, ""},
+        {"01012345678#123", "北京市", "北京市"},
+        {"+86 10 1234 5678 x12", "北京市", ""},
+        {"13812345678转8001", shenzhen, shenzhen},
+        // Not an extension: the text is left to the library.
+        {"x123", "", ""},
+        {"12345 ext.", "", ""},
+        {"", "", ""},
+    };
+    std::vector<std::string> args;
+    std::string expected, expectedRaw;
+    for (const Case& c : cases) {
+        args.push_back(c.Written);
+        expected += c.Written + "\t" + c.Answer + "\n";
+        expectedRaw += c.Written + "\t" + c.RawAnswer + "\n";
+    }
+    std::vector<std::string> rawArgs = args;
+    rawArgs.insert(rawArgs.begin(), "--raw");
+    EXPECT_EQ(Run(args).Out, expected);
+    EXPECT_EQ(Run(rawArgs).Out, expectedRaw);
+}
+
+TEST_F(CommandTest, DetailsSplitTheAnswerAsTheDataSetHoldsIt) {
+    // number, answer, kind, province, cities, countries, carrier, card type
+    CommandRun run = Run({"--details", "138 1234 5678", "15000001234", "13800001111", "01012345678",
+                          "075712345678", "+12125551234", "12345"});
+    EXPECT_EQ(run.Out,
+              "138 1234 5678\t广东省" + Sep + "深圳市\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\n"
+              "15000001234\t广东省" + Sep + "\U0002000B城\tmobile\t广东省\t\U0002000B城\t\t中国移动\t\n"
+              // Province and city the same: the answer names it once, the
+              // columns keep both.
+              "13800001111\t北京市\tmobile\t北京市\t北京市\t\tCarrier\t\n"
+              "01012345678\t北京市\tlandline\t北京市\t北京市\t\t\t\n"
+              "075712345678\t广东省" + Sep + "佛山市" + Sep + "\U0002000B城\tlandline\t广东省\t佛山市" + Sep +
+                  "\U0002000B城\t\t\t\n"
+              "+12125551234\t美国" + Sep + "加拿大\tinternational\t\t\t美国" + Sep + "加拿大\t\t\n"
+              "12345\t\tnone\t\t\t\t\t\n");
+    EXPECT_EQ(run.Status, 1) << run.Err;
+
+    EXPECT_EQ(Run({"--json", "13812345678", "075712345678", "+12125551234"}).Out,
+              "{\"number\":\"13812345678\",\"result\":0,\"answer\":\"广东省" + Sep + "深圳市\",\"kind\":\"mobile\","
+              "\"province\":\"广东省\",\"cities\":[\"深圳市\"],\"carrier\":\"中国移动\",\"card_type\":\"全球通\"}\n"
+              "{\"number\":\"075712345678\",\"result\":0,\"answer\":\"广东省" + Sep + "佛山市" + Sep +
+              "\U0002000B城\",\"kind\":\"landline\",\"province\":\"广东省\",\"cities\":[\"佛山市\",\"\U0002000B城\"]}\n"
+              "{\"number\":\"+12125551234\",\"result\":0,\"answer\":\"美国" + Sep + "加拿大\","
+              "\"kind\":\"international\",\"countries\":[\"美国\",\"加拿大\"]}\n");
+}
+
+TEST_F(CommandTest, FieldOfEachRecordIsLookedUpAndTheAnswerAppended) {
+    const std::string shenzhen = "广东省" + Sep + "深圳市";
+    struct Case {
+        std::vector<std::string> Options;
+        std::string Input;
+        std::string Out;
+    } cases[] = {
+        // TSV is the default.
+        {{"--field", "2"}, "a\t138 1234 5678\tz\nb\t\tz\nc\n",
+         "a\t138 1234 5678\tz\t" + shenzhen + "\nb\t\tz\t\nc\t\n"},
+        {{"--field=1", "--delimiter=,"}, "0755-12345678,call\n", "0755-12345678,call," + shenzhen + "\n"},
+        // A quoted field may hold the delimiter and doubled quotes.
+        {{"--field", "3", "--delimiter", ","}, "\"x,\"\"y\"\"\",2,\"+86 138 1234 5678\",end\n",
+         "\"x,\"\"y\"\"\",2,\"+86 138 1234 5678\",end," + shenzhen + "\n"},
+        {{"--field", "2", "--delimiter", ";"}, "\"a;b\";13812345678\n",
+         "\"a;b\";13812345678;" + shenzhen + "\n"},
+        // Appended values that hold the delimiter or a quote are quoted.
+        {{"--field", "1", "--delimiter", "\t"}, "13912345678\n",
+         "13912345678\t\"A\"\"B\\C\x01" + Sep + "D\tE\"\n"},
+        {{"--field", "2", "--delimiter", ",", "--details"}, "x,13812345678\nx,12345\n",
+         "x,13812345678," + shenzhen + ",mobile,广东省,深圳市,,中国移动,全球通\nx,12345,,none,,,,,\n"},
+    };
+    for (const Case& c : cases) {
+        CommandRun run = Run(c.Options, c.Input);
+        EXPECT_EQ(run.Out, c.Out) << c.Input;
+        EXPECT_EQ(run.Status, c.Out.find("\t\n") == std::string::npos &&
+                                      c.Out.find(",none") == std::string::npos ? 0 : 1) << c.Input << run.Err;
+    }
+    for (std::vector<std::string> bad : {std::vector<std::string>{"--field", "0"}, {"--field", "x"}, {"--field"},
+                                         {"--delimiter", "ab"}, {"--delimiter", "\""}, {"--json", "--field", "1"}}) {
+        CommandRun run = Run(bad, "13812345678\n");
+        EXPECT_EQ(run.Status, 2) << bad[0] << run.Err;
+        EXPECT_TRUE(run.Out.empty()) << bad[0];
+    }
+}
+
+TEST_F(CommandTest, EachAnswerGoesOutWhenTheInputPauses) {
+    // The feeder sends one line, then waits for its answer before it sends
+    // the next, as `tail -f` would; a command that held its output until
+    // more input came would leave it waiting.
+    const std::string outPath = Folder + "/streamed.out";
+    bool allSeen = true;
+    const std::vector<std::string> lines = {"13812345678", "01012345678", "+85221234567"};
+    CommandRun run = RunCommand(Program, {}, "", [&](int fd) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string line = lines[i] + "\n";
+            if (write(fd, line.data(), line.size()) < 0) return;
+            bool seen = false;
+            for (int wait = 0; wait < 1000 && !seen; ++wait) {
+                std::string out = ReadTextFile(outPath);
+                seen = std::count(out.begin(), out.end(), '\n') == static_cast<long>(i + 1);
+                if (!seen) usleep(10000);
+            }
+            allSeen = allSeen && seen;
+            if (!seen) return;
+        }
+    }, outPath);
+    EXPECT_TRUE(allSeen);
+    EXPECT_EQ(ReadTextFile(outPath), "13812345678\t广东省" + Sep + "深圳市\n01012345678\t北京市\n"
+                                     "+85221234567\t中国香港\n");
+    EXPECT_EQ(run.Status, 0) << run.Err;
 }
 
 }  // namespace

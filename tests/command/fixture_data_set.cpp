@@ -36,7 +36,8 @@ bool FixtureDataSet::WriteTo(const std::string& folder) const {
     std::map<int, std::vector<HandSetCodeRecord>> handSets;
     for (const Block& b : Blocks) {
         handSets[b.Prefix].push_back(HandSetCodeRecord{
-            b.Key, static_cast<std::uint8_t>(b.Province), static_cast<std::uint8_t>(b.City), 0, 0});
+            b.Key, static_cast<std::uint8_t>(b.Province), static_cast<std::uint8_t>(b.City),
+            static_cast<std::uint8_t>(b.CardType), static_cast<std::uint8_t>(b.Carrier)});
     }
     std::vector<CityCodeRecord> cityCodes;
     for (const AreaCode& a : AreaCodes) {
@@ -47,8 +48,12 @@ bool FixtureDataSet::WriteTo(const std::string& folder) const {
     std::vector<CountryCodeRecord> countryCodes;
     for (const CallingCode& c : CallingCodes) countryCodes.push_back({c.Code, c.Country});
 
-    std::vector<CompanyAndCardEntry> carriers(1, CompanyAndCardEntry{});
-    SetName(carriers[0].CarrierName, u"Carrier");
+    std::vector<CompanyAndCardEntry> carriers(Carriers.size(), CompanyAndCardEntry{});
+    for (std::size_t i = 0; i < Carriers.size(); ++i) {
+        SetName(carriers[i].CarrierName, Carriers[i].Name);
+        for (std::size_t t = 0; t < Carriers[i].CardTypes.size(); ++t)
+            SetName(carriers[i].CardTypeNames[t], Carriers[i].CardTypes[t]);
+    }
     std::vector<AllFileInfoRecord> info(1, AllFileInfoRecord{});
 
     const std::string at = folder + "/";

@@ -19,6 +19,12 @@ struct FixtureDataSet {
         int Key;     // five digits
         int Province;
         int City;
+        int Carrier = 0;
+        int CardType = 0;
+    };
+    struct Carrier {
+        std::u16string Name;
+        std::vector<std::u16string> CardTypes;
     };
     struct AreaCode {
         int Code;  // without the trunk 0
@@ -35,6 +41,7 @@ struct FixtureDataSet {
     std::vector<Block> Blocks;       // in key order within a prefix
     std::vector<AreaCode> AreaCodes;  // in code order
     std::vector<CallingCode> CallingCodes;  // in code order
+    std::vector<Carrier> Carriers = {{u"Carrier", {}}};
 
     // Writes every table into folder, which must exist. False on a write error.
     bool WriteTo(const std::string& folder) const;

@@ -6,8 +6,10 @@
 
 namespace whereabouts::command {
 
-LineReader::LineReader(void (*beforeRead)(void*), void* context)
-    : BeforeRead_(beforeRead), Context_(context) {}
+LineReader::LineReader(std::size_t maxLineBytes, void (*beforeRead)(void*), void* context)
+    : MaxLine_(maxLineBytes < MaxRecordBytes ? maxLineBytes : MaxRecordBytes),
+      BeforeRead_(beforeRead),
+      Context_(context) {}
 
 bool LineReader::Fill() {
     if (Ended_) return false;
@@ -17,7 +19,7 @@ bool LineReader::Fill() {
         Begin_ = 0;
     }
     if (End_ == Capacity) return true;
-    if (BeforeRead_ != nullptr) BeforeRead_(Context_);
+    if (BeforeRead_ != nullptr && !StandardInputReady()) BeforeRead_(Context_);
     long done = ReadStandardInput(Buffer_ + End_, Capacity - End_);
     if (done <= 0) {
         Ended_ = true;
@@ -42,9 +44,9 @@ void LineReader::SkipRestOfLine() {
 }
 
 bool LineReader::Next(const char** line, std::size_t* length, bool* overlong) {
-    // A line of up to MaxNumberBytes, with a CR before its LF, is found
+    // A line of up to MaxLine_ bytes, with a CR before its LF, is found
     // within this many bytes.
-    constexpr std::size_t Window = MaxNumberBytes + 2;
+    const std::size_t Window = MaxLine_ + 2;
     for (;;) {
         const char* start = Buffer_ + Begin_;
         std::size_t available = End_ - Begin_;
@@ -57,11 +59,11 @@ bool LineReader::Next(const char** line, std::size_t* length, bool* overlong) {
             Begin_ += n + 1;
             found = true;
         } else if (available >= Window) {
-            std::memcpy(Cut_, start, MaxNumberBytes);
+            std::memcpy(Cut_, start, MaxLine_);
             Begin_ += Window;
             SkipRestOfLine();
             *line = Cut_;
-            *length = MaxNumberBytes;
+            *length = MaxLine_;
             *overlong = true;
             return true;
         } else if (Ended_ || !Fill()) {
@@ -77,8 +79,8 @@ bool LineReader::Next(const char** line, std::size_t* length, bool* overlong) {
         if (found) {
             if (n > 0 && start[n - 1] == '\r') --n;
             *line = start;
-            *overlong = n > MaxNumberBytes;
-            *length = *overlong ? MaxNumberBytes : n;
+            *overlong = n > MaxLine_;
+            *length = *overlong ? MaxLine_ : n;
             return true;
         }
     }

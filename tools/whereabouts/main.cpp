@@ -1,10 +1,16 @@
 // whereabouts: looks telephone numbers up with the Whereabouts library and
 // prints one line per number.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "answer_memo.h"
+#include "clean_number.h"
+#include "data_set_version.h"
 #include "line_reader.h"
+#include "number_details.h"
 #include "output_buffer.h"
+#include "record_fields.h"
 #include "report_line.h"
 #include "standard_streams.h"
 #include "utf_text.h"
@@ -25,74 +31,100 @@ constexpr int ExitUsage = 2;
 constexpr int ExitInputOutput = 3;
 
 const char Usage[] =
-    "Usage: whereabouts [--json] [--] [NUMBER...]\n"
+    "Usage: whereabouts [OPTION...] [--] [NUMBER...]\n"
     "\n"
     "Tells where each telephone NUMBER belongs, one output line per number:\n"
     "the number, a TAB and the answer (empty when there is none). With no\n"
     "NUMBER, reads numbers from standard input, one per line.\n"
     "\n"
-    "  --json     print {\"number\":...,\"result\":...,\"answer\":...} per line;\n"
-    "             result 0 is answered, 2 is no answer\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
-    "  --         end of options: later arguments are numbers, even with \"-\"\n"
+    "Numbers are cleaned up before they are looked up: blanks, hyphens, dots\n"
+    "and brackets are removed, fullwidth digits and plus made ASCII, an\n"
+    "extension (ext. 123, #123, x123) dropped, and a landline written after\n"
+    "+86, 0086 or 86 given its trunk 0. The number is printed as given.\n"
+    "\n"
+    "  --raw          look each number up exactly as given\n"
+    "  --details      add TAB-separated columns after the answer: kind,\n"
+    "                 province, cities, countries, carrier, card type\n"
+    "  --json         print {\"number\":...,\"result\":...,\"answer\":...} per\n"
+    "                 line; result 0 is answered, 2 is no answer; with\n"
+    "                 --details also kind, province, cities or countries,\n"
+    "                 carrier and card_type\n"
+    "  --field N      each input line is a record: look up its N-th field\n"
+    "                 (1 for the first) and print the line with the answer\n"
+    "                 (and with --details the detail columns) appended\n"
+    "  --delimiter C  the field delimiter: one character, or \"tab\" (the\n"
+    "                 default); with any delimiter a field may be quoted\n"
+    "                 with double quotes as in CSV\n"
+    "  --help         print this help and exit\n"
+    "  --version      print the version of the command and of its data set\n"
+    "  --             end of options: later arguments are numbers, even with \"-\"\n"
     "\n"
     "A number that is not valid UTF-8 (or holds a NUL byte) is not looked up:\n"
     "it gets no answer and is printed with U+FFFD for each bad part. A number\n"
-    "of more than 1024 bytes is not looked up either: it gets no answer and\n"
-    "is printed as its first 1024 bytes followed by \"...\". A CR before the\n"
-    "LF of an input line is dropped.\n"
+    "of more than 1024 bytes (a record of more than 16384 bytes) is not\n"
+    "looked up either: it gets no answer and is printed as its first bytes\n"
+    "followed by \"...\". A CR before the LF of an input line is dropped.\n"
     "\n"
     "Exit status:\n"
     "  0  every number was answered\n"
     "  1  some number was not answered\n"
-    "  2  usage error (an unknown option)\n"
+    "  2  usage error (an unknown option or a bad option value)\n"
     "  3  standard input could not be read or standard output not written\n";
 
 struct Options {
     bool Json = false;
+    bool Raw = false;
+    bool Details = false;
+    int Field = 0;  // 0: a line is a number; else the field of a record
+    char Delimiter = '\t';
     int FirstNumber = 0;  // first argument that is a number
     int NumberCount = 0;
 };
 
+// Widens ASCII bytes without NUL into units; false at the first other byte.
+bool WidenAscii(const char* bytes, std::size_t n, char16_t* out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0 || b >= 0x80) return false;
+        out[i] = b;
+    }
+    return true;
+}
+
 class Command {
 public:
-    explicit Command(bool json) : Json_(json) {}
+    explicit Command(const Options& options) : Options_(options) {}
 
-    // Looks one number up and prints its line. overlong: the number was cut
-    // to MaxNumberBytes and is not looked up.
+    // Handles one line or argument: looks up the number it is (or, for a
+    // record, the number of its field) and prints its line. overlong: the
+    // text was cut short and is not looked up.
     void Report(const char* bytes, std::size_t n, bool overlong) {
+        if (Options_.Field > 0) {
+            ReportRecord(bytes, n, overlong);
+            return;
+        }
         const auto* raw = reinterpret_cast<const unsigned char*>(bytes);
         if (overlong) n = WholeCharacterPrefix(raw, n);
-        bool valid = false;
-        std::size_t units = DecodeUtf8(raw, n, Number_, &valid);
+        bool valid = WidenAscii(bytes, n, Number_);
+        std::size_t units = n;
+        if (!valid) units = DecodeUtf8(raw, n, Number_, &valid);
         Number_[units] = 0;
 
-        int result = WHEREABOUTS_NO_ANSWER;
-        Answer_[0] = 0;
-        if (valid && !overlong) {
-            result = GetWhereabouts(reinterpret_cast<const WhereaboutsUnit*>(Number_),
-                                    reinterpret_cast<WhereaboutsUnit*>(Answer_));
-        }
-        if (result != WHEREABOUTS_ANSWERED) {
-            Answer_[0] = 0;
-            AllAnswered_ = false;
-        }
+        command::Report line = LookUp(valid && !overlong, units);
 
         // A valid number is printed as given; anything else as decoded.
-        const char* shown = bytes;
-        std::size_t shownBytes = n;
+        line.Number = bytes;
+        line.NumberBytes = n;
         if (!valid || overlong) {
-            shownBytes = EncodeUtf8(Number_, Shown_);
+            std::size_t shown = EncodeUtf8(Number_, Shown_);
             if (overlong) {
-                std::memcpy(Shown_ + shownBytes, "...", 3);
-                shownBytes += 3;
+                std::memcpy(Shown_ + shown, "...", 3);
+                shown += 3;
             }
-            shown = Shown_;
+            line.Number = Shown_;
+            line.NumberBytes = shown;
         }
-        std::size_t answerBytes = EncodeUtf8(Answer_, AnswerText_);
-        command::Report line{shown, shownBytes, result, AnswerText_, answerBytes};
-        if (Json_) {
+        if (Options_.Json) {
             WriteJsonLine(Out_, line);
         } else {
             WritePlainLine(Out_, line);
@@ -103,12 +135,72 @@ public:
     bool AllAnswered() const { return AllAnswered_; }
 
 private:
-    bool Json_;
+    // A record: the line is printed as given (an overlong one cut, with
+    // "..."), then the answer fields of the number in its field.
+    void ReportRecord(const char* bytes, std::size_t n, bool cut) {
+        if (cut) n = WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
+        std::size_t fieldBytes = CopyField(bytes, n, Options_.Field, Options_.Delimiter, Field_);
+        const bool fieldTooLong = fieldBytes > MaxNumberBytes;
+        bool valid = false;
+        std::size_t units = 0;
+        if (!fieldTooLong) {
+            units = DecodeUtf8(reinterpret_cast<const unsigned char*>(Field_), fieldBytes, Number_, &valid);
+        }
+        Number_[units] = 0;
+        command::Report line = LookUp(valid && !cut, units);
+        Out_.Append(bytes, n);
+        if (cut) Out_.Append("...", 3);
+        WriteAnswerFields(Out_, Options_.Delimiter, line);
+        Out_.Append('\n');
+    }
+
+    // The answer (and details, when asked) of the units in Number_; looks
+    // them up only when lookUp is true.
+    command::Report LookUp(bool lookUp, std::size_t units) {
+        command::Report line{nullptr, 0, WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
+        if (Options_.Details || Options_.Json) {
+            Details_ = NumberDetails{};
+            line.Details = &Details_;
+        }
+        if (!lookUp) {
+            AllAnswered_ = false;
+            return line;
+        }
+        const char16_t* number = Number_;
+        if (!Options_.Raw) number = CleanNumber(Number_, units, Clean_);
+
+        // Answers come from the library; the memo keeps each one it gave
+        // for the block, area code or calling-code key it belongs to.
+        const std::uint32_t slot = AnswerMemo::SlotOf(number);
+        bool answered = false;
+        const char* kept = nullptr;
+        std::size_t keptBytes = 0;
+        if (slot != AnswerMemo::NoSlot && Memo_.Find(slot, &kept, &keptBytes, &answered)) {
+            line.Answer = kept;
+            line.AnswerBytes = keptBytes;
+        } else {
+            int result = GetWhereabouts(reinterpret_cast<const WhereaboutsUnit*>(number),
+                                        reinterpret_cast<WhereaboutsUnit*>(Answer_));
+            answered = result == WHEREABOUTS_ANSWERED;
+            line.AnswerBytes = answered ? EncodeUtf8(Answer_, AnswerText_) : 0;
+            if (slot != AnswerMemo::NoSlot) Memo_.Keep(slot, answered, AnswerText_, line.AnswerBytes);
+        }
+        line.Result = answered ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER;
+        if (!answered) AllAnswered_ = false;
+        if (line.Details != nullptr) DescribeNumber(number, &Details_);
+        return line;
+    }
+
+    Options Options_;
     bool AllAnswered_ = true;
     char16_t Number_[MaxNumberBytes + 1];
+    char16_t Clean_[MaxNumberBytes + 3];
     char16_t Answer_[WHEREABOUTS_ANSWER_UNITS];
     char Shown_[3 * MaxNumberBytes + 3];
     char AnswerText_[3 * WHEREABOUTS_ANSWER_UNITS];
+    char Field_[MaxRecordBytes];
+    NumberDetails Details_;
+    AnswerMemo Memo_;
     OutputBuffer Out_;
 };
 
@@ -116,35 +208,87 @@ void FlushOutput(void* command) { static_cast<Command*>(command)->Out().Flush();
 
 constexpr int GoOn = -1;
 
+int UsageError(const char* message, const char* arg) {
+    std::fprintf(stderr, "whereabouts: %s '%s'\nTry 'whereabouts --help'.\n", message, arg);
+    return ExitUsage;
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE": null
+// when arg is not that option. *i moves past a separate value.
+const char* OptionValue(const char* name, int argc, char** argv, int* i, bool* missing) {
+    const char* arg = argv[*i];
+    std::size_t length = std::strlen(name);
+    if (std::strncmp(arg, name, length) != 0) return nullptr;
+    if (arg[length] == '=') return arg + length + 1;
+    if (arg[length] != 0) return nullptr;
+    if (*i + 1 >= argc) {
+        *missing = true;
+        return arg;
+    }
+    return argv[++*i];
+}
+
+int PrintVersion() {
+    std::printf("whereabouts %s\n", WHEREABOUTS_VERSION);
+    char text[256];
+    DescribeDataSet(text, sizeof text);
+    std::printf("data set: %s\n", text);
+    return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
+}
+
 // GoOn, or the exit status when the command ends here (after --help,
 // --version or a usage error).
 int ParseOptions(int argc, char** argv, Options* options) {
     // Options may stand anywhere before "--"; the numbers keep their order.
     int numbers = 0;
     bool endOfOptions = false;
+    bool version = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!endOfOptions && arg[0] == '-') {
+            bool missing = false;
+            const char* value = nullptr;
             if (std::strcmp(arg, "--") == 0) {
                 endOfOptions = true;
             } else if (std::strcmp(arg, "--json") == 0) {
                 options->Json = true;
+            } else if (std::strcmp(arg, "--raw") == 0) {
+                options->Raw = true;
+            } else if (std::strcmp(arg, "--details") == 0) {
+                options->Details = true;
+            } else if ((value = OptionValue("--field", argc, argv, &i, &missing)) != nullptr) {
+                if (missing) return UsageError("missing value for", arg);
+                char* end = nullptr;
+                long field = std::strtol(value, &end, 10);
+                if (end == value || *end != 0 || field < 1 || field > 1000000)
+                    return UsageError("--field needs a field number from 1, not", value);
+                options->Field = static_cast<int>(field);
+            } else if ((value = OptionValue("--delimiter", argc, argv, &i, &missing)) != nullptr) {
+                if (missing) return UsageError("missing value for", arg);
+                if (std::strcmp(value, "tab") == 0 || std::strcmp(value, "\\t") == 0) {
+                    options->Delimiter = '\t';
+                } else if (std::strlen(value) == 1 && value[0] != '"' && value[0] != '\n' &&
+                           value[0] != '\r') {
+                    options->Delimiter = value[0];
+                } else {
+                    return UsageError("--delimiter needs one character other than quote, CR and LF, not",
+                                      value);
+                }
             } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
                 std::fputs(Usage, stdout);
                 return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
             } else if (std::strcmp(arg, "--version") == 0) {
-                std::printf("whereabouts %s\n", WHEREABOUTS_VERSION);
-                return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
+                version = true;
             } else {
-                std::fprintf(stderr, "whereabouts: unknown option '%s'\n"
-                                     "Try 'whereabouts --help'.\n", arg);
-                return ExitUsage;
+                return UsageError("unknown option", arg);
             }
             continue;
         }
         // Gather the numbers at the front of argv, in order.
         argv[1 + numbers++] = argv[i];
     }
+    if (version) return PrintVersion();
+    if (options->Json && options->Field > 0) return UsageError("--json cannot be used with", "--field");
     options->FirstNumber = 1;
     options->NumberCount = numbers;
     return GoOn;
@@ -156,19 +300,20 @@ int Run(int argc, char** argv) {
     if (status != GoOn) return status;
 
     UseBinaryStreams();
-    static Command command(options.Json);
+    static Command command(options);
     bool inputFailed = false;
     if (options.NumberCount > 0) {
+        const std::size_t limit = options.Field > 0 ? MaxRecordBytes : MaxNumberBytes;
         for (int i = 0; i < options.NumberCount; ++i) {
             const char* arg = argv[options.FirstNumber + i];
             std::size_t n = std::strlen(arg);
-            bool overlong = n > MaxNumberBytes;
-            command.Report(arg, overlong ? MaxNumberBytes : n, overlong);
+            bool overlong = n > limit;
+            command.Report(arg, overlong ? limit : n, overlong);
         }
     } else {
-        // Interactive use sees each answer before the next line is typed.
-        bool interactive = StandardInputIsTerminal();
-        static LineReader reader(interactive ? FlushOutput : nullptr, &command);
+        // What has been answered goes out whenever the input pauses.
+        static LineReader reader(options.Field > 0 ? MaxRecordBytes : MaxNumberBytes, FlushOutput,
+                                 &command);
         const char* line;
         std::size_t n;
         bool overlong;

@@ -1,6 +1,9 @@
 #include "report_line.h"
 
 #include <charconv>
+#include <cstring>
+
+#include "record_fields.h"
 
 namespace whereabouts::command {
 
@@ -38,13 +41,79 @@ void AppendJsonString(OutputBuffer& out, const char* text, std::size_t n) {
     out.Append(text + plain, n - plain);
 }
 
+// The separator of answer parts and of listed names, U+FF0C, in UTF-8.
+constexpr char NameSeparator[] = "\xEF\xBC\x8C";
+
+// The detail columns, as text: cities or countries joined.
+struct DetailColumns {
+    const char* Text[6];
+    std::size_t Bytes[6];
+    char Joined[NumberDetails::MaxNames * (3 * 40 + 3)];
+};
+
+void MakeColumns(const NumberDetails& d, DetailColumns* c) {
+    std::size_t joined = 0;
+    const int first = d.HasProvince ? 1 : 0;
+    for (int i = first; i < d.NameCount; ++i) {
+        if (i > first) {
+            for (int k = 0; k < 3; ++k) c->Joined[joined++] = NameSeparator[k];
+        }
+        for (std::size_t k = 0; k < d.NameBytes[i]; ++k) c->Joined[joined++] = d.Names[i][k];
+    }
+    const bool province = d.HasProvince && d.NameCount > 0;
+    c->Text[0] = d.Kind, c->Bytes[0] = std::strlen(d.Kind);
+    c->Text[1] = d.Names[0], c->Bytes[1] = province ? d.NameBytes[0] : 0;
+    c->Text[2] = c->Joined, c->Bytes[2] = d.HasProvince ? joined : 0;
+    c->Text[3] = c->Joined, c->Bytes[3] = d.HasProvince ? 0 : joined;
+    c->Text[4] = d.Carrier, c->Bytes[4] = d.CarrierBytes;
+    c->Text[5] = d.CardType, c->Bytes[5] = d.CardTypeBytes;
+}
+
+void AppendJsonNames(OutputBuffer& out, const char* key, const NumberDetails& d, int first) {
+    AppendLiteral(out, ",\"");
+    AppendLiteral(out, key);
+    AppendLiteral(out, "\":[");
+    for (int i = first; i < d.NameCount; ++i) {
+        if (i > first) out.Append(',');
+        out.Append('"');
+        AppendJsonString(out, d.Names[i], d.NameBytes[i]);
+        out.Append('"');
+    }
+    out.Append(']');
+}
+
+void AppendJsonField(OutputBuffer& out, const char* key, const char* text, std::size_t n) {
+    AppendLiteral(out, ",\"");
+    AppendLiteral(out, key);
+    AppendLiteral(out, "\":\"");
+    AppendJsonString(out, text, n);
+    out.Append('"');
+}
+
 }  // namespace
 
 void WritePlainLine(OutputBuffer& out, const Report& report) {
     out.Append(report.Number, report.NumberBytes);
     out.Append('\t');
     out.Append(report.Answer, report.AnswerBytes);
+    if (report.Details != nullptr) {
+        DetailColumns columns;
+        MakeColumns(*report.Details, &columns);
+        for (int i = 0; i < 6; ++i) {
+            out.Append('\t');
+            out.Append(columns.Text[i], columns.Bytes[i]);
+        }
+    }
     out.Append('\n');
+}
+
+void WriteAnswerFields(OutputBuffer& out, char delimiter, const Report& report) {
+    AppendField(out, delimiter, report.Answer, report.AnswerBytes);
+    if (report.Details != nullptr) {
+        DetailColumns columns;
+        MakeColumns(*report.Details, &columns);
+        for (int i = 0; i < 6; ++i) AppendField(out, delimiter, columns.Text[i], columns.Bytes[i]);
+    }
 }
 
 void WriteJsonLine(OutputBuffer& out, const Report& report) {
@@ -56,7 +125,19 @@ void WriteJsonLine(OutputBuffer& out, const Report& report) {
     out.Append(digits, static_cast<std::size_t>(written.ptr - digits));
     AppendLiteral(out, ",\"answer\":\"");
     AppendJsonString(out, report.Answer, report.AnswerBytes);
-    AppendLiteral(out, "\"}\n");
+    out.Append('"');
+    if (const NumberDetails* d = report.Details) {
+        AppendJsonField(out, "kind", d->Kind, std::strlen(d->Kind));
+        if (d->HasProvince && d->NameCount > 0) {
+            AppendJsonField(out, "province", d->Names[0], d->NameBytes[0]);
+            AppendJsonNames(out, "cities", *d, 1);
+        } else if (d->NameCount > 0) {
+            AppendJsonNames(out, "countries", *d, 0);
+        }
+        if (d->CarrierBytes > 0) AppendJsonField(out, "carrier", d->Carrier, d->CarrierBytes);
+        if (d->CardTypeBytes > 0) AppendJsonField(out, "card_type", d->CardType, d->CardTypeBytes);
+    }
+    AppendLiteral(out, "}\n");
 }
 
 }  // namespace whereabouts::command

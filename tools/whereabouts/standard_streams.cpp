@@ -13,6 +13,7 @@
 
 #include "utf_text.h"
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -67,6 +68,10 @@ bool WriteStandardOutput(const char* bytes, std::size_t n) {
 
 bool StandardInputIsTerminal() { return _isatty(0) != 0; }
 
+// Without a cheap test for every kind of handle, a read is taken as one
+// that may wait: the output is written before each read.
+bool StandardInputReady() { return false; }
+
 #else
 
 void UseUtf8Arguments(int*, char***) {}
@@ -93,6 +98,15 @@ bool WriteStandardOutput(const char* bytes, std::size_t n) {
 }
 
 bool StandardInputIsTerminal() { return isatty(0) != 0; }
+
+bool StandardInputReady() {
+    pollfd input{0, POLLIN, 0};
+    for (;;) {
+        int ready = poll(&input, 1, 0);
+        if (ready >= 0) return ready > 0;
+        if (errno != EINTR) return true;  // let the read report the error
+    }
+}
 
 #endif
 

@@ -23,4 +23,8 @@ bool WriteStandardOutput(const char* bytes, std::size_t n);
 
 bool StandardInputIsTerminal();
 
+// True when a read of standard input would return at once (input is there,
+// or its end or an error); false when it would wait for more input.
+bool StandardInputReady();
+
 }  // namespace whereabouts::command

@@ -1,0 +1,60 @@
+#include "answer_memo.h"
+
+#include <cstring>
+
+#include "query/number_classification.h"
+
+namespace whereabouts::command {
+
+std::uint32_t AnswerMemo::SlotOf(const char16_t* number) {
+    const char16_t* rest = NormaliseNumber(number);
+    if (rest == nullptr) return NoSlot;
+    const ClassifiedNumber c = ClassifyNumber(rest);
+    const int n = c.Key.Length;
+    std::uint32_t value = 0;
+    for (int i = 0; i < n; ++i) value = value * 10 + static_cast<std::uint32_t>(c.Key.Units[i] - u'0');
+    // Keys are all digits here (anything else is Invalid). A landline or
+    // international key never begins with 0 when kept, so its value names
+    // its digits; a handset key always has its five digits.
+    switch (c.Kind) {
+        case NumberKind::Handset:
+            if (n != 5 || c.Prefix < 10 || c.Prefix > 19) return NoSlot;
+            return static_cast<std::uint32_t>(c.Prefix - 10) * 100000 + value;
+        case NumberKind::Landline:
+            if (n == 0 || c.Key.Units[0] == u'0') return NoSlot;
+            return HandsetSlots + value;
+        case NumberKind::International:
+            if (n == 0 || c.Key.Units[0] == u'0') return NoSlot;
+            return HandsetSlots + LandlineSlots + value;
+        default:
+            return NoSlot;
+    }
+}
+
+void AnswerMemo::Keep(std::uint32_t slot, bool answered, const char* answer, std::size_t bytes) {
+    if (!answered) {
+        Ids_[slot] = NoAnswerId;
+        return;
+    }
+    std::uint32_t hash = 2166136261u;
+    for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<unsigned char>(answer[i])) * 16777619u;
+    for (std::size_t probe = hash & (IndexSlots - 1);; probe = (probe + 1) & (IndexSlots - 1)) {
+        std::uint16_t id = Index_[probe];
+        if (id == 0) {
+            // A new answer: kept while there is room, else left to the library.
+            if (NextId_ >= MaxIds || Offsets_[NextId_] + bytes > StoreBytes) return;
+            id = NextId_++;
+            std::memcpy(Store_ + Offsets_[id], answer, bytes);
+            Offsets_[id + 1] = static_cast<std::uint32_t>(Offsets_[id] + bytes);
+            Index_[probe] = id;
+            Ids_[slot] = id;
+            return;
+        }
+        if (Offsets_[id + 1] - Offsets_[id] == bytes && std::memcmp(Store_ + Offsets_[id], answer, bytes) == 0) {
+            Ids_[slot] = id;
+            return;
+        }
+    }
+}
+
+}  // namespace whereabouts::command

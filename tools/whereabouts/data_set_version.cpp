@@ -1,0 +1,46 @@
+#include "data_set_version.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "number_details.h"
+#include "query/query_object.h"
+
+namespace whereabouts::command {
+
+void DescribeDataSet(char* text, std::size_t room) {
+    std::snprintf(text, room, "none found (every number gets no answer)");
+    if (!OpenDetails()) return;
+    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (query.AllFileInfoTable == nullptr) return;
+    const AllFileInfoRecord& info = *query.AllFileInfoTable;
+
+    std::size_t at = 0;
+    auto add = [&](const char* format, auto... values) {
+        if (at >= room) return;
+        int n = std::snprintf(text + at, room - at, format, values...);
+        if (n > 0) at += static_cast<std::size_t>(n);
+    };
+    at = 0;
+    text[0] = 0;
+    // The tag: printable ASCII at the start of the summary's spare bytes.
+    char tag[sizeof info.Opaque + 1];
+    std::size_t tagLength = 0;
+    while (tagLength < sizeof info.Opaque && info.Opaque[tagLength] >= 0x20 && info.Opaque[tagLength] < 0x7F) {
+        tag[tagLength] = static_cast<char>(info.Opaque[tagLength]);
+        ++tagLength;
+    }
+    tag[tagLength] = 0;
+    if (tagLength > 0) add("%s, ", tag);
+
+    std::uint32_t blocks = 0;
+    add("handset tables");
+    for (int i = 0; i < query.HandSetDirectoryCount && i < HandSetDirectorySlots; ++i) {
+        add(" %d", static_cast<int>(query.HandSetDirectory[i].Prefix));
+        blocks += query.HandSetDirectory[i].Size / sizeof(HandSetCodeRecord);
+    }
+    add(", %u mobile blocks, %u area-code records, %u calling-code records", static_cast<unsigned>(blocks),
+        static_cast<unsigned>(info.CityCodeCount), static_cast<unsigned>(info.CountryCodeCount));
+}
+
+}  // namespace whereabouts::command
