@@ -1,12 +1,15 @@
 // POSIX implementation of the platform interface. Paths are converted from
 // UTF-16 to UTF-8 at this boundary.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -198,6 +201,33 @@ bool ExecutableFolder(char16_t* folder, std::size_t room) {
     if (len + 1 > room) return false;
     for (std::size_t i = 0; i <= len; ++i) folder[i] = wide[i];
     return true;
+}
+
+bool LibraryFolder(const void* address, char16_t* folder, std::size_t room) {
+    Dl_info info;
+    if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == 0)
+        return false;
+    char path[PATH_MAX];
+    if (::realpath(info.dli_fname, path) == nullptr) return false;
+    char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return false;
+    if (slash == path)
+        path[1] = 0;  // the root keeps its separator
+    else
+        *slash = 0;
+    char16_t wide[MaxPathUnits];
+    if (!FromUtf8(path, wide, MaxPathUnits)) return false;
+    std::size_t len = 0;
+    while (wide[len] != 0) ++len;
+    if (len + 1 > room) return false;
+    for (std::size_t i = 0; i <= len; ++i) folder[i] = wide[i];
+    return true;
+}
+
+bool FolderExists(const char16_t* path) {
+    char bytes[Utf8PathBytes];
+    struct stat st;
+    return ToUtf8(path, bytes, sizeof bytes) && ::stat(bytes, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // ---- Shared sections ----------------------------------------------------
@@ -437,6 +467,25 @@ void CloseSection(Section* section) {
         CloseFd(section->GuardFd);
     }
     delete section;
+}
+
+bool SectionHeld(const char16_t* name) {
+    SectionPaths paths;
+    if (name == nullptr || !ComposeSectionPaths(name, &paths)) return false;
+    // Under the guard, as an opener or closer would probe, so that the
+    // probe's brief exclusive lock never misleads one of them. Missing lock
+    // files mean that nobody ever held the section.
+    int guard = ::open(paths.Guard, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (guard < 0) return false;
+    bool held = false;
+    if (IsOwnRegularFile(guard) && Lock(guard, LOCK_EX)) {
+        int holders = ::open(paths.Holders, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (holders >= 0 && IsOwnRegularFile(holders))
+            held = !Lock(holders, LOCK_EX | LOCK_NB) && errno == EWOULDBLOCK;
+        CloseFd(holders);
+    }
+    CloseFd(guard);
+    return held;
 }
 
 }  // namespace whereabouts::platform

@@ -138,7 +138,7 @@ TEST(BaseFolder, IsTheExecutablesFolderWithTelCodeData) {
     exe[n] = 0;
     const std::u16string expected =
         Utf16(fs::path(exe).parent_path().string()) + u"/TelCodeData/";
-    FillBaseDataDir();
+    FillBaseDataDirFromExecutable();
     EXPECT_EQ(Text(BaseDataDir), expected);
 }
 
