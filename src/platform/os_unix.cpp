@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <climits>
@@ -469,23 +470,40 @@ void CloseSection(Section* section) {
     delete section;
 }
 
-bool SectionHeld(const char16_t* name) {
+int SectionHolders(const char16_t* name, bool* thisProcess) {
+    *thisProcess = false;
     SectionPaths paths;
-    if (name == nullptr || !ComposeSectionPaths(name, &paths)) return false;
-    // Under the guard, as an opener or closer would probe, so that the
-    // probe's brief exclusive lock never misleads one of them. Missing lock
-    // files mean that nobody ever held the section.
-    int guard = ::open(paths.Guard, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (guard < 0) return false;
-    bool held = false;
-    if (IsOwnRegularFile(guard) && Lock(guard, LOCK_EX)) {
-        int holders = ::open(paths.Holders, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-        if (holders >= 0 && IsOwnRegularFile(holders))
-            held = !Lock(holders, LOCK_EX | LOCK_NB) && errno == EWOULDBLOCK;
-        CloseFd(holders);
+    if (name == nullptr || !ComposeSectionPaths(name, &paths)) return -1;
+    // Every holder keeps a shared flock on the holders file; the kernel lists
+    // each lock with its process and the file's device and inode.
+    struct stat st;
+    if (::stat(paths.Holders, &st) != 0) return errno == ENOENT ? 0 : -1;
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) return -1;
+    char want[64];
+    std::snprintf(want, sizeof want, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    const long self = static_cast<long>(::getpid());
+    long holders[64];
+    int count = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16], mode[16], access[16], file[64];
+        long pid = 0;
+        // "N: FLOCK  ADVISORY  READ PID MAJ:MIN:INODE START END"; waiters
+        // ("N: -> FLOCK ...") do not parse and do not count.
+        if (std::sscanf(line, "%*d: %15s %15s %15s %ld %63s", kind, mode, access, &pid, file) != 5) continue;
+        if (std::strcmp(kind, "FLOCK") != 0 || std::strcmp(access, "READ") != 0 ||
+            std::strcmp(file, want) != 0)
+            continue;
+        bool seen = false;
+        for (int i = 0; i < count; ++i) seen |= holders[i] == pid;
+        if (seen || count == 64) continue;
+        holders[count++] = pid;
+        *thisProcess |= pid == self;
     }
-    CloseFd(guard);
-    return held;
+    std::fclose(locks);
+    return count;
 }
 
 }  // namespace whereabouts::platform

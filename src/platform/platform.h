@@ -91,8 +91,9 @@ void UnmapSection(Section* section, void* view);
 // first.
 void CloseSection(Section* section);
 
-// Linux build only: true when some process holds the named section right
-// now. Creates, opens and changes nothing a holder relies on.
-bool SectionHeld(const char16_t* name);
+// Linux build only: how many processes hold the named section right now
+// (*thisProcess: whether this one is among them); -1 when that cannot be
+// told. Creates, opens and locks nothing.
+int SectionHolders(const char16_t* name, bool* thisProcess);
 
 }  // namespace whereabouts::platform

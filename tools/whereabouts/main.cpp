@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data_status.h"
 #include "line_reader.h"
 #include "output_buffer.h"
 #include "report_line.h"
@@ -35,6 +36,8 @@ const char Usage[] =
     "             result 0 is answered, 2 is no answer\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n"
+    "  --data-status  print what the library reads here (folders, files,\n"
+    "             shared region) and whether it can answer; exit 0 if so\n"
     "  --         end of options: later arguments are numbers, even with \"-\"\n"
     "\n"
     "A number that is not valid UTF-8 (or holds a NUL byte) is not looked up:\n"
@@ -132,6 +135,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
             } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
                 std::fputs(Usage, stdout);
                 return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
+            } else if (std::strcmp(arg, "--data-status") == 0) {
+                const int status = PrintDataStatus(stdout);
+                return std::fflush(stdout) == 0 ? status : ExitInputOutput;
             } else if (std::strcmp(arg, "--version") == 0) {
                 std::printf("whereabouts %s\n", WHEREABOUTS_VERSION);
                 return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
@@ -155,6 +161,7 @@ int Run(int argc, char** argv) {
     int status = ParseOptions(argc, argv, &options);
     if (status != GoOn) return status;
 
+    WarnWhenNoDataSet(stderr);
     UseBinaryStreams();
     static Command command(options.Json);
     bool inputFailed = false;
