@@ -11,11 +11,16 @@
 # the bundled data set, so that later examples can use files that earlier
 # ones wrote.
 #
-#   run_examples.sh DOCUMENT BIN_DIR SOURCE_DIR
+# The update folder that the documents name (the build's setting) is
+# replaced in commands by the update folder of the library that the examples
+# run on, which is emptied before and after.
+#
+#   run_examples.sh DOCUMENT BIN_DIR SOURCE_DIR UPDATE_DIR TESTING_UPDATE_DIR
 set -uo pipefail
-doc=$1 bin=$2 src=$3
+doc=$1 bin=$2 src=$3 update=$4 testing_update=$5
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+rm -rf "$testing_update" && mkdir -p "$testing_update"
+trap 'rm -rf "$work" "$testing_update"' EXIT
 ln -s "$src/data" "$work/data"
 
 # One record per line: "C<TAB>command" or "O<TAB>output line".
@@ -31,7 +36,7 @@ run() {
   [ -n "$command" ] || return 0
   count=$((count + 1))
   local got
-  got=$(cd "$work" && PATH="$bin:$PATH" bash -c "$command" 2>&1)
+  got=$(cd "$work" && PATH="$bin:$PATH" bash -c "${command//"$update"/$testing_update}" 2>&1)
   if [ "$got" != "$expected" ]; then
     failures=$((failures + 1))
     printf 'FAIL: $ %s\n--- the document shows:\n%s\n--- printed:\n%s\n\n' "$command" "$expected" "$got"
