@@ -1,5 +1,9 @@
 #include "dataset/data_files.h"
 
+#ifndef _WIN32
+#include "dataset/installed_data_dir.h"
+#endif
+
 namespace whereabouts {
 
 char16_t BaseDataDir[platform::MaxPathUnits];
@@ -21,7 +25,16 @@ std::size_t Length(const char16_t* text) {
 
 }  // namespace
 
-void FillBaseDataDir() {
+void FillBaseDataDir() { FillBaseDataDirFor(reinterpret_cast<const void*>(&FillBaseDataDir)); }
+
+void FillBaseDataDirFor([[maybe_unused]] const void* libraryCode) {
+    FillBaseDataDirFromExecutable();
+#ifndef _WIN32
+    UseInstalledDataDirWhenMissing(libraryCode);
+#endif
+}
+
+void FillBaseDataDirFromExecutable() {
     static const char16_t Folder[] = u"TelCodeData";
     char16_t folder[platform::MaxPathUnits];
     BaseDataDir[0] = 0;

@@ -14,6 +14,13 @@ extern char16_t BaseDataDir[platform::MaxPathUnits];
 
 // Fills BaseDataDir from the executable's folder. Left empty when the folder
 // cannot be had or the text would not fit; every path from it then fails.
+void FillBaseDataDirFromExecutable();
+
+// What the query object's construction runs. The Linux build then falls
+// back to the data folder installed with the library when the executable
+// has no TelCodeData beside it (installed_data_dir.h); libraryCode is an
+// address in that library. FillBaseDataDir() takes this binary's own.
+void FillBaseDataDirFor(const void* libraryCode);
 void FillBaseDataDir();
 
 // The update folder, ending with a separator. Fixed when the binary is

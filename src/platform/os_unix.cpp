@@ -1,12 +1,16 @@
 // POSIX implementation of the platform interface. Paths are converted from
 // UTF-16 to UTF-8 at this boundary, losslessly.
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -124,6 +128,33 @@ bool ExecutableFolder(char16_t* folder, std::size_t room) {
     if (len + 1 > room) return false;
     for (std::size_t i = 0; i <= len; ++i) folder[i] = wide[i];
     return true;
+}
+
+bool LibraryFolder(const void* address, char16_t* folder, std::size_t room) {
+    Dl_info info;
+    if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == 0)
+        return false;
+    char path[PATH_MAX];
+    if (::realpath(info.dli_fname, path) == nullptr) return false;
+    char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return false;
+    if (slash == path)
+        path[1] = 0;  // the root keeps its separator
+    else
+        *slash = 0;
+    char16_t wide[MaxPathUnits];
+    if (!FromUtf8(path, wide, MaxPathUnits)) return false;
+    std::size_t len = 0;
+    while (wide[len] != 0) ++len;
+    if (len + 1 > room) return false;
+    for (std::size_t i = 0; i <= len; ++i) folder[i] = wide[i];
+    return true;
+}
+
+bool FolderExists(const char16_t* path) {
+    char bytes[Utf8PathBytes];
+    struct stat st;
+    return ToUtf8(path, bytes, sizeof bytes) && ::stat(bytes, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // ---- Shared sections ----------------------------------------------------
@@ -464,6 +495,42 @@ void CloseSection(Section* section) {
         CloseFd(section->GuardFd);
     }
     delete section;
+}
+
+int SectionHolders(const char16_t* name, bool* thisProcess) {
+    *thisProcess = false;
+    SectionPaths paths;
+    if (name == nullptr || !ComposeSectionPaths(name, &paths)) return -1;
+    // Every holder keeps a shared flock on the holders file; the kernel lists
+    // each lock with its process and the file's device and inode.
+    struct stat st;
+    if (::stat(paths.Holders, &st) != 0) return errno == ENOENT ? 0 : -1;
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (locks == nullptr) return -1;
+    char want[64];
+    std::snprintf(want, sizeof want, "%02x:%02x:%llu", ::major(st.st_dev), ::minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    const long self = static_cast<long>(::getpid());
+    long holders[64];
+    int count = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16], mode[16], access[16], file[64];
+        long pid = 0;
+        // "N: FLOCK  ADVISORY  READ PID MAJ:MIN:INODE START END"; waiters
+        // ("N: -> FLOCK ...") do not parse and do not count.
+        if (std::sscanf(line, "%*d: %15s %15s %15s %ld %63s", kind, mode, access, &pid, file) != 5) continue;
+        if (std::strcmp(kind, "FLOCK") != 0 || std::strcmp(access, "READ") != 0 ||
+            std::strcmp(file, want) != 0)
+            continue;
+        bool seen = false;
+        for (int i = 0; i < count; ++i) seen |= holders[i] == pid;
+        if (seen || count == 64) continue;
+        holders[count++] = pid;
+        *thisProcess |= pid == self;
+    }
+    std::fclose(locks);
+    return count;
 }
 
 }  // namespace whereabouts::platform

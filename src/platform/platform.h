@@ -50,6 +50,18 @@ void ListFolder(const char16_t* folder, const char16_t* prefix, const char16_t* 
 // or does not fit in room units.
 bool ExecutableFolder(char16_t* folder, std::size_t room);
 
+// Linux build only (the Windows library finds its data beside the executable
+// alone, and its platform file has no such calls):
+//
+// The folder of the loaded binary, shared library or executable, that holds
+// the code at address: absolute, symbolic links resolved, no trailing
+// separator. False, with folder untouched, when it cannot be had or does not
+// fit in room units.
+bool LibraryFolder(const void* address, char16_t* folder, std::size_t room);
+
+// True when path names an existing folder (a trailing separator is allowed).
+bool FolderExists(const char16_t* path);
+
 // ---- Shared sections ---------------------------------------------------
 
 struct Section;  // opaque, owned by the platform layer
@@ -98,5 +110,10 @@ void UnmapSection(Section* section, void* view);
 // Gives up this process's hold on the section and frees it. Unmap its view
 // first.
 void CloseSection(Section* section);
+
+// Linux build only: how many processes hold the named section right now
+// (*thisProcess: whether this one is among them); -1 when that cannot be
+// told. Creates, opens and locks nothing.
+int SectionHolders(const char16_t* name, bool* thisProcess);
 
 }  // namespace whereabouts::platform

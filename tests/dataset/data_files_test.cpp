@@ -147,7 +147,7 @@ TEST(BaseFolder, IsTheExecutablesFolderWithTelCodeData) {
     const fs::path exe = ThisProgram();
     ASSERT_FALSE(exe.empty());
     const std::u16string expected = FolderText(exe.parent_path() / "TelCodeData");
-    FillBaseDataDir();
+    FillBaseDataDirFromExecutable();
     EXPECT_EQ(Text(BaseDataDir), expected);
 }
 

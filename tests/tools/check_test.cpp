@@ -83,10 +83,15 @@ TEST(Check, ReportsEveryDamageWithFileAndRecord) {
          {"AllFileInfo.dat: 351 bytes, not 352"}},
         {"EntryCount beyond 20", [](DataSetFiles& f) { reinterpret_cast<AllFileInfoRecord*>(f["AllFileInfo.dat"].data())->EntryCount = 21; },
          {"AllFileInfo.dat: EntryCount 21 is more than 20"}},
-        {"a table missing", [](DataSetFiles& f) { f.erase("CountryName.dat"); },
-         {"CountryName.dat: missing", "CountryCode.dat: record 0: name index 0, but CountryName.dat has 0 entries",
-          "CountryCode.dat: record 1: name index 1, but CountryName.dat has 0 entries",
-          "CountryCode.dat: record 2: name index 2, but CountryName.dat has 0 entries"}},
+        // Once, not again for every record that refers to it.
+        {"a table missing", [](DataSetFiles& f) { f.erase("CountryName.dat"); }, {"CountryName.dat: missing"}},
+        {"name tables missing", [](DataSetFiles& f) {
+             f.erase("ProvinceAndCity.dat");
+             f.erase("CompanyAndCard.dat");
+         },
+         {"ProvinceAndCity.dat: missing", "CompanyAndCard.dat: missing"}},
+        {"a listed handset file missing", [&](DataSetFiles& f) { f.erase(h13); },
+         {"HandSetCode_13.dat: missing, but entry 0 of AllFileInfo.dat lists prefix 13"}},
         {"handset file name", [](DataSetFiles& f) { f["HandSetCode_5.dat"] = {}; },
          {"HandSetCode_5.dat: not a handset file name of the form HandSetCode_NN.dat with NN from 10 to 99"}},
         {"21 handset files", [](DataSetFiles& f) {
@@ -116,6 +121,80 @@ TEST(Check, ReportsEveryDamageWithFileAndRecord) {
         Diagnostics report;
         EXPECT_FALSE(CheckDataSet(files, report));
         EXPECT_EQ(report.Errors, d.Expected);
+    }
+}
+
+TEST(Check, RepeatedMessagesAreShownOnceWithTheirCount) {
+    const std::vector<std::string> messages = {
+        "HandSetCode_13.dat: record 0: city index 41 is 40 or more",
+        "HandSetCode_13.dat: record 7: city index 40 is 40 or more",
+        "HandSetCode_15.dat: record 7: city index 40 is 40 or more",
+        "CityCode.dat: 10 bytes, not a whole number of 4-byte records",
+        "HandSetCode_13.dat: record 9: city index 99 is 40 or more",
+    };
+    EXPECT_EQ(GroupRepeated(messages),
+              (std::vector<std::string>{"HandSetCode_13.dat: record 0: city index 41 is 40 or more (and 2 more like it)",
+                                        "HandSetCode_15.dat: record 7: city index 40 is 40 or more",
+                                        "CityCode.dat: 10 bytes, not a whole number of 4-byte records"}));
+}
+
+// A base folder with an update folder, as the library combines them.
+struct UpdateCase {
+    const char* Name;
+    std::function<void(DataSetFiles& base, DataSetFiles& update)> Apply;
+    std::vector<std::string> Expected;  // errors of combining, then of the check
+};
+
+TEST(Check, AnUpdateFolderIsCheckedCombinedWithItsBase) {
+    using H = HandSetCodeRecord;
+    const std::vector<UpdateCase> cases = {
+        {"an update folder of one handset file", [](DataSetFiles& base, DataSetFiles& update) {
+             update["HandSetCode_13.dat"] = base["HandSetCode_13.dat"];
+             RecordAt<H>(update, "HandSetCode_13.dat", 0)->CityIndex = 0;
+         },
+         {}},
+        {"an empty update folder", [](DataSetFiles&, DataSetFiles&) {}, {}},
+        {"an update record that names no city", [](DataSetFiles& base, DataSetFiles& update) {
+             update["HandSetCode_13.dat"] = base["HandSetCode_13.dat"];
+             update["HandSetCode_13.dat"].resize(sizeof(H));
+             RecordAt<H>(update, "HandSetCode_13.dat", 0)->CityIndex = 5;
+         },
+         {"HandSetCode_13.dat: record 0: city 5 of province 0 has no name"}},
+        {"a new prefix in the update folder only", [](DataSetFiles& base, DataSetFiles& update) {
+             update["HandSetCode_19.dat"] = base["HandSetCode_13.dat"];
+         },
+         {}},
+        {"an update copy that replaces a damaged base copy", [](DataSetFiles& base, DataSetFiles& update) {
+             update["CityCode.dat"] = base["CityCode.dat"];
+             base["CityCode.dat"].resize(3);
+         },
+         {}},
+        {"an empty update copy leaves the base copy in use", [](DataSetFiles& base, DataSetFiles& update) {
+             update["CityCode.dat"] = {};
+             base["CityCode.dat"].resize(3);
+         },
+         {"CityCode.dat: 3 bytes, not a whole number of 4-byte records"}},
+        {"a fixed table in the update folder only", [](DataSetFiles& base, DataSetFiles& update) {
+             update["CountryName.dat"] = base["CountryName.dat"];
+             base.erase("CountryName.dat");
+         },
+         {"BASE/CountryName.dat: missing from the base folder: the update copy serves the process that loads the "
+          "region, but every process that attaches to it needs the base copy"}},
+        {"an update handset file of broken records", [](DataSetFiles& base, DataSetFiles& update) {
+             update["HandSetCode_13.dat"] = base["HandSetCode_13.dat"];
+             update["HandSetCode_13.dat"].resize(12);
+         },
+         {"UPD/HandSetCode_13.dat: 12 bytes, not a whole number of 8-byte records"}},
+    };
+    for (const UpdateCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DataSetFiles base = SoundSet(), update;
+        c.Apply(base, update);
+        Diagnostics report;
+        const DataSetFiles combined = CombineWithUpdate(base, update, "BASE", "UPD", report);
+        CheckDataSet(combined, report);
+        EXPECT_EQ(report.Errors, c.Expected);
+        if (c.Expected.empty()) EXPECT_EQ(combined, MergeUpdate(base, update));
     }
 }
 

@@ -174,5 +174,19 @@ TEST(SourceErrors, RunsLongerThanAnAnswerAreWarnedAboutButBuilt) {
                                         "callingcodes.tsv: warning: calling code 1 has 14 countries; an answer names at most 13"}));
 }
 
+TEST(SourceErrors, AnExpectedWarningIsNotReportedAndAStaleOneIs) {
+    const std::string areas = Lines(13, [](int i) { return "0755\t广东省\t城" + std::to_string(i); });
+    const std::string calling = Lines(14, [](int i) { return "1\t国" + std::to_string(i); });
+    SourceSet source = Source(BaseMobile, "# expected warning: area code 0755 serves 13 cities; an answer names at most 12\n" + areas,
+                              "# expected warning: calling code 44 has 14 countries; an answer names at most 13\n" + calling);
+    DataSetTables tables;
+    Diagnostics diagnostics;
+    EXPECT_TRUE(CompileSource(source, tables, diagnostics));
+    EXPECT_EQ(diagnostics.Warnings,
+              (std::vector<std::string>{"callingcodes.tsv: warning: calling code 1 has 14 countries; an answer names at most 13",
+                                        "callingcodes.tsv:1: warning: expected warning that does not occur: calling code 44 "
+                                        "has 14 countries; an answer names at most 13"}));
+}
+
 }  // namespace
 }  // namespace whereabouts::datatool::testing

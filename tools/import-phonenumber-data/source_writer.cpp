@@ -64,6 +64,12 @@ bool WriteSourceFiles(const std::string& dir, const ImportResult& result, std::s
 
     std::ostringstream calling;
     calling << Header("international calling codes", "calling code\tcountry");
+    // A code of more countries than an answer names is known and accepted:
+    // its numbers that no longer code takes get the first 13.
+    for (const CallingCode& code : result.CallingCodes.Codes)
+        if (code.Countries.size() > 13)
+            calling << "# expected warning: calling code " << code.Code << " has " << code.Countries.size()
+                    << " countries; an answer names at most 13\n";
     for (const CallingCode& code : result.CallingCodes.Codes) {
         for (const std::string& country : code.Countries) {
             calling << code.Code << '\t' << country << '\n';

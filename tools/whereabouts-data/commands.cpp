@@ -83,7 +83,7 @@ bool ReadCheckedDataSet(const std::string& folder, DataSetFiles& files, std::ost
     }
     Diagnostics report;
     if (CheckDataSet(files, report)) return true;
-    for (const auto& e : report.Errors) err << folder << '/' << e << '\n';
+    for (const auto& e : GroupRepeated(report.Errors)) err << folder << '/' << e << '\n';
     err << "whereabouts-data: " << folder << " is not a sound data set (see 'whereabouts-data check'); nothing written\n";
     return false;
 }
@@ -105,21 +105,33 @@ int RunDump(const std::string& folder, const std::string& out, std::ostream& err
     return 0;
 }
 
-int RunCheck(const std::string& folder, std::ostream& out) {
+int RunCheck(const std::string& folder, const std::string& updateFolder, std::ostream& out) {
     DataSetFiles files;
     std::string error;
     if (!ReadDataSetFolder(folder, files, error)) {
         out << error << '\n';
         return 1;
     }
+    Diagnostics combining;
+    if (!updateFolder.empty()) {
+        DataSetFiles update;
+        if (!ReadDataSetFolder(updateFolder, update, error)) {
+            out << error << '\n';
+            return 1;
+        }
+        files = CombineWithUpdate(files, update, folder, updateFolder, combining);
+    }
     Diagnostics report;
-    bool clean = CheckDataSet(files, report);
-    for (const auto& w : report.Warnings) out << folder << '/' << w << '\n';
-    for (const auto& e : report.Errors) out << folder << '/' << e << '\n';
+    bool clean = CheckDataSet(files, report) && combining.Errors.empty();
+    // A problem of many records is shown once, with its count.
+    for (const auto& e : combining.Errors) out << e << '\n';
+    for (const auto& e : GroupRepeated(report.Errors)) out << folder << '/' << e << '\n';
+    for (const auto& w : GroupRepeated(report.Warnings)) out << folder << '/' << w << '\n';
+    const std::string checked = updateFolder.empty() ? folder : folder + " with " + updateFolder;
     if (clean)
-        out << folder << ": no problems\n";
+        out << checked << ": no problems\n";
     else
-        out << folder << ": " << report.Errors.size() << " problem(s)\n";
+        out << checked << ": " << report.Errors.size() + combining.Errors.size() << " problem(s)\n";
     return clean ? 0 : 1;
 }
 

@@ -10,7 +10,9 @@ namespace whereabouts::datatool {
 
 int RunBuild(const std::string& source, const std::string& out, std::ostream& err);
 int RunDump(const std::string& folder, const std::string& out, std::ostream& err);
-int RunCheck(const std::string& folder, std::ostream& out);
+// updateFolder: empty, or an update folder checked together with folder as
+// the library combines them.
+int RunCheck(const std::string& folder, const std::string& updateFolder, std::ostream& out);
 int RunUpdate(const std::string& base, const std::string& changes, const std::string& out, std::ostream& err);
 
 }  // namespace whereabouts::datatool

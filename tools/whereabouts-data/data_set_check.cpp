@@ -1,6 +1,7 @@
 #include "data_set_check.h"
 
 #include <cstring>
+#include <map>
 
 namespace whereabouts::datatool {
 
@@ -52,15 +53,20 @@ bool WholeRecords(const std::string& file, const std::vector<std::uint8_t>& byte
     return false;
 }
 
+// The name tables that records refer to. A table that is missing or not
+// whole records has been reported once already; references into it are
+// then not checked, so that one missing file is not a problem per record.
 struct NameCounts {
     std::vector<ProvinceAndCityEntry> Provinces;
     std::vector<CompanyAndCardEntry> Carriers;
     std::size_t Countries = 0;
+    bool HaveProvinces = false, HaveCarriers = false, HaveCountries = false;
 };
 
 // The province and city of a record name a province and a named city in it.
 void CheckPlace(unsigned province, unsigned city, const NameCounts& names, const std::string& file,
                 const std::string& where, Diagnostics& report) {
+    if (!names.HaveProvinces) return;
     if (province >= names.Provinces.size()) {
         report.Error(file, where + "province index " + std::to_string(province) + ", but ProvinceAndCity.dat has " +
                                std::to_string(names.Provinces.size()) + " entries");
@@ -87,7 +93,7 @@ void CheckHandSetFile(const std::string& file, const std::vector<std::uint8_t>& 
             report.Error(file, where + "key " + std::to_string(r.Key) + " not above key " +
                                    std::to_string(records[i - 1].Key) + " of record " + std::to_string(i - 1));
         CheckPlace(r.ProvinceIndex, r.CityIndex, names, file, where, report);
-        if (r.CarrierIndex >= names.Carriers.size())
+        if (names.HaveCarriers && r.CarrierIndex >= names.Carriers.size())
             report.Error(file, where + "carrier index " + std::to_string(r.CarrierIndex) +
                                    ", but CompanyAndCard.dat has " + std::to_string(names.Carriers.size()) +
                                    " entries");
@@ -155,7 +161,7 @@ void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& 
             warnRun(i);
             runStart = i;
         }
-        if (r.NameIndex >= names.Countries)
+        if (names.HaveCountries && r.NameIndex >= names.Countries)
             report.Error(file, where + "name index " + std::to_string(r.NameIndex) + ", but CountryName.dat has " +
                                    std::to_string(names.Countries) + " entries");
     }
@@ -163,6 +169,43 @@ void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& 
 }
 
 }  // namespace
+
+DataSetFiles CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& update, const std::string& baseName,
+                               const std::string& updateName, Diagnostics& report) {
+    DataSetFiles combined = base;
+    for (const char* name : FixedTableFiles) {
+        auto copy = update.find(name);
+        // An empty update copy is not used; the base copy serves.
+        if (copy == update.end() || copy->second.empty()) continue;
+        if (!base.count(name))
+            report.Error(baseName + "/" + name, "missing from the base folder: the update copy serves the process that "
+                               "loads the region, but every process that attaches to it needs the base copy");
+        combined[name] = copy->second;
+    }
+    for (const auto& [name, bytes] : update) {
+        if (name.compare(0, 12, "HandSetCode_") != 0) continue;
+        auto table = combined.find(name);
+        if (table == combined.end() || HandSetFilePrefix(name) == 0 ||
+            bytes.size() % sizeof(HandSetCodeRecord) != 0 ||
+            table->second.size() % sizeof(HandSetCodeRecord) != 0) {
+            // A table of its own (or one the check then reports as damaged).
+            if (table == combined.end()) combined[name] = bytes;
+            if (bytes.size() % sizeof(HandSetCodeRecord) != 0)
+                report.Error(updateName + "/" + name, std::to_string(bytes.size()) +
+                                                   " bytes, not a whole number of 8-byte records");
+            continue;
+        }
+        // As the library merges: an update record replaces the base record of
+        // its key, any other is added; the table is in key order.
+        std::map<std::int32_t, HandSetCodeRecord> merged;
+        for (const auto& r : Records<HandSetCodeRecord>(table->second)) merged[r.Key] = r;
+        for (const auto& r : Records<HandSetCodeRecord>(bytes)) merged[r.Key] = r;
+        std::vector<HandSetCodeRecord> records;
+        for (const auto& [key, r] : merged) records.push_back(r);
+        table->second = EncodeHandSetTable(records);
+    }
+    return combined;
+}
 
 bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
     std::size_t errorsBefore = report.Errors.size();
@@ -189,12 +232,25 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
             std::memcpy(&record, info.data(), sizeof record);
             if (record.EntryCount > AllFileInfoEntrySlots)
                 report.Error("AllFileInfo.dat", "EntryCount " + std::to_string(record.EntryCount) + " is more than 20");
+            // Entries name the handset tables of the set by their prefix
+            // (in their first four bytes, as the build writes them).
+            for (int i = 0; i < record.EntryCount && i < AllFileInfoEntrySlots; ++i) {
+                std::uint32_t prefix = 0;
+                std::memcpy(&prefix, record.Entries[i].Opaque, sizeof prefix);
+                if (prefix < 10 || prefix > 99) continue;
+                const std::string name = HandSetFileName(static_cast<int>(prefix));
+                if (!files.count(name))
+                    report.Error(name, "missing, but entry " + std::to_string(i) +
+                                           " of AllFileInfo.dat lists prefix " + std::to_string(prefix));
+            }
         }
     }
 
     NameCounts names;
-    if (WholeRecords("ProvinceAndCity.dat", provinceAndCity, sizeof(ProvinceAndCityEntry), report))
+    if (WholeRecords("ProvinceAndCity.dat", provinceAndCity, sizeof(ProvinceAndCityEntry), report)) {
         names.Provinces = Records<ProvinceAndCityEntry>(provinceAndCity);
+        names.HaveProvinces = files.count("ProvinceAndCity.dat") != 0;
+    }
     if (names.Provinces.size() > static_cast<std::size_t>(MaxProvinces))
         report.Error("ProvinceAndCity.dat", std::to_string(names.Provinces.size()) + " entries, more than 256");
     for (std::size_t p = 0; p < names.Provinces.size(); ++p) {
@@ -204,8 +260,10 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
             CheckName(names.Provinces[p].CityNames[c], ShortNameUnits, "ProvinceAndCity.dat",
                       At(p, "entry") + "city " + std::to_string(c) + ": ", report);
     }
-    if (WholeRecords("CompanyAndCard.dat", companyAndCard, sizeof(CompanyAndCardEntry), report))
+    if (WholeRecords("CompanyAndCard.dat", companyAndCard, sizeof(CompanyAndCardEntry), report)) {
         names.Carriers = Records<CompanyAndCardEntry>(companyAndCard);
+        names.HaveCarriers = files.count("CompanyAndCard.dat") != 0;
+    }
     if (names.Carriers.size() > static_cast<std::size_t>(MaxCarriers))
         report.Error("CompanyAndCard.dat", std::to_string(names.Carriers.size()) + " entries, more than 256");
     for (std::size_t k = 0; k < names.Carriers.size(); ++k) {
@@ -218,6 +276,7 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
     if (WholeRecords("CountryName.dat", countryName, sizeof(CountryNameEntry), report)) {
         auto countries = Records<CountryNameEntry>(countryName);
         names.Countries = countries.size();
+        names.HaveCountries = files.count("CountryName.dat") != 0;
         for (std::size_t i = 0; i < countries.size(); ++i)
             CheckName(countries[i].Name, CountryNameUnits, "CountryName.dat", At(i, "entry"), report);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 namespace whereabouts::datatool {
 
@@ -47,6 +48,34 @@ void Diagnostics::Warning(std::string_view file, int line, std::string_view mess
 
 void Diagnostics::Warning(std::string_view file, std::string_view message) {
     Warnings.push_back(Located(file, 0, std::string("warning: ") + std::string(message)));
+}
+
+std::vector<std::string> GroupRepeated(const std::vector<std::string>& messages) {
+    std::unordered_map<std::string, std::size_t> kinds;  // kind -> index in firsts
+    std::vector<std::string> firsts;
+    std::vector<std::size_t> more;
+    for (const std::string& m : messages) {
+        // The kind: the file as it is, then the text with each number as '#'.
+        const std::size_t fileEnd = std::min(m.find(": "), m.size());
+        std::string kind = m.substr(0, fileEnd);
+        for (std::size_t i = fileEnd; i < m.size(); ++i) {
+            const bool digit = m[i] >= '0' && m[i] <= '9';
+            if (!digit)
+                kind += m[i];
+            else if (m[i - 1] < '0' || m[i - 1] > '9')
+                kind += '#';
+        }
+        const auto [at, added] = kinds.try_emplace(kind, firsts.size());
+        if (!added) {
+            ++more[at->second];
+            continue;
+        }
+        firsts.push_back(m);
+        more.push_back(0);
+    }
+    for (std::size_t i = 0; i < firsts.size(); ++i)
+        if (more[i] > 0) firsts[i] += " (and " + std::to_string(more[i]) + " more like it)";
+    return firsts;
 }
 
 }  // namespace whereabouts::datatool

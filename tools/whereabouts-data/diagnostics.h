@@ -23,4 +23,9 @@ struct Diagnostics {
     bool Failed() const { return !Errors.empty(); }
 };
 
+// The messages in their order, each kind once: messages that differ only in
+// their numbers (the same problem in many records) are shown by the first
+// one, followed by "(and N more like it)".
+std::vector<std::string> GroupRepeated(const std::vector<std::string>& messages);
+
 }  // namespace whereabouts::datatool

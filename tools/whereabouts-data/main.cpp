@@ -6,13 +6,18 @@
 
 #include "commands.h"
 
+#ifndef WHEREABOUTS_VERSION
+#define WHEREABOUTS_VERSION "unknown"
+#endif
+
 namespace {
 
 const char Usage[] =
     "usage: whereabouts-data build SRC OUT\n"
     "       whereabouts-data dump DIR OUT\n"
-    "       whereabouts-data check DIR\n"
-    "       whereabouts-data update BASE CHANGES OUT\n";
+    "       whereabouts-data check DIR [--update UPD]\n"
+    "       whereabouts-data update BASE CHANGES OUT\n"
+    "       whereabouts-data --help | --version\n";
 
 const char Help[] =
     "\n"
@@ -21,6 +26,8 @@ const char Help[] =
     "                          into the data files of the folder OUT\n"
     "  dump DIR OUT            write the data set in DIR back as source into OUT\n"
     "  check DIR               verify the data set in DIR as the library reads it\n"
+    "    --update UPD          with the update folder UPD, combined as the library\n"
+    "                          combines them (UPD may hold any of the files)\n"
     "  update BASE CHANGES OUT write into OUT the update files that bring the data\n"
     "                          set BASE up to the changed and new blocks of CHANGES\n"
     "                          (a file in the form of mobile.tsv)\n"
@@ -48,6 +55,14 @@ int main(int argc, char** argv) {
         std::cout << Usage << Help;
         return 0;
     }
+    if (command == "--version") {
+        std::cout << "whereabouts-data " << WHEREABOUTS_VERSION << '\n';
+        return 0;
+    }
+    if (command == "check" && argc == 5 && std::strcmp(argv[3], "--update") == 0) {
+        if (argv[2][0] == '\0' || argv[4][0] == '\0') return UsageError("empty operand");
+        return RunCheck(argv[2], argv[4], std::cout);
+    }
     struct {
         const char* Name;
         int Operands;
@@ -66,7 +81,7 @@ int main(int argc, char** argv) {
             if (argv[i][0] == '\0') return UsageError("empty operand");
         if (command == "build") return RunBuild(argv[2], argv[3], std::cerr);
         if (command == "dump") return RunDump(argv[2], argv[3], std::cerr);
-        if (command == "check") return RunCheck(argv[2], std::cout);
+        if (command == "check") return RunCheck(argv[2], "", std::cout);
         return RunUpdate(argv[2], argv[3], argv[4], std::cerr);
     }
     return UsageError("unknown command " + std::string("'") + command + "'");

@@ -1,6 +1,7 @@
 #include "source_compiler.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "utf_text.h"
 
@@ -421,6 +422,35 @@ void CompileCallingCodes(const SourceFile& file, NameIndexer& indexer, std::vect
                                                " countries; an answer names at most 13");
 }
 
+// A comment "# expected warning: MESSAGE" in a source file says that the
+// file's warning MESSAGE is known and accepted: it is not reported. One that
+// no warning matches any more is reported itself, so it cannot go stale.
+void DropExpectedWarnings(std::initializer_list<const SourceFile*> files, std::size_t from,
+                          Diagnostics& diagnostics) {
+    static const std::string Mark = "# expected warning: ";
+    for (const SourceFile* file : files) {
+        std::size_t at = 0;
+        int lineNumber = 0;
+        while (at < file->Text.size()) {
+            std::size_t end = file->Text.find('\n', at);
+            if (end == std::string::npos) end = file->Text.size();
+            std::string line = file->Text.substr(at, end - at);
+            at = end + 1;
+            ++lineNumber;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line.compare(0, Mark.size(), Mark) != 0) continue;
+            const std::string warning = file->Name + ": warning: " + line.substr(Mark.size());
+            auto& warnings = diagnostics.Warnings;
+            const auto found = std::find(warnings.begin() + static_cast<std::ptrdiff_t>(from), warnings.end(), warning);
+            if (found != warnings.end())
+                warnings.erase(found);
+            else
+                diagnostics.Warning(file->Name, lineNumber, "expected warning that does not occur: " +
+                                                                line.substr(Mark.size()));
+        }
+    }
+}
+
 }  // namespace
 
 bool CompileSource(const SourceSet& source, DataSetTables& tables, Diagnostics& diagnostics) {
@@ -439,8 +469,10 @@ bool CompileSource(const SourceSet& source, DataSetTables& tables, Diagnostics& 
         for (const BlockSlot& slot : table)
             if (slot.Used) records.push_back(slot.Record);
     }
+    const std::size_t warningsBefore = diagnostics.Warnings.size();
     CompileAreaCodes(source.AreaCodes, indexer, tables.CityCodes, diagnostics);
     CompileCallingCodes(source.CallingCodes, indexer, tables.CountryCodes, diagnostics);
+    DropExpectedWarnings({&source.AreaCodes, &source.CallingCodes}, warningsBefore, diagnostics);
     return !diagnostics.Failed();
 }
 

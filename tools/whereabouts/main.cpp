@@ -7,6 +7,7 @@
 #include "answer_memo.h"
 #include "clean_number.h"
 #include "data_set_version.h"
+#include "data_status.h"
 #include "line_reader.h"
 #include "number_details.h"
 #include "output_buffer.h"
@@ -277,6 +278,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
             } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
                 std::fputs(Usage, stdout);
                 return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
+            } else if (std::strcmp(arg, "--data-status") == 0) {
+                const int status = PrintDataStatus(stdout);
+                return std::fflush(stdout) == 0 ? status : ExitInputOutput;
             } else if (std::strcmp(arg, "--version") == 0) {
                 version = true;
             } else {
@@ -299,6 +303,7 @@ int Run(int argc, char** argv) {
     int status = ParseOptions(argc, argv, &options);
     if (status != GoOn) return status;
 
+    WarnWhenNoDataSet(stderr);
     UseBinaryStreams();
     static Command command(options);
     bool inputFailed = false;

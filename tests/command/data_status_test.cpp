@@ -1,0 +1,117 @@
+// The command's data status report and its warning when it has no data set,
+// for a copy of the command in a folder of its own, with or without a
+// TelCodeData folder beside it. (The testing library's installed data folder
+// does not exist, so nothing else is found.)
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <algorithm>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixture_data_set.h"
+#include "run_command.h"
+
+namespace whereabouts::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostFolder {
+public:
+    HostFolder() {
+        char name[] = "/tmp/whereabouts-status-XXXXXX";
+        if (mkdtemp(name) == nullptr) std::abort();
+        folder_ = name;
+        fs::copy_file(WHEREABOUTS_COMMAND, Program());
+    }
+    ~HostFolder() { fs::remove_all(folder_); }
+    std::string Program() const { return (folder_ / "whereabouts").string(); }
+    fs::path Data() const { return folder_ / "TelCodeData"; }
+
+    void WriteData() const {
+        fs::create_directory(Data());
+        FixtureDataSet data;
+        data.Provinces = {{u"北京市", {u"北京市"}}, {u"广东省", {u"广州市", u"深圳市"}}};
+        data.Countries = {u"美国"};
+        data.Blocks = {{13, 80000, 0, 0}, {13, 81234, 1, 1}, {15, 0, 1, 0}};
+        data.AreaCodes = {{10, 0, 0}, {20, 1, 0}, {755, 1, 1}};
+        data.CallingCodes = {{1, 0}};
+        ASSERT_TRUE(data.WriteTo(Data().string() + "/"));
+    }
+
+private:
+    fs::path folder_;
+};
+
+struct StatusCase {
+    const char* Name;
+    std::function<void(const HostFolder&)> Prepare;
+    int Status;
+    std::vector<std::string> Shown;  // each in the report
+    std::string Verdict;             // the start of the "verdict: ..." line
+};
+
+TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsWrong) {
+    const std::vector<StatusCase> cases = {
+        {"sound data set", [](const HostFolder& h) { h.WriteData(); }, 0,
+         {"(beside the host; exists)", "  base    CityCode.dat                12 bytes       3 records\n",
+          "  base    HandSetCode_13.dat          16 bytes       2 records\n", "handset prefixes: 13 15\n",
+          "update folder: ", "shared region: "},
+         "verdict: answers possible"},
+        {"no data folder", [](const HostFolder&) {}, 1, {"data files:\n  none\n", "handset prefixes: none\n"},
+         "verdict: no answers: no data folder: @/TelCodeData/ does not exist"},
+        {"a required file missing",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::remove(h.Data() / "CountryName.dat");
+         },
+         1, {},
+         "verdict: no answers: a required file is missing: CountryName.dat is in neither folder"},
+        {"a file of a wrong size",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::resize_file(h.Data() / "HandSetCode_15.dat", 12);
+         },
+         1, {"  base    HandSetCode_15.dat          12 bytes       1 records\n"},
+         "verdict: answers missing or wrong: a file of a wrong size: base HandSetCode_15.dat has 12 "
+         "bytes, not a whole number of 8-byte records"},
+    };
+    for (const StatusCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        HostFolder host;
+        c.Prepare(host);
+        CommandRun run = RunCommand(host.Program(), {"--data-status"}, "");
+        EXPECT_EQ(run.Status, c.Status) << run.Out << run.Err;
+        // Columns are padded with spaces; compare with single spaces.
+        const std::string out = std::regex_replace(run.Out, std::regex("  +"), " ");
+        for (const std::string& shown : c.Shown)
+            EXPECT_NE(out.find(std::regex_replace(shown, std::regex("  +"), " ")), std::string::npos)
+                << shown << "\n" << run.Out;
+        std::string verdict = c.Verdict;
+        if (const auto at = verdict.find('@'); at != std::string::npos)
+            verdict.replace(at, 1, fs::path(host.Program()).parent_path().string());
+        EXPECT_NE(run.Out.find("\n" + verdict), std::string::npos) << verdict << "\n" << run.Out;
+    }
+}
+
+TEST(DataStatus, TheCommandSaysOnceWhenItHasNoDataSetAndKeepsItsExitStatus) {
+    HostFolder without;
+    const CommandRun missing = RunCommand(without.Program(), {"13812345678"}, "075512345678\n020123\n");
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_EQ(missing.Out, "13812345678\t\n");
+    EXPECT_EQ(missing.Err.find("whereabouts: no answers: no data folder: "), 0u) << missing.Err;
+    EXPECT_EQ(std::count(missing.Err.begin(), missing.Err.end(), '\n'), 1) << missing.Err;
+
+    HostFolder with;
+    with.WriteData();
+    const CommandRun sound = RunCommand(with.Program(), {"13812345678"}, "");
+    EXPECT_EQ(sound.Status, 0) << sound.Err;
+    EXPECT_EQ(sound.Err, "");
+}
+
+}  // namespace
+}  // namespace whereabouts::testing

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix, then builds and runs the
+# README's hosts against the installed library, each from a folder of its own
+# outside the source and build trees, with no data beside it: the C host
+# found with the CMake package and with pkg-config (the README's command
+# lines as written), and the Python ctypes host. Each must print what its
+# comment in the README shows, from the data set installed with the library.
+#
+#   installed_hosts.sh BUILD_DIR README PYTHON3
+set -euo pipefail
+build=$1 readme=$2 python=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The first fenced block of a language in the README that says what it prints.
+block() {
+  awk -v lang="$1" '
+    $0 == "```" lang { on = 1; text = ""; next }
+    on && $0 == "```" { on = 0; if (text ~ /prints: /) { printf "%s", text; exit } next }
+    on { text = text $0 "\n" }' "$readme"
+}
+# What a block's comment says it prints.
+shown() { sed -n 's/.*prints: \(.*\)$/\1/p' | sed 's/ \*\/$//' | head -n 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ -f "$prefix/share/whereabouts/TelCodeData/AllFileInfo.dat" ] || fail "no installed data set"
+
+block c >"$work/example.c"
+block python >"$work/host.py"
+expected_c=$(shown <"$work/example.c")
+expected_py=$(shown <"$work/host.py")
+[ -n "$expected_c" ] && [ -n "$expected_py" ] || fail "README blocks without a 'prints:' comment"
+
+# CMake package.
+mkdir "$work/cmake-host"
+cp "$(dirname "$0")/consumer/CMakeLists.txt" "$work/example.c" "$work/cmake-host/"
+cmake -S "$work/cmake-host" -B "$work/cmake-host/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cmake-host/build" >/dev/null
+got=$("$work/cmake-host/build/example")
+[ "$got" = "$expected_c" ] || fail "CMake consumer printed '$got', the README shows '$expected_c'"
+
+# pkg-config, with the README's lines, PREFIX replaced.
+mkdir "$work/pc-host"
+cp "$work/example.c" "$work/pc-host/"
+lines=$(grep -E '^    (export PKG_CONFIG_PATH=|cc .*example\.c|\./example$)' "$readme" | sed 's/^    //')
+[ "$(printf '%s\n' "$lines" | wc -l)" -eq 3 ] || fail "README build lines not found:
+$lines"
+got=$(cd "$work/pc-host" && env -u LD_LIBRARY_PATH bash -e -c "${lines//PREFIX/$prefix}")
+[ "$got" = "$expected_c" ] || fail "pkg-config consumer printed '$got', the README shows '$expected_c'"
+
+# Python ctypes host.
+mkdir "$work/py-host"
+cp "$work/host.py" "$work/py-host/"
+got=$(cd "$work/py-host" && LD_LIBRARY_PATH="$prefix/lib" "$python" host.py)
+[ "$got" = "$expected_py" ] || fail "Python host printed '$got', the README shows '$expected_py'"
+
+echo "installed hosts answer as the README shows"

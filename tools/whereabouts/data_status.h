@@ -1,0 +1,18 @@
+// What the library in use would read for a host at this command's place:
+// the folders, the data files, the shared region and the verdict. Worked
+// out with the library's own rules (the core's folders, sizes and plan).
+#pragma once
+
+#include <cstdio>
+
+namespace whereabouts::command {
+
+// Prints the report to out. 0 when answers are possible, 1 otherwise.
+int PrintDataStatus(std::FILE* out);
+
+// When the library can have no data set here, says why, once, on err.
+// Plans the data set: call it at most once per process, and not together
+// with PrintDataStatus.
+void WarnWhenNoDataSet(std::FILE* err);
+
+}  // namespace whereabouts::command
