@@ -133,6 +133,30 @@ bool ExecutableFolder(char16_t* folder, std::size_t room) {
     return true;
 }
 
+bool LibraryFolder(const void* address, char16_t* folder, std::size_t room) {
+    HMODULE module = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              static_cast<LPCWSTR>(address), &module))
+        return false;
+    wchar_t path[MaxPathUnits];
+    const DWORD n = ::GetModuleFileNameW(module, path, MaxPathUnits);
+    if (n == 0 || n >= static_cast<DWORD>(MaxPathUnits)) return false;
+    DWORD end = n;
+    while (end > 0 && path[end - 1] != L'\\' && path[end - 1] != L'/') --end;
+    if (end == 0) return false;
+    if (end - 1 != 2 || path[1] != L':') --end;  // "C:\" keeps its separator
+    if (static_cast<std::size_t>(end) + 1 > room) return false;
+    for (DWORD i = 0; i < end; ++i) folder[i] = static_cast<char16_t>(path[i]);
+    folder[end] = 0;
+    return true;
+}
+
+bool FolderExists(const char16_t* path) {
+    const DWORD attributes = ::GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // ---- Shared sections ----------------------------------------------------
 //
 // A section is a file mapping backed by the paging file. Named mappings live
@@ -144,6 +168,8 @@ struct Section {
     HANDLE Mapping;
     bool Private;  // unnamed: no other process can open it
     void* View;
+    HANDLE Loader;  // the name's loader mutex; null for a private section
+    bool Loading;   // this process owns the loader mutex: it creates and fills
 };
 
 namespace {
@@ -165,6 +191,28 @@ bool IsSectionName(const char16_t* name) {
     return true;
 }
 
+// The loader mutex of a section name: "<name>.loader". Its creator owns it
+// from before the section exists until it ends its load; Windows marks it
+// abandoned when the owner dies, so a waiter tells a dead creator at once.
+HANDLE OpenLoaderMutex(const char16_t* name, bool* owned) {
+    wchar_t loaderName[MaxSectionNameUnits + 8];
+    std::size_t n = 0;
+    for (; name[n] != 0; ++n) loaderName[n] = static_cast<wchar_t>(name[n]);
+    for (const wchar_t* tail = L".loader"; *tail != 0; ++tail) loaderName[n++] = *tail;
+    loaderName[n] = 0;
+    ::SetLastError(ERROR_SUCCESS);
+    HANDLE loader = ::CreateMutexW(nullptr, TRUE, loaderName);
+    *owned = loader != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS;
+    return loader;
+}
+
+// Takes the loader mutex without waiting; true when it was free or its
+// owner died (then this process owns it).
+bool TakeLoaderMutexNow(HANDLE loader) {
+    const DWORD w = ::WaitForSingleObject(loader, 0);
+    return w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
+}
+
 }  // namespace
 
 Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed) {
@@ -172,18 +220,56 @@ Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* exi
     if (name != nullptr && !IsSectionName(name)) return nullptr;
     Section* s = new (std::nothrow) Section{};
     if (s == nullptr) return nullptr;
+    bool owned = false;
+    if (name != nullptr) {
+        s->Loader = OpenLoaderMutex(name, &owned);
+        if (s->Loader == nullptr) {
+            delete s;
+            return nullptr;
+        }
+    }
     ::SetLastError(ERROR_SUCCESS);
     s->Mapping = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT,
                                       0, size, name == nullptr ? nullptr : Wide(name));
     const DWORD error = ::GetLastError();
     if (s->Mapping == nullptr) {
+        if (owned) ::ReleaseMutex(s->Loader);
+        if (s->Loader != nullptr) ::CloseHandle(s->Loader);
         delete s;
         return nullptr;
     }
     s->Private = name == nullptr;
     *existed = !s->Private && error == ERROR_ALREADY_EXISTS;
+    if (!s->Private) {
+        // A creator that found the mutex left over from the name's last
+        // holders takes it now; an opener never keeps it.
+        if (!*existed && !owned) owned = TakeLoaderMutexNow(s->Loader);
+        if (*existed && owned) {
+            ::ReleaseMutex(s->Loader);
+            owned = false;
+        }
+        s->Loading = owned;
+    }
     return s;
 }
+
+void EndSectionLoad(Section* section) {
+    if (section == nullptr || !section->Loading) return;
+    ::ReleaseMutex(section->Loader);
+    section->Loading = false;
+}
+
+bool SectionLoaderAlive(Section* section) {
+    if (section == nullptr || section->Private) return false;
+    if (section->Loading) return true;
+    if (!TakeLoaderMutexNow(section->Loader)) return true;
+    ::ReleaseMutex(section->Loader);
+    return false;
+}
+
+// A named mapping cannot be swapped for a new one while any process holds
+// it: the caller then loads a region of its own.
+bool ReplaceAbandonedSection(Section*, std::uint32_t, bool*) { return false; }
 
 void* MapSection(Section* section, SectionAccess access, std::size_t* viewSize) {
     if (section == nullptr || viewSize == nullptr || section->View != nullptr) return nullptr;
@@ -212,8 +298,16 @@ void UnmapSection(Section* section, void* view) {
 
 void CloseSection(Section* section) {
     if (section == nullptr) return;
+    EndSectionLoad(section);
+    if (section->Loader != nullptr) ::CloseHandle(section->Loader);
     ::CloseHandle(section->Mapping);
     delete section;
+}
+
+// Windows does not tell who holds a named mapping.
+int SectionHolders(const char16_t*, bool* thisProcess) {
+    *thisProcess = false;
+    return -1;
 }
 
 }  // namespace whereabouts::platform

@@ -1,6 +1,8 @@
 #include "data_status.h"
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +19,7 @@
 #include "utf_text.h"
 #include "whereabouts.h"
 
-#ifndef WHEREABOUTS_LIBRARY_SONAME
+#if !defined(_WIN32) && !defined(WHEREABOUTS_LIBRARY_SONAME)
 #error "WHEREABOUTS_LIBRARY_SONAME must name the library the command loads"
 #endif
 
@@ -35,12 +37,15 @@ std::string Utf8(const char16_t* text) {
 // An address inside the shared library that this process loaded: its
 // folder decides where the library falls back to the installed data.
 const void* LibraryCode() {
+#ifndef _WIN32
     if (void* library = ::dlopen(WHEREABOUTS_LIBRARY_SONAME, RTLD_NOW | RTLD_NOLOAD)) {
         const void* code = ::dlsym(library, "GetWhereabouts");
         ::dlclose(library);  // the process still holds it from its start
         if (code != nullptr) return code;
     }
-    return reinterpret_cast<const void*>(&GetWhereabouts);
+#endif
+    using Export = int(WHEREABOUTS_CALL*)(const WhereaboutsUnit*, WhereaboutsUnit*);
+    return reinterpret_cast<const void*>(static_cast<Export>(&GetWhereabouts));
 }
 
 struct FixedTable {
