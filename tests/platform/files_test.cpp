@@ -221,7 +221,9 @@ TEST_F(PlatformFiles, ListsNamesMatchingThePattern) {
     EXPECT_TRUE(seen.empty());
 }
 
-// Names that are no UTF-8 are listed and opened as the system has them.
+#ifndef _WIN32
+// Names that are no UTF-8 are listed and opened as the system has them
+// (Linux names are bytes; Windows names are UTF-16 already).
 TEST_F(PlatformFiles, NamesThatAreNoUtf8AreListedAndOpened) {
     const std::string folder = "caf\xE9";
     ASSERT_TRUE(fs::create_directory(dir_ + "/" + folder));
@@ -245,6 +247,7 @@ TEST_F(PlatformFiles, NamesThatAreNoUtf8AreListedAndOpened) {
     const std::u16string other = wide + u"/HandSetCode_\xD800.dat";
     EXPECT_EQ(OpenFileForReading(other.c_str()), InvalidFile);
 }
+#endif
 
 TEST(PlatformExecutableFolder, IsTheFolderOfThisProgram) {
     char16_t folder[MaxPathUnits];
