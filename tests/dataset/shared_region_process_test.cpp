@@ -4,7 +4,11 @@
 // GetWhereabouts.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <memory>
 #include <set>
@@ -16,7 +20,9 @@
 #include "dataset/region_descriptor.h"
 #include "fixture_writer.h"
 #include "platform/platform.h"
+#ifndef _WIN32
 #include "platform/unix_section_paths.h"
+#endif
 #include "query/query_object.h"
 #include "support/reset_query_object.h"
 #include "whereabouts.h"
@@ -34,20 +40,34 @@ namespace {
 using namespace fixture;
 using namespace std::chrono_literals;
 
+#ifdef _WIN32
+// The build names the host and the library by their place beside this program.
+std::string BesideThisProgram(const char* relative) {
+    wchar_t path[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return (fs::path(std::wstring(path, n)).parent_path() / relative).make_preferred().string();
+}
+const std::string TestHost = BesideThisProgram(WHEREABOUTS_TEST_HOST);
+const std::string TestingLibrary = BesideThisProgram(WHEREABOUTS_TESTING_LIBRARY);
+#else
 const std::string TestHost = WHEREABOUTS_TEST_HOST;
 const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
 const std::string RealLibrary = WHEREABOUTS_REAL_LIBRARY;
+#endif
 const fs::path UpdateFolder = WHEREABOUTS_TESTING_UPDATE_DIR;
 const std::u16string MapDataName = u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX;
 const std::u16string UpdFlagName = u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX;
 
-// Removes what a named section leaves in the file system once nobody holds it.
-void RemoveSection(const std::u16string& name) {
+// Removes what a named section leaves in the file system once nobody holds
+// it. A Windows section leaves nothing.
+void RemoveSection([[maybe_unused]] const std::u16string& name) {
+#ifndef _WIN32
     platform::SectionPaths paths;
     if (!platform::ComposeSectionPaths(name.c_str(), &paths)) return;
     ::shm_unlink(paths.Object);
     ::unlink(paths.Guard);
     ::unlink(paths.Holders);
+#endif
 }
 
 // This process's hold on the update flag, to read and write its value.
@@ -84,7 +104,7 @@ public:
         fs::permissions(Host(), fs::perms::owner_all);
     }
     fs::path Data() const { return folder_.Path() / "TelCodeData"; }
-    std::string Host() const { return (folder_.Path() / "test_host").string(); }
+    std::string Host() const { return (folder_.Path() / fs::path(TestHost).filename()).string(); }
 
     std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold,
                                         const std::vector<std::string>& environment = {},
@@ -242,7 +262,7 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
     for (int i = 0; i < 3; ++i) attachers.push_back(app.Start(Numbers(FixtureAnswers), false));
     std::this_thread::sleep_for(1500ms);  // they have mapped the half-loaded region
     creator->Kill();
-    EXPECT_EQ(creator->Wait(), 128 + SIGKILL);
+    EXPECT_EQ(creator->Wait(), ChildProcess::KilledExit);
 
     for (auto& attacher : attachers) {
         const Outcome outcome = Finish(*attacher, 20s);
@@ -367,6 +387,8 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
     }
 }
 
+// (On Windows the real DLL has process tests of its own.)
+#ifndef _WIN32
 // The library as shipped, under its own section name, from the data set
 // beside the executable (the default update folder does not exist here).
 TEST(SharedRegionRealLibrary, AnswersFromTheDataBesideTheExecutable) {
@@ -389,6 +411,7 @@ TEST(SharedRegionRealLibrary, AnswersFromTheDataBesideTheExecutable) {
     RemoveSection(realName);
     RemoveSection(u"WhereaboutsUpdFlag");
 }
+#endif
 
 }  // namespace
 }  // namespace whereabouts
