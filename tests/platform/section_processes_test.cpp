@@ -131,7 +131,7 @@ TEST(SectionProcesses, AKilledHolderKeepsNothingAlive) {
 
 TEST(SectionProcesses, ManyProcessesStartingAtOnceGetExactlyOneCreator) {
     const std::string name = Name("race");
-    constexpr int Rounds = 5, Processes = 12;
+    constexpr int Rounds = 10, Processes = 12;
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::unique_ptr<ChildProcess>> holders;
