@@ -14,7 +14,8 @@ set_property(TARGET whereabouts APPEND PROPERTY LINK_DEPENDS ${WHEREABOUTS_EXPOR
 # decorated GetWhereabouts@8 that they call to the undecorated export.
 add_custom_command(TARGET whereabouts POST_BUILD
   COMMAND ${CMAKE_DLLTOOL} -k -d ${WHEREABOUTS_EXPORTS_DEF} -D Whereabouts.dll
-          -l $<TARGET_LINKER_FILE:whereabouts>
+          -l $<TARGET_LINKER_FILE_NAME:whereabouts>
+  WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:whereabouts>
   VERBATIM)
 
 # The bundled data set is compiled by whereabouts-data, a Linux program: a

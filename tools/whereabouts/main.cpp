@@ -194,4 +194,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace whereabouts::command
 
-int main(int argc, char** argv) { return whereabouts::command::Run(argc, argv); }
+int main(int argc, char** argv) {
+    whereabouts::command::UseUtf8Arguments(&argc, &argv);
+    return whereabouts::command::Run(argc, argv);
+}

@@ -5,6 +5,13 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <new>
+
+#include "utf_text.h"
 #else
 #include <unistd.h>
 #endif
@@ -12,6 +19,30 @@
 namespace whereabouts::command {
 
 #if defined(_WIN32)
+
+void UseUtf8Arguments(int* argc, char*** argv) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    int n = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (wide == nullptr) return;
+    // Kept for the life of the process, as argv is.
+    char** utf8 = new (std::nothrow) char*[n + 1];
+    for (int i = 0; utf8 != nullptr && i < n; ++i) {
+        const std::size_t units = std::wcslen(wide[i]);
+        utf8[i] = new (std::nothrow) char[3 * units + 1];
+        if (utf8[i] == nullptr) {
+            utf8 = nullptr;  // out of memory: keep the runtime's arguments
+            break;
+        }
+        const std::size_t bytes = EncodeUtf8(reinterpret_cast<const char16_t*>(wide[i]), utf8[i]);
+        utf8[i][bytes] = 0;
+    }
+    LocalFree(wide);
+    if (utf8 == nullptr) return;
+    utf8[n] = nullptr;
+    *argc = n;
+    *argv = utf8;
+}
 
 void UseBinaryStreams() {
     _setmode(0, _O_BINARY);
@@ -37,6 +68,8 @@ bool WriteStandardOutput(const char* bytes, std::size_t n) {
 bool StandardInputIsTerminal() { return _isatty(0) != 0; }
 
 #else
+
+void UseUtf8Arguments(int*, char***) {}
 
 void UseBinaryStreams() {}
 

@@ -5,6 +5,11 @@
 
 namespace whereabouts::command {
 
+// Replaces argc and argv by the program's arguments as UTF-8 where the
+// platform hands them over in another encoding (Windows: from the UTF-16
+// command line). Leaves them as they are elsewhere, or when that fails.
+void UseUtf8Arguments(int* argc, char*** argv);
+
 // Switches standard input and output to binary mode where the platform has
 // a text mode.
 void UseBinaryStreams();
