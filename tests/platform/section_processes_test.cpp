@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dataset/child_process.h"
-#include "dataset/fixture_writer.h"
 #include "platform/platform.h"
 
 using namespace whereabouts::platform;
