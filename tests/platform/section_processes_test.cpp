@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "dataset/child_process.h"
-#include "dataset/fixture_writer.h"
 #include "platform/platform.h"
 
 using namespace whereabouts::platform;
@@ -131,7 +131,7 @@ TEST(SectionProcesses, AKilledHolderKeepsNothingAlive) {
 
 TEST(SectionProcesses, ManyProcessesStartingAtOnceGetExactlyOneCreator) {
     const std::string name = Name("race");
-    constexpr int Rounds = 5, Processes = 12;
+    constexpr int Rounds = 10, Processes = 12;
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::vector<std::unique_ptr<ChildProcess>> holders;

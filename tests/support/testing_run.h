@@ -5,8 +5,12 @@
 // folder, also when tests failed.
 #pragma once
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <dirent.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -21,9 +25,15 @@ inline const std::string& TestingRun() {
         if (const char* given = std::getenv("WHEREABOUTS_TESTING_RUN"); given && *given)
             return std::string(given);
         const auto now = std::chrono::system_clock::now().time_since_epoch().count();
+#ifdef _WIN32
+        const std::string id =
+            "r" + std::to_string(::_getpid()) + "t" + std::to_string(now % 1000000000000LL);
+        ::_putenv_s("WHEREABOUTS_TESTING_RUN", id.c_str());
+#else
         const std::string id =
             "r" + std::to_string(::getpid()) + "t" + std::to_string(now % 1000000000000LL);
         ::setenv("WHEREABOUTS_TESTING_RUN", id.c_str(), 1);
+#endif
         return id;
     }();
     return run;
@@ -35,6 +45,10 @@ inline std::u16string RunSectionName(const std::u16string& name) {
     return name + std::u16string(run.begin(), run.end());
 }
 
+#ifdef _WIN32
+// Windows sections leave no files behind.
+inline void RemoveRunFiles() {}
+#else
 // The names in folder that belong to this run.
 template <typename Visit>
 void VisitRunFiles(const char* folder, Visit visit) {
@@ -49,6 +63,7 @@ void VisitRunFiles(const char* folder, Visit visit) {
 inline void RemoveRunFiles() {
     VisitRunFiles("/dev/shm", [](const char* name) { ::unlink((std::string("/dev/shm/") + name).c_str()); });
 }
+#endif
 
 class RunCleanup : public ::testing::Environment {
 public:
