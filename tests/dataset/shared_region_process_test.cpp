@@ -412,10 +412,53 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
     }
 }
 
-    fs::path Data() const { return folder_.Path() / name_ / "TelCodeData"; }
-    std::string Host() const {
-        return (folder_.Path() / name_ / fs::path(TestHost).filename()).string();
+// (On Windows the real DLL has process tests of its own.)
+#ifndef _WIN32
+// A library installed in a prefix of its own, PREFIX/lib, with the data set
+// installed with it.
+class InstalledLibrary {
+public:
+    InstalledLibrary() {
+        fs::create_directories(folder_.Path() / "lib");
+        fs::copy_file(TestingLibrary, Library());
+        fs::create_directories(Data());
     }
+    std::string Library() const { return (folder_.Path() / "lib" / "libwhereabouts.so.0").string(); }
+    fs::path Data() const {
+        return (folder_.Path() / "lib" / WHEREABOUTS_LIBRARY_TO_DATA_DIR / "TelCodeData").lexically_normal();
+    }
+
+private:
+    TempFolder folder_;
+};
+
+const std::vector<Expected> FixedTableAnswers = {
+    {"13812345678", ""}, {"075512345678", "广东，深圳"}, {"+442071234567", "英国"}};
+
+TEST_F(SharedRegionTest, AHostWithoutDataOfItsOwnAnswersFromTheDataInstalledWithTheLibrary) {
+    InstalledLibrary installed;
+    SmallDataSet::WriteFixedTables(installed.Data());
+    WriteHandSetTables(installed.Data(), UpdateFolder);
+    App app;
+    fs::remove_all(app.Data());
+    auto host = app.Start(Numbers(FixtureAnswers), false, {}, installed.Library());
+    const Outcome outcome = Finish(*host);
+    EXPECT_EQ(outcome.Role, "role creator");
+    EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+}
+
+TEST_F(SharedRegionTest, AHostWithDataOfItsOwnAnswersFromItsOwnNotTheInstalledData) {
+    InstalledLibrary installed;
+    SmallDataSet::WriteFixedTables(installed.Data());
+    WriteHandSetTables(installed.Data(), installed.Data() / "unused");
+    App app;
+    SmallDataSet::WriteFixedTables(app.Data());  // no handset tables
+    auto host = app.Start(Numbers(FixedTableAnswers), false, {}, installed.Library());
+    const Outcome outcome = Finish(*host);
+    EXPECT_EQ(outcome.Role, "role creator");
+    EXPECT_EQ(outcome.Answers, AnswerLines(FixedTableAnswers));
+}
+
 // The library as shipped, under its own section name, from the data set
 // beside the executable (the default update folder does not exist here).
 TEST(SharedRegionRealLibrary, AnswersFromTheDataBesideTheExecutable) {
