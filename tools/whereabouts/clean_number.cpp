@@ -67,6 +67,11 @@ std::size_t ExtensionStart(const char16_t* number, std::size_t n) {
 // to 9xx) or with 10 (Beijing). 1 and another digit is a mobile number, and
 // 0 is a trunk 0 already there. -1 when nothing is missing.
 long MissingTrunkZero(const char16_t* text) {
+    // Every home prefix begins with 8, + or 0 and then 0 or 8: most numbers
+    // need no closer look.
+    const bool mayHavePrefix =
+        text[0] == u'8' || text[0] == u'+' || (text[0] == u'0' && (text[1] == u'0' || text[1] == u'8'));
+    if (!mayHavePrefix) return -1;
     const char16_t* rest = NormaliseNumber(text);
     if (rest == nullptr || rest == text) return -1;
     const bool landline = (rest[0] >= u'2' && rest[0] <= u'9') || (rest[0] == u'1' && rest[1] == u'0');
