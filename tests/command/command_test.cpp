@@ -156,9 +156,17 @@ TEST_F(CommandTest, HelpAndVersion) {
     EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
     CommandRun version = Run({"--version"});
     EXPECT_EQ(version.Status, 0) << version.Err;
-    EXPECT_EQ(version.Out, "whereabouts " WHEREABOUTS_VERSION "\n"
-                           "data set: handset tables 13 15, 4 mobile blocks, "
-                           "5 area-code records, 4 calling-code records\n");
+    const std::string summary = "whereabouts " WHEREABOUTS_VERSION "\n"
+                                "data set: handset tables 13 15, 4 mobile blocks, "
+                                "5 area-code records, 4 calling-code records, checksum ";
+    EXPECT_EQ(version.Out.substr(0, summary.size()), summary);
+    EXPECT_EQ(version.Out.size(), summary.size() + 9) << version.Out;
+    // Without a data set the command says so.
+    const std::string empty = Folder + "/empty";
+    fs::create_directories(empty + "/TelCodeData");
+    fs::copy_file(Program, empty + "/whereabouts");
+    EXPECT_EQ(RunCommand(empty + "/whereabouts", {"--version"}, "").Out,
+              "whereabouts " WHEREABOUTS_VERSION "\ndata set: none found (every number gets no answer)\n");
 }
 
 TEST_F(CommandTest, OptionsStandAnywhereBeforeDoubleDash) {
