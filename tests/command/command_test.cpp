@@ -156,9 +156,17 @@ TEST_F(CommandTest, HelpAndVersion) {
     EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
     CommandRun version = Run({"--version"});
     EXPECT_EQ(version.Status, 0) << version.Err;
-    EXPECT_EQ(version.Out, "whereabouts " WHEREABOUTS_VERSION "\n"
-                           "data set: handset tables 13 15, 4 mobile blocks, "
-                           "5 area-code records, 4 calling-code records\n");
+    const std::string summary = "whereabouts " WHEREABOUTS_VERSION "\n"
+                                "data set: handset tables 13 15, 4 mobile blocks, "
+                                "5 area-code records, 4 calling-code records, checksum ";
+    EXPECT_EQ(version.Out.substr(0, summary.size()), summary);
+    EXPECT_EQ(version.Out.size(), summary.size() + 9) << version.Out;
+    // Without a data set the command says so.
+    const std::string empty = Folder + "/empty";
+    fs::create_directories(empty + "/TelCodeData");
+    fs::copy_file(Program, empty + "/whereabouts");
+    EXPECT_EQ(RunCommand(empty + "/whereabouts", {"--version"}, "").Out,
+              "whereabouts " WHEREABOUTS_VERSION "\ndata set: none found (every number gets no answer)\n");
 }
 
 TEST_F(CommandTest, OptionsStandAnywhereBeforeDoubleDash) {
@@ -317,9 +325,12 @@ TEST_F(CommandTest, WrittenFormsAreCleanedUpAndRawTakesThemAsGiven) {
 
 TEST_F(CommandTest, DetailsSplitTheAnswerAsTheDataSetHoldsIt) {
     // number, answer, kind, province, cities, countries, carrier, card type
-    CommandRun run = Run({"--details", "138 1234 5678", "15000001234", "13800001111", "01012345678",
-                          "075712345678", "+12125551234", "12345"});
-    EXPECT_EQ(run.Out,
+    const std::vector<std::string> numbers = {"138 1234 5678", "15000001234", "13800001111", "01012345678",
+                                              "075712345678", "+12125551234", "12345"};
+    std::vector<std::string> args = {"--details"};
+    // Twice: the second time the command has each line's text kept already.
+    for (int pass = 0; pass < 2; ++pass) args.insert(args.end(), numbers.begin(), numbers.end());
+    const std::string expected =
               "138 1234 5678\t广东省" + Sep + "深圳市\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\n"
               "15000001234\t广东省" + Sep + "\U0002000B城\tmobile\t广东省\t\U0002000B城\t\t中国移动\t\n"
               // Province and city the same: the answer names it once, the
@@ -329,7 +340,9 @@ TEST_F(CommandTest, DetailsSplitTheAnswerAsTheDataSetHoldsIt) {
               "075712345678\t广东省" + Sep + "佛山市" + Sep + "\U0002000B城\tlandline\t广东省\t佛山市" + Sep +
                   "\U0002000B城\t\t\t\n"
               "+12125551234\t美国" + Sep + "加拿大\tinternational\t\t\t美国" + Sep + "加拿大\t\t\n"
-              "12345\t\tnone\t\t\t\t\t\n");
+              "12345\t\tnone\t\t\t\t\t\n";
+    CommandRun run = Run(args);
+    EXPECT_EQ(run.Out, expected + expected);
     EXPECT_EQ(run.Status, 1) << run.Err;
 
     EXPECT_EQ(Run({"--json", "13812345678", "075712345678", "+12125551234"}).Out,

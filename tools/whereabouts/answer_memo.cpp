@@ -31,27 +31,28 @@ std::uint32_t AnswerMemo::SlotOf(const char16_t* number) {
     }
 }
 
-void AnswerMemo::Keep(std::uint32_t slot, bool answered, const char* answer, std::size_t bytes) {
-    if (!answered) {
-        Ids_[slot] = NoAnswerId;
-        return;
-    }
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<unsigned char>(answer[i])) * 16777619u;
+void AnswerMemo::Keep(std::uint32_t slot, bool answered, const char* text, std::size_t bytes) {
+    // The answered flag is part of what is kept: the same text (an empty
+    // one) may stand for both.
+    std::uint32_t hash = answered ? 0x9E3779B9u : 2166136261u;
+    for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
+    const std::uint16_t flag = answered ? AnsweredBit : 0;
     for (std::size_t probe = hash & (IndexSlots - 1);; probe = (probe + 1) & (IndexSlots - 1)) {
-        std::uint16_t id = Index_[probe];
-        if (id == 0) {
-            // A new answer: kept while there is room, else left to the library.
+        const std::uint16_t kept = Index_[probe];
+        if (kept == 0) {
+            // A new text: kept while there is room, else left to the library.
             if (NextId_ >= MaxIds || Offsets_[NextId_] + bytes > StoreBytes) return;
-            id = NextId_++;
-            std::memcpy(Store_ + Offsets_[id], answer, bytes);
+            const std::uint16_t id = NextId_++;
+            std::memcpy(Store_ + Offsets_[id], text, bytes);
             Offsets_[id + 1] = static_cast<std::uint32_t>(Offsets_[id] + bytes);
-            Index_[probe] = id;
-            Ids_[slot] = id;
+            Index_[probe] = static_cast<std::uint16_t>(id | flag);
+            Ids_[slot] = Index_[probe];
             return;
         }
-        if (Offsets_[id + 1] - Offsets_[id] == bytes && std::memcmp(Store_ + Offsets_[id], answer, bytes) == 0) {
-            Ids_[slot] = id;
+        const std::uint16_t id = kept & IdBits;
+        if ((kept & AnsweredBit) == flag && Offsets_[id + 1] - Offsets_[id] == bytes &&
+            std::memcmp(Store_ + Offsets_[id], text, bytes) == 0) {
+            Ids_[slot] = kept;
             return;
         }
     }

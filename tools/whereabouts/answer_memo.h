@@ -1,6 +1,7 @@
 // Answers the library already gave in this run, kept by what they depend
 // on, so that a stream of numbers asks the library once per block, area code
-// or calling-code key rather than once per number.
+// or calling-code key rather than once per number. What is kept is the
+// answer text as the run prints it (plain, with details, or JSON).
 #pragma once
 
 #include <cstddef>
@@ -11,8 +12,8 @@ namespace whereabouts::command {
 // The library's answer to a number depends on the number's classification
 // alone (kind, search key, handset prefix): numbers of the same block get
 // the same answer. The memo holds, for each classification it can name, the
-// UTF-8 answer (or that there was none) in fixed memory; it never grows and
-// simply stops keeping new answers when its store is full.
+// answer text and whether the library answered, in fixed memory; it never
+// grows and simply stops keeping new texts when its store is full.
 class AnswerMemo {
 public:
     // The slot of a number's classification, or NoSlot when the number is
@@ -20,34 +21,36 @@ public:
     static constexpr std::uint32_t NoSlot = 0xFFFFFFFF;
     static std::uint32_t SlotOf(const char16_t* number);
 
-    // True and the kept answer when slot has one; an empty answer means the
-    // library had none.
-    bool Find(std::uint32_t slot, const char** answer, std::size_t* bytes, bool* answered) const {
-        std::uint16_t id = Ids_[slot];
-        if (id == 0) return false;
-        *answered = id != NoAnswerId;
-        *answer = Store_ + Offsets_[id];
+    // True and the kept text when slot has one.
+    bool Find(std::uint32_t slot, const char** text, std::size_t* bytes, bool* answered) const {
+        const std::uint16_t kept = Ids_[slot];
+        if (kept == 0) return false;
+        const std::uint16_t id = kept & IdBits;
+        *answered = (kept & AnsweredBit) != 0;
+        *text = Store_ + Offsets_[id];
         *bytes = Offsets_[id + 1] - Offsets_[id];
         return true;
     }
 
-    void Keep(std::uint32_t slot, bool answered, const char* answer, std::size_t bytes);
+    void Keep(std::uint32_t slot, bool answered, const char* text, std::size_t bytes);
 
 private:
     static constexpr std::uint32_t HandsetSlots = 10 * 100000;  // prefixes 10 to 19
     static constexpr std::uint32_t LandlineSlots = 10000;       // area-code keys
     static constexpr std::uint32_t InternationalSlots = 1000000;  // six-digit keys
     static constexpr std::uint32_t Slots = HandsetSlots + LandlineSlots + InternationalSlots;
-    static constexpr std::uint16_t NoAnswerId = 1;
+    static constexpr std::uint16_t AnsweredBit = 0x8000;
+    static constexpr std::uint16_t IdBits = 0x7FFF;
     static constexpr std::size_t MaxIds = 16384;
     static constexpr std::size_t StoreBytes = 1 << 20;
     static constexpr std::size_t IndexSlots = 2 * MaxIds;  // a power of two
 
-    // Ids_[slot]: 0 not known, NoAnswerId, or the id of a distinct answer.
+    // Ids_[slot]: 0 not known, else the id of a distinct text (from 1) and
+    // AnsweredBit when the library answered.
     std::uint16_t Ids_[Slots] = {};
     // Answer id i is Store_[Offsets_[i], Offsets_[i + 1]).
     std::uint32_t Offsets_[MaxIds + 1] = {};
-    std::uint16_t NextId_ = 2;
+    std::uint16_t NextId_ = 1;
     char Store_[StoreBytes];
     // Distinct answers by hash, so that each is stored once.
     std::uint16_t Index_[IndexSlots] = {};

@@ -40,26 +40,16 @@ std::size_t MarkerLength(const char16_t* number, std::size_t n, std::size_t i) {
     return 0;
 }
 
-// Where an extension begins: a marker after at least one digit, followed by
-// separators, an optional colon and then digits only, up to the end. n when
-// there is none.
-std::size_t ExtensionStart(const char16_t* number, std::size_t n) {
-    bool digitSeen = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char16_t c = Ascii(number[i]);
-        if (IsDigit(c)) {
-            digitSeen = true;
-            continue;
-        }
-        std::size_t marker = digitSeen ? MarkerLength(number, n, i) : 0;
-        if (marker == 0) continue;
-        std::size_t j = i + marker;
-        while (j < n && (IsSeparator(number[j]) || number[j] == u':' || number[j] == u'\uFF1A')) ++j;
-        std::size_t digits = 0;
-        while (j < n && IsDigit(Ascii(number[j]))) ++j, ++digits;
-        if (digits > 0 && j == n) return i;
-    }
-    return n;
+// True when an extension begins at number[i]: a marker, then separators,
+// an optional colon and digits only, up to the end.
+bool IsExtension(const char16_t* number, std::size_t n, std::size_t i) {
+    const std::size_t marker = MarkerLength(number, n, i);
+    if (marker == 0) return false;
+    std::size_t j = i + marker;
+    while (j < n && (IsSeparator(number[j]) || number[j] == u':' || number[j] == u'\uFF1A')) ++j;
+    std::size_t digits = 0;
+    while (j < n && IsDigit(Ascii(number[j]))) ++j, ++digits;
+    return digits > 0 && j == n;
 }
 
 // The position where a trunk 0 is missing in text: just after a home prefix
@@ -67,6 +57,11 @@ std::size_t ExtensionStart(const char16_t* number, std::size_t n) {
 // to 9xx) or with 10 (Beijing). 1 and another digit is a mobile number, and
 // 0 is a trunk 0 already there. -1 when nothing is missing.
 long MissingTrunkZero(const char16_t* text) {
+    // Every home prefix begins with 8, + or 0 and then 0 or 8: most numbers
+    // need no closer look.
+    const bool mayHavePrefix =
+        text[0] == u'8' || text[0] == u'+' || (text[0] == u'0' && (text[1] == u'0' || text[1] == u'8'));
+    if (!mayHavePrefix) return -1;
     const char16_t* rest = NormaliseNumber(text);
     if (rest == nullptr || rest == text) return -1;
     const bool landline = (rest[0] >= u'2' && rest[0] <= u'9') || (rest[0] == u'1' && rest[1] == u'0');
@@ -85,9 +80,19 @@ const char16_t* CleanNumber(const char16_t* number, std::size_t n, char16_t* out
         if (MissingTrunkZero(number) < 0) return number;
         for (; length < n; ++length) out[length] = number[length];
     } else {
-        const std::size_t end = ExtensionStart(number, n);
-        for (std::size_t i = 0; i < end; ++i) {
-            if (!IsSeparator(number[i])) out[length++] = Ascii(number[i]);
+        // Separators go; an extension (after at least one digit) ends the
+        // number; everything else is kept, made ASCII where it has a form.
+        bool digitSeen = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char16_t c = Ascii(number[i]);
+            if (IsDigit(c)) {
+                digitSeen = true;
+            } else if (IsSeparator(c)) {
+                continue;
+            } else if (digitSeen && c != u'+' && IsExtension(number, n, i)) {
+                break;
+            }
+            out[length++] = c;
         }
     }
     out[length] = 0;

@@ -1,5 +1,6 @@
 #include "data_set_version.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +8,35 @@
 #include "query/query_object.h"
 
 namespace whereabouts::command {
+
+namespace {
+
+// FNV-1a over every table as the region holds it: two data sets that
+// answer alike have the same checksum, and a changed table changes it.
+std::uint32_t TablesChecksum(const CQueryWhereabouts& query) {
+    const struct {
+        const void* Start;
+        std::uint32_t Size;
+    } tables[] = {
+        {query.CountryCodeTable, query.CountryCodeSize},   {query.CountryNameTable, query.CountryNameSize},
+        {query.CityCodeTable, query.CityCodeSize},         {query.ProvinceAndCityTable, query.ProvinceAndCitySize},
+        {query.HandSetCodeTables, query.HandSetCodeSize},  {query.AllFileInfoTable, query.AllFileInfoSize},
+        {query.CompanyAndCardTable, query.CompanyAndCardSize},
+    };
+    std::uint32_t hash = 2166136261u;
+    for (const auto& table : tables) {
+        const auto* bytes = static_cast<const unsigned char*>(table.Start);
+        const auto* view = static_cast<const unsigned char*>(query.ViewBase);
+        if (bytes == nullptr || view == nullptr || bytes < view ||
+            static_cast<std::uint64_t>(bytes - view) + table.Size > query.ViewSize) {
+            continue;
+        }
+        for (std::uint32_t i = 0; i < table.Size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    }
+    return hash;
+}
+
+}  // namespace
 
 void DescribeDataSet(char* text, std::size_t room) {
     std::snprintf(text, room, "none found (every number gets no answer)");
@@ -41,6 +71,7 @@ void DescribeDataSet(char* text, std::size_t room) {
     }
     add(", %u mobile blocks, %u area-code records, %u calling-code records", static_cast<unsigned>(blocks),
         static_cast<unsigned>(info.CityCodeCount), static_cast<unsigned>(info.CountryCodeCount));
+    add(", checksum %08x", static_cast<unsigned>(TablesChecksum(query)));
 }
 
 }  // namespace whereabouts::command

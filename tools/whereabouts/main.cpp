@@ -46,10 +46,9 @@ const char Usage[] =
     "  --raw          look each number up exactly as given\n"
     "  --details      add TAB-separated columns after the answer: kind,\n"
     "                 province, cities, countries, carrier, card type\n"
-    "  --json         print {\"number\":...,\"result\":...,\"answer\":...} per\n"
-    "                 line; result 0 is answered, 2 is no answer; with\n"
-    "                 --details also kind, province, cities or countries,\n"
-    "                 carrier and card_type\n"
+    "  --json         print one JSON object per line: number, result (0 is\n"
+    "                 answered, 2 is no answer), answer, kind and as the kind\n"
+    "                 has them province, cities, countries, carrier, card_type\n"
     "  --field N      each input line is a record: look up its N-th field\n"
     "                 (1 for the first) and print the line with the answer\n"
     "                 (and with --details the detail columns) appended\n"
@@ -94,13 +93,19 @@ bool WidenAscii(const char* bytes, std::size_t n, char16_t* out) {
 
 class Command {
 public:
-    explicit Command(const Options& options) : Options_(options) {}
+    explicit Command(const Options& options)
+        : Options_(options),
+          Layout_(options.Field > 0 ? Layout::Record
+                  : options.Json    ? Layout::Json
+                  : options.Details ? Layout::Details
+                                    : Layout::Plain),
+          WithDetails_(options.Details || options.Json) {}
 
     // Handles one line or argument: looks up the number it is (or, for a
     // record, the number of its field) and prints its line. overlong: the
     // text was cut short and is not looked up.
     void Report(const char* bytes, std::size_t n, bool overlong) {
-        if (Options_.Field > 0) {
+        if (Layout_ == Layout::Record) {
             ReportRecord(bytes, n, overlong);
             return;
         }
@@ -111,88 +116,87 @@ public:
         if (!valid) units = DecodeUtf8(raw, n, Number_, &valid);
         Number_[units] = 0;
 
-        command::Report line = LookUp(valid && !overlong, units);
-
         // A valid number is printed as given; anything else as decoded.
-        line.Number = bytes;
-        line.NumberBytes = n;
+        const char* shown = bytes;
+        std::size_t shownBytes = n;
         if (!valid || overlong) {
-            std::size_t shown = EncodeUtf8(Number_, Shown_);
+            shownBytes = EncodeUtf8(Number_, Shown_);
             if (overlong) {
-                std::memcpy(Shown_ + shown, "...", 3);
-                shown += 3;
+                std::memcpy(Shown_ + shownBytes, "...", 3);
+                shownBytes += 3;
             }
-            line.Number = Shown_;
-            line.NumberBytes = shown;
+            shown = Shown_;
         }
-        if (Options_.Json) {
-            WriteJsonLine(Out_, line);
-        } else {
-            WritePlainLine(Out_, line);
-        }
+        WriteNumber(Out_, Layout_, shown, shownBytes);
+        WriteAnswer(valid && !overlong, units);
     }
 
     OutputBuffer& Out() { return Out_; }
     bool AllAnswered() const { return AllAnswered_; }
 
 private:
-    // A record: the line is printed as given (an overlong one cut, with
-    // "..."), then the answer fields of the number in its field.
+    // A record: the line is printed as given (one cut short with "..."),
+    // then the answer fields of the number in its field.
     void ReportRecord(const char* bytes, std::size_t n, bool cut) {
         if (cut) n = WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
         std::size_t fieldBytes = CopyField(bytes, n, Options_.Field, Options_.Delimiter, Field_);
-        const bool fieldTooLong = fieldBytes > MaxNumberBytes;
         bool valid = false;
         std::size_t units = 0;
-        if (!fieldTooLong) {
+        if (fieldBytes <= MaxNumberBytes) {
             units = DecodeUtf8(reinterpret_cast<const unsigned char*>(Field_), fieldBytes, Number_, &valid);
         }
         Number_[units] = 0;
-        command::Report line = LookUp(valid && !cut, units);
         Out_.Append(bytes, n);
         if (cut) Out_.Append("...", 3);
-        WriteAnswerFields(Out_, Options_.Delimiter, line);
-        Out_.Append('\n');
+        WriteAnswer(valid && !cut, units);
     }
 
-    // The answer (and details, when asked) of the units in Number_; looks
-    // them up only when lookUp is true.
-    command::Report LookUp(bool lookUp, std::size_t units) {
-        command::Report line{nullptr, 0, WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
-        if (Options_.Details || Options_.Json) {
-            Details_ = NumberDetails{};
-            line.Details = &Details_;
-        }
+    // Writes the answer text of the units in Number_ and the LF; looks them
+    // up only when lookUp is true.
+    void WriteAnswer(bool lookUp, std::size_t units) {
         if (!lookUp) {
             AllAnswered_ = false;
-            return line;
+            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
+            if (WithDetails_) {
+                Details_ = NumberDetails{};
+                parts.Details = &Details_;
+            }
+            RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
+            Out_.Append(Text_.Data(), Text_.Size());
+            Out_.Append('\n');
+            return;
         }
-        const char16_t* number = Number_;
-        if (!Options_.Raw) number = CleanNumber(Number_, units, Clean_);
+        const char16_t* number = Options_.Raw ? Number_ : CleanNumber(Number_, units, Clean_);
 
-        // Answers come from the library; the memo keeps each one it gave
+        // Answers come from the library; the memo keeps the text of each one
         // for the block, area code or calling-code key it belongs to.
         const std::uint32_t slot = AnswerMemo::SlotOf(number);
-        bool answered = false;
         const char* kept = nullptr;
         std::size_t keptBytes = 0;
-        if (slot != AnswerMemo::NoSlot && Memo_.Find(slot, &kept, &keptBytes, &answered)) {
-            line.Answer = kept;
-            line.AnswerBytes = keptBytes;
-        } else {
+        bool answered = false;
+        if (slot == AnswerMemo::NoSlot || !Memo_.Find(slot, &kept, &keptBytes, &answered)) {
             int result = GetWhereabouts(reinterpret_cast<const WhereaboutsUnit*>(number),
                                         reinterpret_cast<WhereaboutsUnit*>(Answer_));
             answered = result == WHEREABOUTS_ANSWERED;
-            line.AnswerBytes = answered ? EncodeUtf8(Answer_, AnswerText_) : 0;
-            if (slot != AnswerMemo::NoSlot) Memo_.Keep(slot, answered, AnswerText_, line.AnswerBytes);
+            AnswerParts parts{answered ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER, AnswerText_,
+                              answered ? EncodeUtf8(Answer_, AnswerText_) : 0, nullptr};
+            if (WithDetails_) {
+                DescribeNumber(number, &Details_);
+                parts.Details = &Details_;
+            }
+            RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
+            kept = Text_.Data();
+            keptBytes = Text_.Size();
+            if (slot != AnswerMemo::NoSlot) Memo_.Keep(slot, answered, kept, keptBytes);
         }
-        line.Result = answered ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER;
         if (!answered) AllAnswered_ = false;
-        if (line.Details != nullptr) DescribeNumber(number, &Details_);
-        return line;
+        Out_.Append(kept, keptBytes);
+        Out_.Append('\n');
     }
 
     Options Options_;
+    Layout Layout_;
+    bool WithDetails_;
     bool AllAnswered_ = true;
     char16_t Number_[MaxNumberBytes + 1];
     char16_t Clean_[MaxNumberBytes + 3];
@@ -201,6 +205,7 @@ private:
     char AnswerText_[3 * WHEREABOUTS_ANSWER_UNITS];
     char Field_[MaxRecordBytes];
     NumberDetails Details_;
+    LineText Text_;
     AnswerMemo Memo_;
     OutputBuffer Out_;
 };

@@ -41,21 +41,4 @@ std::size_t CopyField(const char* line, std::size_t n, int field, char delimiter
     return length;
 }
 
-void AppendField(OutputBuffer& out, char delimiter, const char* value, std::size_t n) {
-    out.Append(delimiter);
-    bool quote = false;
-    for (std::size_t i = 0; i < n && !quote; ++i)
-        quote = value[i] == delimiter || value[i] == '"' || value[i] == '\r' || value[i] == '\n';
-    if (!quote) {
-        out.Append(value, n);
-        return;
-    }
-    out.Append('"');
-    for (std::size_t i = 0; i < n; ++i) {
-        if (value[i] == '"') out.Append('"');
-        out.Append(value[i]);
-    }
-    out.Append('"');
-}
-
 }  // namespace whereabouts::command

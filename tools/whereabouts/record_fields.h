@@ -4,8 +4,6 @@
 
 #include <cstddef>
 
-#include "output_buffer.h"
-
 namespace whereabouts::command {
 
 // Copies field `field` (1 for the first) of the n bytes of line into out,
@@ -17,9 +15,5 @@ namespace whereabouts::command {
 // to the next delimiter, are kept as they are. A quote that is never closed
 // runs to the end of the line.
 std::size_t CopyField(const char* line, std::size_t n, int field, char delimiter, char* out);
-
-// Appends delimiter and value, quoted when value holds the delimiter, a
-// double quote, CR or LF (a quote inside is doubled).
-void AppendField(OutputBuffer& out, char delimiter, const char* value, std::size_t n);
 
 }  // namespace whereabouts::command

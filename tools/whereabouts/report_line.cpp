@@ -3,19 +3,20 @@
 #include <charconv>
 #include <cstring>
 
-#include "record_fields.h"
 
 namespace whereabouts::command {
 
 namespace {
 
-void AppendLiteral(OutputBuffer& out, const char* text) {
+template <typename Sink>
+void AppendLiteral(Sink& out, const char* text) {
     while (*text != 0) out.Append(*text++);
 }
 
 // A JSON string body: quote, backslash and the control characters U+0000 to
 // U+001F are escaped; everything else, UTF-8 included, goes out as it is.
-void AppendJsonString(OutputBuffer& out, const char* text, std::size_t n) {
+template <typename Sink>
+void AppendJsonString(Sink& out, const char* text, std::size_t n) {
     static const char Hex[] = "0123456789abcdef";
     std::size_t plain = 0;  // start of the bytes not yet written
     for (std::size_t i = 0; i < n; ++i) {
@@ -69,7 +70,7 @@ void MakeColumns(const NumberDetails& d, DetailColumns* c) {
     c->Text[5] = d.CardType, c->Bytes[5] = d.CardTypeBytes;
 }
 
-void AppendJsonNames(OutputBuffer& out, const char* key, const NumberDetails& d, int first) {
+void AppendJsonNames(LineText& out, const char* key, const NumberDetails& d, int first) {
     AppendLiteral(out, ",\"");
     AppendLiteral(out, key);
     AppendLiteral(out, "\":[");
@@ -82,7 +83,7 @@ void AppendJsonNames(OutputBuffer& out, const char* key, const NumberDetails& d,
     out.Append(']');
 }
 
-void AppendJsonField(OutputBuffer& out, const char* key, const char* text, std::size_t n) {
+void AppendJsonField(LineText& out, const char* key, const char* text, std::size_t n) {
     AppendLiteral(out, ",\"");
     AppendLiteral(out, key);
     AppendLiteral(out, "\":\"");
@@ -90,43 +91,34 @@ void AppendJsonField(OutputBuffer& out, const char* key, const char* text, std::
     out.Append('"');
 }
 
-}  // namespace
-
-void WritePlainLine(OutputBuffer& out, const Report& report) {
-    out.Append(report.Number, report.NumberBytes);
-    out.Append('\t');
-    out.Append(report.Answer, report.AnswerBytes);
-    if (report.Details != nullptr) {
-        DetailColumns columns;
-        MakeColumns(*report.Details, &columns);
-        for (int i = 0; i < 6; ++i) {
-            out.Append('\t');
-            out.Append(columns.Text[i], columns.Bytes[i]);
-        }
+// A record field after the delimiter, quoted when it holds the delimiter, a
+// quote, CR or LF (inner quotes doubled).
+void AppendField(LineText& out, char delimiter, const char* value, std::size_t n) {
+    out.Append(delimiter);
+    bool quote = false;
+    for (std::size_t i = 0; i < n && !quote; ++i)
+        quote = value[i] == delimiter || value[i] == '"' || value[i] == '\r' || value[i] == '\n';
+    if (!quote) {
+        out.Append(value, n);
+        return;
     }
-    out.Append('\n');
+    out.Append('"');
+    for (std::size_t i = 0; i < n; ++i) {
+        if (value[i] == '"') out.Append('"');
+        out.Append(value[i]);
+    }
+    out.Append('"');
 }
 
-void WriteAnswerFields(OutputBuffer& out, char delimiter, const Report& report) {
-    AppendField(out, delimiter, report.Answer, report.AnswerBytes);
-    if (report.Details != nullptr) {
-        DetailColumns columns;
-        MakeColumns(*report.Details, &columns);
-        for (int i = 0; i < 6; ++i) AppendField(out, delimiter, columns.Text[i], columns.Bytes[i]);
-    }
-}
-
-void WriteJsonLine(OutputBuffer& out, const Report& report) {
-    AppendLiteral(out, "{\"number\":\"");
-    AppendJsonString(out, report.Number, report.NumberBytes);
-    AppendLiteral(out, "\",\"result\":");
+void RenderJson(LineText& out, const AnswerParts& parts) {
+    AppendLiteral(out, ",\"result\":");
     char digits[12];
-    auto written = std::to_chars(digits, digits + sizeof digits, report.Result);
+    auto written = std::to_chars(digits, digits + sizeof digits, parts.Result);
     out.Append(digits, static_cast<std::size_t>(written.ptr - digits));
     AppendLiteral(out, ",\"answer\":\"");
-    AppendJsonString(out, report.Answer, report.AnswerBytes);
+    AppendJsonString(out, parts.Answer, parts.AnswerBytes);
     out.Append('"');
-    if (const NumberDetails* d = report.Details) {
+    if (const NumberDetails* d = parts.Details) {
         AppendJsonField(out, "kind", d->Kind, std::strlen(d->Kind));
         if (d->HasProvince && d->NameCount > 0) {
             AppendJsonField(out, "province", d->Names[0], d->NameBytes[0]);
@@ -137,7 +129,50 @@ void WriteJsonLine(OutputBuffer& out, const Report& report) {
         if (d->CarrierBytes > 0) AppendJsonField(out, "carrier", d->Carrier, d->CarrierBytes);
         if (d->CardTypeBytes > 0) AppendJsonField(out, "card_type", d->CardType, d->CardTypeBytes);
     }
-    AppendLiteral(out, "}\n");
+    out.Append('}');
+}
+
+}  // namespace
+
+void WriteNumber(OutputBuffer& out, Layout layout, const char* number, std::size_t n) {
+    switch (layout) {
+        case Layout::Plain:
+        case Layout::Details:
+            out.Append(number, n);
+            out.Append('\t');
+            break;
+        case Layout::Json:
+            AppendLiteral(out, "{\"number\":\"");
+            AppendJsonString(out, number, n);
+            out.Append('"');
+            break;
+        case Layout::Record:
+            break;
+    }
+}
+
+void RenderAnswer(LineText& text, Layout layout, char delimiter, const AnswerParts& parts) {
+    text.Clear();
+    if (layout == Layout::Json) {
+        RenderJson(text, parts);
+        return;
+    }
+    DetailColumns columns;
+    if (parts.Details != nullptr) MakeColumns(*parts.Details, &columns);
+    if (layout == Layout::Record) {
+        AppendField(text, delimiter, parts.Answer, parts.AnswerBytes);
+        if (parts.Details != nullptr) {
+            for (int i = 0; i < 6; ++i) AppendField(text, delimiter, columns.Text[i], columns.Bytes[i]);
+        }
+        return;
+    }
+    text.Append(parts.Answer, parts.AnswerBytes);
+    if (parts.Details != nullptr) {
+        for (int i = 0; i < 6; ++i) {
+            text.Append('\t');
+            text.Append(columns.Text[i], columns.Bytes[i]);
+        }
+    }
 }
 
 }  // namespace whereabouts::command
