@@ -1,5 +1,22 @@
 #include "data_status.h"
 
+#ifdef _WIN32
+
+// The report works out the Linux library's folders; the Windows command has
+// none of it.
+namespace whereabouts::command {
+
+int PrintDataStatus(std::FILE* out) {
+    std::fputs("whereabouts: --data-status is not available in this build\n", out);
+    return 1;
+}
+
+void WarnWhenNoDataSet(std::FILE*) {}
+
+}  // namespace whereabouts::command
+
+#else
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -208,3 +225,5 @@ void WarnWhenNoDataSet(std::FILE* err) {
 }
 
 }  // namespace whereabouts::command
+
+#endif  // _WIN32
