@@ -149,6 +149,12 @@ Findings Examine() {
     std::uint32_t size = 0;
     if (f.Problem.empty() && DataFileSize(AllFileInfoFile, &size) == 0)
         f.Problem = "no answers: a required file is missing: the base folder has no AllFileInfo.dat";
+    // A process that attaches to the region tests the base copy of every
+    // fixed table, even where the update copy is the one loaded.
+    for (const FixedTable& t : FixedTables)
+        if (f.Problem.empty() && DataFileSize(t.Index, &size) == 0)
+            f.Problem = "answers only in the process that loads the shared region: the base folder has no " +
+                        FileName(t.Index) + ", which every process that attaches to the region needs";
     // Handset files and prefixes in order, whatever the listing order.
     const std::size_t fixedFiles = f.Files.size();
     AddHandSetFiles(BaseDataDir, "base", &f.Files);
