@@ -211,8 +211,8 @@ int PrintDataStatus(std::FILE* out) {
         std::fprintf(out, "shared region: cannot be told\n");
     else if (others > 0)
         std::fprintf(out,
-                     "shared region: held by %d other process%s; new processes answer from it, not from\n"
-                     "  the files above, until its last holder ends\n",
+                     "shared region: held by %d other process%s; new processes answer from it, not from "
+                     "the files above, until its last holder ends\n",
                      others, others == 1 ? "" : "es");
     else
         std::fprintf(out, "shared region: held by no other process; a new process reads the files above\n");
