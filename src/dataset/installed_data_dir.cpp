@@ -16,7 +16,7 @@ const char16_t* const LibraryToDataDir = u"" WHEREABOUTS_LIBRARY_TO_DATA_DIR;
 bool InstalledDataDir(const void* libraryCode, char16_t* folder) {
     folder[0] = 0;
     char16_t library[platform::MaxPathUnits];
-    if (!platform::LibraryFolder(libraryCode, library, platform::MaxPathUnits)) return 0;
+    if (!platform::LibraryFolder(libraryCode, library, platform::MaxPathUnits)) return false;
     // Each leading "../" of the way to the data takes one folder off the
     // library's, so the base folder reads as a plain path.
     const char16_t* rest = LibraryToDataDir;

@@ -133,30 +133,6 @@ bool ExecutableFolder(char16_t* folder, std::size_t room) {
     return true;
 }
 
-bool LibraryFolder(const void* address, char16_t* folder, std::size_t room) {
-    HMODULE module = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                  GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                              static_cast<LPCWSTR>(address), &module))
-        return false;
-    wchar_t path[MaxPathUnits];
-    const DWORD n = ::GetModuleFileNameW(module, path, MaxPathUnits);
-    if (n == 0 || n >= static_cast<DWORD>(MaxPathUnits)) return false;
-    DWORD end = n;
-    while (end > 0 && path[end - 1] != L'\\' && path[end - 1] != L'/') --end;
-    if (end == 0) return false;
-    if (end - 1 != 2 || path[1] != L':') --end;  // "C:\" keeps its separator
-    if (static_cast<std::size_t>(end) + 1 > room) return false;
-    for (DWORD i = 0; i < end; ++i) folder[i] = static_cast<char16_t>(path[i]);
-    folder[end] = 0;
-    return true;
-}
-
-bool FolderExists(const char16_t* path) {
-    const DWORD attributes = ::GetFileAttributesW(Wide(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 // ---- Shared sections ----------------------------------------------------
 //
 // A section is a file mapping backed by the paging file. Named mappings live
@@ -302,12 +278,6 @@ void CloseSection(Section* section) {
     if (section->Loader != nullptr) ::CloseHandle(section->Loader);
     ::CloseHandle(section->Mapping);
     delete section;
-}
-
-// Windows does not tell who holds a named mapping.
-int SectionHolders(const char16_t*, bool* thisProcess) {
-    *thisProcess = false;
-    return -1;
 }
 
 }  // namespace whereabouts::platform

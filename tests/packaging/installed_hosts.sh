@@ -27,6 +27,9 @@ shown() { sed -n 's/.*prints: \(.*\)$/\1/p' | sed 's/ \*\/$//' | head -n 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -f "$prefix/share/whereabouts/TelCodeData/AllFileInfo.dat" ] || fail "no installed data set"
+for page in whereabouts whereabouts-data; do
+  [ -f "$prefix/share/man/man1/$page.1" ] || fail "no installed manual page $page(1)"
+done
 
 block c >"$work/example.c"
 block python >"$work/host.py"

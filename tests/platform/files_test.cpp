@@ -259,4 +259,33 @@ TEST(PlatformExecutableFolder, IsTheFolderOfThisProgram) {
     EXPECT_EQ(std::u16string(small, 4), u"keep");
 }
 
+// The library's folder is that of the binary holding the code: this test
+// program here, a shared library when the code lies in one.
+TEST(PlatformLibraryFolder, IsTheFolderOfTheBinaryThatHoldsTheCode) {
+    char16_t folder[MaxPathUnits];
+    ASSERT_TRUE(LibraryFolder(reinterpret_cast<const void*>(&ExecutableFolder), folder, MaxPathUnits));
+    EXPECT_EQ(Narrow(folder), fs::read_symlink("/proc/self/exe").parent_path().string());
+    char16_t small[4] = {u'k', u'e', u'e', u'p'};
+    EXPECT_FALSE(LibraryFolder(reinterpret_cast<const void*>(&ExecutableFolder), small, 4));
+    EXPECT_EQ(std::u16string(small, 4), u"keep");
+    EXPECT_FALSE(LibraryFolder(nullptr, folder, MaxPathUnits));
+}
+
+TEST(PlatformFolderExists, OnlyForAFolder) {
+    char name[] = "/tmp/whereabouts-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    const std::string dir = name;
+    std::FILE* file = std::fopen((dir + "/file").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    fs::create_directory_symlink(dir, dir + "/link");
+    const struct {
+        std::string Path;
+        bool Exists;
+    } cases[] = {{dir, true}, {dir + "/", true}, {dir + "/link/", true}, {dir + "/file", false},
+                 {dir + "/missing", false}, {"", false}};
+    for (const auto& c : cases) EXPECT_EQ(FolderExists(Wide(c.Path).c_str()), c.Exists) << c.Path;
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -303,6 +303,32 @@ TEST_F(PlatformSections, AKilledHolderKeepsNothingAlive) {
     }
 }
 
+TEST_F(PlatformSections, HoldersAreCountedWithoutChangingTheSection) {
+    const auto name = Name("counted");
+    bool self = true;
+    EXPECT_EQ(SectionHolders(name.c_str(), &self), 0);  // never held: no lock files
+    EXPECT_FALSE(self);
+
+    Holder other = Holder::Start(name, 512);
+    ASSERT_EQ(other.Reply(), 'C');
+    EXPECT_EQ(SectionHolders(name.c_str(), &self), 1);
+    EXPECT_FALSE(self);
+    bool existed = false;
+    Section* s = CreateOrOpenSection(name.c_str(), 512, &existed);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(SectionHolders(name.c_str(), &self), 2);
+    EXPECT_TRUE(self);
+
+    EXPECT_EQ(other.Send('c'), 'x');
+    other.Wait();
+    EXPECT_EQ(SectionHolders(name.c_str(), &self), 1);
+    EXPECT_TRUE(ObjectExists(PathsOfLast()));  // the count took no hold
+    CloseSection(s);
+    EXPECT_EQ(SectionHolders(name.c_str(), &self), 0);
+    EXPECT_FALSE(ObjectExists(PathsOfLast()));
+}
+
 TEST_F(PlatformSections, AForkedChildKeepsHoldingWhatItsParentClosed) {
     // A host that forks after loading: the child shares its parent's hold
     // until it ends, even after the parent has closed the section.

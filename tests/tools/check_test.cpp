@@ -194,7 +194,9 @@ TEST(Check, AnUpdateFolderIsCheckedCombinedWithItsBase) {
         const DataSetFiles combined = CombineWithUpdate(base, update, "BASE", "UPD", report);
         CheckDataSet(combined, report);
         EXPECT_EQ(report.Errors, c.Expected);
-        if (c.Expected.empty()) EXPECT_EQ(combined, MergeUpdate(base, update));
+        if (c.Expected.empty()) {
+            EXPECT_EQ(combined, MergeUpdate(base, update));
+        }
     }
 }
 

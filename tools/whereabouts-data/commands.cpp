@@ -132,6 +132,10 @@ int RunCheck(const std::string& folder, const std::string& updateFolder, std::os
         out << checked << ": no problems\n";
     else
         out << checked << ": " << report.Errors.size() + combining.Errors.size() << " problem(s)\n";
+    // An update folder holds only what changed; it is a whole only with its base.
+    if (updateFolder.empty() && !files.count("AllFileInfo.dat"))
+        out << folder << ": no AllFileInfo.dat; if this is an update folder, check it with its base: "
+            << "whereabouts-data check BASE --update " << folder << '\n';
     return clean ? 0 : 1;
 }
 

@@ -1,8 +1,23 @@
 #include "data_status.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// The report works out the Linux library's folders; the Windows command has
+// none of it.
+namespace whereabouts::command {
+
+int PrintDataStatus(std::FILE* out) {
+    std::fputs("whereabouts: --data-status is not available in this build\n", out);
+    return 1;
+}
+
+void WarnWhenNoDataSet(std::FILE*) {}
+
+}  // namespace whereabouts::command
+
+#else
+
 #include <dlfcn.h>
-#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +34,7 @@
 #include "utf_text.h"
 #include "whereabouts.h"
 
-#if !defined(_WIN32) && !defined(WHEREABOUTS_LIBRARY_SONAME)
+#ifndef WHEREABOUTS_LIBRARY_SONAME
 #error "WHEREABOUTS_LIBRARY_SONAME must name the library the command loads"
 #endif
 
@@ -37,15 +52,12 @@ std::string Utf8(const char16_t* text) {
 // An address inside the shared library that this process loaded: its
 // folder decides where the library falls back to the installed data.
 const void* LibraryCode() {
-#ifndef _WIN32
     if (void* library = ::dlopen(WHEREABOUTS_LIBRARY_SONAME, RTLD_NOW | RTLD_NOLOAD)) {
         const void* code = ::dlsym(library, "GetWhereabouts");
         ::dlclose(library);  // the process still holds it from its start
         if (code != nullptr) return code;
     }
-#endif
-    using Export = int(WHEREABOUTS_CALL*)(const WhereaboutsUnit*, WhereaboutsUnit*);
-    return reinterpret_cast<const void*>(static_cast<Export>(&GetWhereabouts));
+    return reinterpret_cast<const void*>(&GetWhereabouts);
 }
 
 struct FixedTable {
@@ -137,6 +149,12 @@ Findings Examine() {
     std::uint32_t size = 0;
     if (f.Problem.empty() && DataFileSize(AllFileInfoFile, &size) == 0)
         f.Problem = "no answers: a required file is missing: the base folder has no AllFileInfo.dat";
+    // A process that attaches to the region tests the base copy of every
+    // fixed table, even where the update copy is the one loaded.
+    for (const FixedTable& t : FixedTables)
+        if (f.Problem.empty() && DataFileSize(t.Index, &size) == 0)
+            f.Problem = "answers only in the process that loads the shared region: the base folder has no " +
+                        FileName(t.Index) + ", which every process that attaches to the region needs";
     // Handset files and prefixes in order, whatever the listing order.
     const std::size_t fixedFiles = f.Files.size();
     AddHandSetFiles(BaseDataDir, "base", &f.Files);
@@ -193,8 +211,8 @@ int PrintDataStatus(std::FILE* out) {
         std::fprintf(out, "shared region: cannot be told\n");
     else if (others > 0)
         std::fprintf(out,
-                     "shared region: held by %d other process%s; new processes answer from it, not from\n"
-                     "  the files above, until its last holder ends\n",
+                     "shared region: held by %d other process%s; new processes answer from it, not from "
+                     "the files above, until its last holder ends\n",
                      others, others == 1 ? "" : "es");
     else
         std::fprintf(out, "shared region: held by no other process; a new process reads the files above\n");
@@ -213,3 +231,5 @@ void WarnWhenNoDataSet(std::FILE* err) {
 }
 
 }  // namespace whereabouts::command
+
+#endif  // _WIN32
