@@ -259,6 +259,7 @@ TEST(PlatformExecutableFolder, IsTheFolderOfThisProgram) {
     EXPECT_EQ(std::u16string(small, 4), u"keep");
 }
 
+#ifndef _WIN32  // calls of the Linux build only
 // The library's folder is that of the binary holding the code: this test
 // program here, a shared library when the code lies in one.
 TEST(PlatformLibraryFolder, IsTheFolderOfTheBinaryThatHoldsTheCode) {
@@ -287,5 +288,7 @@ TEST(PlatformFolderExists, OnlyForAFolder) {
     for (const auto& c : cases) EXPECT_EQ(FolderExists(Wide(c.Path).c_str()), c.Exists) << c.Path;
     fs::remove_all(dir);
 }
+
+#endif
 
 }  // namespace
