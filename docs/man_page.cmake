@@ -12,7 +12,7 @@ foreach(heading IN LISTS headings)
 endforeach()
 file(WRITE ${OUT}.md "${text}")
 execute_process(
-  COMMAND ${LOWDOWN} -s -Tman -M title=${TITLE} -M section=1 "-M" "source=${SOURCE}" -o ${OUT} ${OUT}.md
+  COMMAND ${LOWDOWN} -s -Tman --out-no-smarty -M title=${TITLE} -M section=1 "-M" "source=${SOURCE}" -o ${OUT} ${OUT}.md
   RESULT_VARIABLE result)
 file(REMOVE ${OUT}.md)
 if(NOT result EQUAL 0)
