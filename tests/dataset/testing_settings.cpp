@@ -3,9 +3,11 @@
 // real library), a loader step hook that tests can slow down, and a report
 // of the role the opening left.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <thread>
@@ -58,13 +60,21 @@ const char16_t* const UpdFlagSectionName = UpdFlagName;
 
 // WHEREABOUTS_TESTING_LOAD_MARK: a file created when the first table is in
 // place. WHEREABOUTS_TESTING_LOAD_STEP_MS: a pause after every table.
+// WHEREABOUTS_TESTING_LOAD_SIGNAL "STEP:SIGNAL": the loader sends itself
+// SIGNAL (e.g. 9 to die, 19 to stop) after table STEP, counted from 1.
 void LoadStepHook() {
+    static int step = 0;
+    ++step;
     if (const char* mark = std::getenv("WHEREABOUTS_TESTING_LOAD_MARK")) {
         const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd >= 0) ::close(fd);
     }
-    if (const char* step = std::getenv("WHEREABOUTS_TESTING_LOAD_STEP_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(step)));
+    if (const char* pause = std::getenv("WHEREABOUTS_TESTING_LOAD_STEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause)));
+    if (const char* signal = std::getenv("WHEREABOUTS_TESTING_LOAD_SIGNAL")) {
+        int at = 0, number = 0;
+        if (std::sscanf(signal, "%d:%d", &at, &number) == 2 && at == step) ::raise(number);
+    }
 }
 
 }  // namespace whereabouts

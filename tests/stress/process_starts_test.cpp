@@ -23,6 +23,9 @@ using namespace std::chrono_literals;
 constexpr auto Bound = 5000ms;
 constexpr auto Margin = 5000ms;
 constexpr int StepMilliseconds = 40;
+// The steps of loading the small data set: its handset table, the five
+// other fixed tables and the file information.
+constexpr int LoadSteps = 7;
 
 struct Started {
     std::unique_ptr<ChildProcess> Host;
@@ -72,23 +75,25 @@ TEST(ProcessStarts, SixtyFourAtOnceThenSixtyFourWhileCreatorsAreKilledOrStopped)
     TempFolder marks;
     roles.clear();
     for (int round = 0; round < 4; ++round) {
-        // A creator that loads slowly, then 16 processes that meet it.
+        // A creator that loads slowly and kills or stops itself at a random
+        // step of its load (at least once each), and 16 processes that meet
+        // it meanwhile.
+        const bool stop = round == 0 ? false : round == 1 ? true : random() % 2 == 1;
+        const int step = 1 + static_cast<int>(random() % LoadSteps);
+        std::cout << "round " << round << ": creator " << (stop ? "stopped" : "killed")
+                  << " after load step " << step << std::endl;
         const fs::path mark = marks.Path() / ("loading" + std::to_string(round));
-        auto victim = app.Start(false, {"WHEREABOUTS_TESTING_LOAD_STEP_MS=" + std::to_string(StepMilliseconds),
-                                        "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string()});
+        auto victim = app.Start(
+            false, {"WHEREABOUTS_TESTING_LOAD_STEP_MS=" + std::to_string(StepMilliseconds),
+                    "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string(),
+                    "WHEREABOUTS_TESTING_LOAD_SIGNAL=" + std::to_string(step) + ":" +
+                        std::to_string(stop ? SIGSTOP : SIGKILL)});
         for (int i = 0; i < 3000 && !fs::exists(mark); ++i) std::this_thread::sleep_for(2ms);
         ASSERT_TRUE(fs::exists(mark)) << "round " << round << ": the creator has begun its load";
         auto hosts = StartMany(app, 16);
-        // Killed or stopped at one of its load steps: at least once each.
-        const bool stop = round == 0 ? false : round == 1 ? true : random() % 2 == 1;
-        const int step = static_cast<int>(random() % 8);
-        std::this_thread::sleep_for(std::chrono::milliseconds(step * StepMilliseconds));
-        ::kill(victim->Pid(), stop ? SIGSTOP : SIGKILL);
-        std::cout << "round " << round << ": creator " << (stop ? "stopped" : "killed")
-                  << " at step " << step << std::endl;
         CheckAll(hosts, roles);
         victim->Kill();
-        victim->Wait();
+        EXPECT_EQ(victim->Wait(), 128 + SIGKILL) << "it never finished its load";
     }
     std::cout << "64 while creators die or stop: " << Summary(roles) << std::endl;
 
