@@ -319,12 +319,14 @@ int OpenExistingObject(const char* object) {
 }
 
 // True while some process holds the load lock of the object open on fd.
+// A probe that fails for another reason counts as held: a live loader's
+// section must never be replaced.
 bool LoadLockHeld(int fd) {
     if (TryLock(fd, LOCK_SH)) {
         ::flock(fd, LOCK_UN);
         return false;
     }
-    return errno == EWOULDBLOCK;
+    return true;
 }
 
 // Frees a section whose opening failed; the guard, if locked, is released

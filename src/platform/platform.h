@@ -88,13 +88,16 @@ void EndSectionLoad(Section* section);
 // unfinished while this is false knows the creator died in its load.
 bool SectionLoaderAlive(Section* section);
 
-// Swaps a named section whose loader has gone for a new one under the same
-// name, keeping this process's hold: when the name still refers to this
-// section and its loader has gone, a new zero-filled section of size bytes
-// replaces it and this process becomes its creator (*existed == false);
-// when another process has replaced it already, this one opens that
-// (*existed == true). Unmap the view first. False on failure; the section
-// must then still be closed.
+// Swaps a named section that its creator left unfinished for a new one under
+// the same name, keeping this process's hold. Call it only after finding the
+// section's content unfinished while SectionLoaderAlive was false: the
+// platform cannot tell a finished load from an abandoned one. When the name
+// still refers to this section and its loader has gone, a new zero-filled
+// section of size bytes replaces it and this process becomes its creator
+// (*existed == false); when the name refers to another section (one that a
+// process put there already) or to this one with its loader alive, this
+// process opens that (*existed == true). Unmap the view first. False on
+// failure; the section must then still be closed.
 bool ReplaceAbandonedSection(Section* section, std::uint32_t size, bool* existed);
 
 // Maps the whole section. *viewSize receives the bytes mapped: the size its

@@ -116,8 +116,10 @@ TEST_F(RegionRecoveryTest, NamesTakenByAnotherUserLeaveTheProcessAnswering) {
 // Shared memory that is full, read-only or missing, in a mount namespace of
 // the host's own.
 TEST_F(RegionRecoveryTest, NoRoomForSharedMemoryLeavesTheProcessAPrivateRegion) {
-    if (::geteuid() != 0 || std::system("unshare -m true 2>/dev/null") != 0)
-        GTEST_SKIP() << "needs root and unshare -m to give the host a /dev/shm of its own";
+    if (::geteuid() != 0 ||
+        std::system("unshare -m sh -c 'mount -t tmpfs tmpfs /dev/shm' 2>/dev/null") != 0)
+        GTEST_SKIP() << "needs root, unshare -m and tmpfs mounts to give the host a /dev/shm "
+                        "of its own";
     struct Case {
         const char* What;
         const char* Mount;

@@ -3,6 +3,7 @@
 // real library), a loader step hook that tests can slow down, and a report
 // of the role the opening left.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -56,12 +57,20 @@ const char16_t* const UpdFlagSectionName = UpdFlagName;
 
 // WHEREABOUTS_TESTING_LOAD_MARK: a file created when the first table is in
 // place. WHEREABOUTS_TESTING_LOAD_STEP_MS: a pause after every table.
+// WHEREABOUTS_TESTING_LOAD_SIGNAL "STEP:SIGNAL": the loader sends itself
+// SIGNAL (e.g. 9 to die, 19 to stop) after table STEP, counted from 1.
 void LoadStepHook() {
+    static int step = 0;
+    ++step;
     if (const char* mark = std::getenv("WHEREABOUTS_TESTING_LOAD_MARK")) {
         if (std::FILE* f = std::fopen(mark, "ab")) std::fclose(f);
     }
-    if (const char* step = std::getenv("WHEREABOUTS_TESTING_LOAD_STEP_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(step)));
+    if (const char* pause = std::getenv("WHEREABOUTS_TESTING_LOAD_STEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pause)));
+    if (const char* signal = std::getenv("WHEREABOUTS_TESTING_LOAD_SIGNAL")) {
+        int at = 0, number = 0;
+        if (std::sscanf(signal, "%d:%d", &at, &number) == 2 && at == step) ::raise(number);
+    }
 }
 
 }  // namespace whereabouts
