@@ -271,8 +271,6 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
     creator->Kill();
     EXPECT_EQ(creator->Wait(), ChildProcess::KilledExit);
 
-    // The first to see the creator gone loads a new region; the others
-    // attach to that one.
     std::multiset<std::string> roles;
     for (auto& attacher : attachers) {
         const Outcome outcome = Finish(*attacher, 20s);
@@ -280,8 +278,16 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
         EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
         EXPECT_EQ(outcome.Exit, 0);
     }
+#ifdef _WIN32
+    // A named mapping cannot be replaced while the waiters hold it: each
+    // waiter that sees the creator gone loads a region of its own.
+    EXPECT_EQ(roles.count("role private"), 3u);
+#else
+    // The first to see the creator gone loads a new region; the others
+    // attach to that one.
     EXPECT_EQ(roles.count("role creator"), 1u);
     EXPECT_EQ(roles.count("role attached"), 2u);
+#endif
     auto next = app.Start({"13812345678"}, false);
     EXPECT_EQ(Finish(*next).Role, "role creator") << "the dead creator left no region behind";
 }
@@ -336,6 +342,7 @@ TEST_F(SharedRegionTest, ManyProcessesStartingAtOnceAllAnswerFromOneRegion) {
     }
 }
 
+#ifndef _WIN32  // Linux names are bytes; Windows names are UTF-16 already
 TEST_F(SharedRegionTest, AHostInAFolderWhoseNameIsNoUtf8Answers) {
     for (const std::string name : {"caf\xE9", "\xC0\xAF\xED\xA0\x80", "\xE4\xB8\xAD"}) {
         SCOPED_TRACE(::testing::PrintToString(name));
@@ -348,6 +355,7 @@ TEST_F(SharedRegionTest, AHostInAFolderWhoseNameIsNoUtf8Answers) {
         EXPECT_EQ(outcome.Exit, 0);
     }
 }
+#endif
 
 TEST_F(SharedRegionTest, WithoutAPlanThereIsNoSectionAndNoAnswer) {
     App app;
