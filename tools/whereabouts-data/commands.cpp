@@ -98,7 +98,14 @@ int RunDump(const std::string& folder, const std::string& out, std::ostream& err
     }
     DataSetFiles files;
     if (!ReadCheckedDataSet(folder, files, err)) return 1;
-    if (!WriteFolderAtomically(out, DumpSource(DecodeDataSet(files)), FolderKind::Source, error)) {
+    const DataSetTables tables = DecodeDataSet(files);
+    Diagnostics unwritable;
+    if (!SourceCanExpress(tables, unwritable)) {
+        for (const auto& e : unwritable.Errors) err << folder << '/' << e << '\n';
+        err << "whereabouts-data: the source format cannot express " << folder << "; nothing written\n";
+        return 1;
+    }
+    if (!WriteFolderAtomically(out, DumpSource(tables), FolderKind::Source, error)) {
         err << error << '\n';
         return 1;
     }
