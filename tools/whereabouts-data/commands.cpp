@@ -132,7 +132,9 @@ int RunCheck(const std::string& folder, std::ostream& out) {
 
 int RunUpdate(const std::string& base, const std::string& changes, const std::string& out, std::ostream& err) {
     std::string error;
-    // An update folder inside its base would be read as part of it.
+    // OUT may not lie inside BASE either: a base that held its update folder
+    // could not be rebuilt in place, as only a folder of data files alone is
+    // ever replaced.
     if (!SeparateFolders(base, out, false, error) || !SeparateFolders(changes, out, false, error)) {
         err << "whereabouts-data: " << error << '\n';
         return 1;
