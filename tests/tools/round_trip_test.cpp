@@ -1,9 +1,11 @@
 // What build writes, and dump writing a data set back as source.
 #include <array>
 #include <cstring>
+#include <functional>
 #include <sstream>
 
 #include "commands.h"
+#include "data_set_check.h"
 #include "datatool_fixture.h"
 #include "source_dump.h"
 
@@ -148,6 +150,52 @@ TEST(Dump, KeepsIndexesThatAnUpdateAppendedOrLeftUnused) {
     DataSetTables rebuilt = Compile(Source(text("mobile.tsv"), text("areacodes.tsv"), text("callingcodes.tsv"),
                                            text("names.tsv")));
     EXPECT_EQ(EncodeDataSet(rebuilt), files);
+}
+
+// A data set that check finds sound but whose names the source cannot hold
+// (found by fuzzing dump): dump refuses it rather than write a source that
+// does not build.
+TEST(Dump, RefusesADataSetThatTheSourceCannotExpress) {
+    const DataSetTables sound = Compile(Fixture());
+    struct Case {
+        const char* Name;
+        std::function<void(DataSetTables&)> Damage;
+        std::string Message;
+    } const cases[] = {
+        {"empty carrier", [](DataSetTables& t) { t.Names.Carriers[0].Name.clear(); },
+         "CompanyAndCard.dat: entry 0: carrier name \"\": empty"},
+        {"blank at the end", [](DataSetTables& t) { t.Names.Provinces[0].Name += u"\u3000"; },
+         "ProvinceAndCity.dat: entry 0: province name \"广东省\u3000\": begins or ends with a blank"},
+        {"country given twice", [](DataSetTables& t) { t.Names.Countries.push_back(t.Names.Countries[0]); },
+         "CountryName.dat: entry 4: country name \"英国\" given twice"},
+        {"city given twice", [](DataSetTables& t) { t.Names.Provinces[1].Cities.push_back(t.Names.Provinces[1].Cities[0]); },
+         "ProvinceAndCity.dat: entry 1: city 1: city name \"北京市\" given twice"},
+        {"city listed twice for a code",
+         [](DataSetTables& t) { t.CityCodes.insert(t.CityCodes.begin(), t.CityCodes.front()); },
+         "CityCode.dat: record 1: city index 0 listed twice for area code 10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DataSetTables tables = sound;
+        c.Damage(tables);
+        const DataSetFiles files = EncodeDataSet(tables);
+        Diagnostics report;
+        ASSERT_TRUE(CheckDataSet(files, report)) << report.Errors.front();
+        Diagnostics unwritable;
+        EXPECT_FALSE(SourceCanExpress(DecodeDataSet(files), unwritable));
+        EXPECT_EQ(unwritable.Errors, std::vector<std::string>{c.Message});
+    }
+
+    TempFolder temp;
+    DataSetTables tables = sound;
+    tables.Names.Carriers[0].Name.clear();
+    fs::create_directories(temp.Path / "set");
+    for (const auto& [name, bytes] : EncodeDataSet(tables))
+        WriteText(temp.Path / "set" / name, std::string(bytes.begin(), bytes.end()));
+    std::ostringstream err;
+    EXPECT_EQ(RunDump((temp.Path / "set").string(), (temp.Path / "dumped").string(), err), 1);
+    EXPECT_NE(err.str().find("carrier name \"\": empty"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(temp.Path / "dumped"));
 }
 
 }  // namespace

@@ -98,7 +98,14 @@ int RunDump(const std::string& folder, const std::string& out, std::ostream& err
     }
     DataSetFiles files;
     if (!ReadCheckedDataSet(folder, files, err)) return 1;
-    if (!WriteFolderAtomically(out, DumpSource(DecodeDataSet(files)), FolderKind::Source, error)) {
+    const DataSetTables tables = DecodeDataSet(files);
+    Diagnostics unwritable;
+    if (!SourceCanExpress(tables, unwritable)) {
+        for (const auto& e : unwritable.Errors) err << folder << '/' << e << '\n';
+        err << "whereabouts-data: the source format cannot express " << folder << "; nothing written\n";
+        return 1;
+    }
+    if (!WriteFolderAtomically(out, DumpSource(tables), FolderKind::Source, error)) {
         err << error << '\n';
         return 1;
     }
@@ -141,7 +148,9 @@ int RunCheck(const std::string& folder, const std::string& updateFolder, std::os
 
 int RunUpdate(const std::string& base, const std::string& changes, const std::string& out, std::ostream& err) {
     std::string error;
-    // An update folder inside its base would be read as part of it.
+    // OUT may not lie inside BASE either: a base that held its update folder
+    // could not be rebuilt in place, as only a folder of data files alone is
+    // ever replaced.
     if (!SeparateFolders(base, out, false, error) || !SeparateFolders(changes, out, false, error)) {
         err << "whereabouts-data: " << error << '\n';
         return 1;

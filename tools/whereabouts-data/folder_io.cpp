@@ -4,14 +4,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #if defined(__linux__)
@@ -229,6 +232,184 @@ bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::stri
     return true;
 }
 
+namespace {
+
+// ---- Interrupted writes ------------------------------------------------
+//
+// While a new folder is being filled, SIGINT, SIGTERM and SIGHUP first remove
+// it (its files, then the folder), then end the program as the signal asks.
+// The handler uses only unlink, rmdir, signal and raise, on paths prepared
+// before it is armed.
+
+const int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile std::sig_atomic_t cleanupArmed = 0;
+// NUL-separated paths, the folder last, ended by an empty path.
+const char* volatile cleanupPaths = nullptr;
+
+extern "C" void RemoveFolderBeingWritten(int signal) {
+    if (cleanupArmed) {
+        for (const char* path = cleanupPaths; *path != '\0';) {
+            const char* next = path + std::strlen(path) + 1;
+            if (*next == '\0')
+                rmdir(path);
+            else
+                unlink(path);
+            path = next;
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+class RemovedOnInterrupt {
+public:
+    RemovedOnInterrupt(const std::string& folder, const DataSetFiles& files) {
+        for (const auto& [name, bytes] : files) Add(folder + "/" + name);
+        Add(folder);
+        paths_.push_back('\0');
+        cleanupPaths = paths_.data();
+        struct sigaction action {};
+        action.sa_handler = RemoveFolderBeingWritten;
+        sigemptyset(&action.sa_mask);
+        for (int s : CleanupSignals) sigaddset(&action.sa_mask, s);
+        for (std::size_t i = 0; i < std::size(CleanupSignals); ++i) {
+            struct sigaction old;
+            installed_[i] = sigaction(CleanupSignals[i], nullptr, &old) == 0 && old.sa_handler != SIG_IGN &&
+                            sigaction(CleanupSignals[i], &action, &previous_[i]) == 0;
+        }
+        cleanupArmed = 1;
+    }
+    ~RemovedOnInterrupt() { Disarm(); }
+    RemovedOnInterrupt(const RemovedOnInterrupt&) = delete;
+    RemovedOnInterrupt& operator=(const RemovedOnInterrupt&) = delete;
+
+    // From here on the folder is no longer removed on a signal.
+    void Disarm() {
+        if (!cleanupArmed) return;
+        cleanupArmed = 0;
+        for (std::size_t i = 0; i < std::size(CleanupSignals); ++i)
+            if (installed_[i]) sigaction(CleanupSignals[i], &previous_[i], nullptr);
+        cleanupPaths = nullptr;
+    }
+
+private:
+    void Add(const std::string& path) { paths_.insert(paths_.end(), path.c_str(), path.c_str() + path.size() + 1); }
+
+    std::vector<char> paths_;
+    bool installed_[std::size(CleanupSignals)] = {};
+    struct sigaction previous_[std::size(CleanupSignals)];
+};
+
+// Holds the cleanup signals back for its lifetime: the steps that put the new
+// folder in place and remove the old one are not cut in half. A signal that
+// came meanwhile acts once they are done.
+class SignalsHeldBack {
+public:
+    SignalsHeldBack() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : CleanupSignals) sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~SignalsHeldBack() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeldBack(const SignalsHeldBack&) = delete;
+    SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// ---- Temporary folders ---------------------------------------------------
+//
+// A run holds an exclusive lock on the temporary folder it fills, for as
+// long as it runs. A folder of that naming whose lock can be taken was left
+// by a run that has ended (killed before it could clean up); the next run
+// for the same output removes it, when it holds only files of the kinds this
+// tool writes.
+
+bool IsTemporaryName(const std::string& name, const std::string& leaf) {
+    const std::string head = "." + leaf + ".tmp-";
+    return name.size() == head.size() + 6 && name.compare(0, head.size(), head) == 0;
+}
+
+int OpenFolder(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+void RemoveStaleTemporaryFolders(const std::string& parent, const std::string& leaf) {
+    std::vector<std::string> names;
+    std::string ignored;
+    if (!ListNames(parent, names, ignored)) return;
+    for (const auto& name : names) {
+        if (!IsTemporaryName(name, leaf)) continue;
+        const std::string folder = (parent == "/" ? "" : parent) + "/" + name;
+        int fd = OpenFolder(folder);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            std::vector<std::string> entries;
+            bool ours = ListNames(folder, entries, ignored);
+            for (const auto& entry : entries) {
+                struct stat e;
+                ours = ours && (IsDataSetName(entry) || IsSourceName(entry)) &&
+                       lstat((folder + "/" + entry).c_str(), &e) == 0 && S_ISREG(e.st_mode);
+            }
+            if (ours) RemoveFolder(folder);
+        }
+        close(fd);
+    }
+}
+
+// A new temporary folder beside out, locked as in use; its locked
+// descriptor, or -1 with errno set.
+int CreateTemporaryFolder(const std::string& prefix, std::string& temp) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string name = prefix + ".tmp-XXXXXX";
+        std::vector<char> templ(name.begin(), name.end());
+        templ.push_back('\0');
+        if (!mkdtemp(templ.data())) return -1;
+        temp = templ.data();
+        int fd = OpenFolder(temp);
+        if (fd < 0) return -1;
+        // A cleaning run may have taken the folder between its creation and
+        // our lock; then it is gone or another one, and we start again.
+        struct stat held, named;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 && stat(temp.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return fd;
+        close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// Creates the missing folders above out (as mkdir -p would), noting them in
+// created, the nearest to the root first.
+bool CreateParents(const std::string& parent, std::vector<std::string>& created, std::string& error) {
+    std::vector<std::string> missing;
+    struct stat st;
+    for (fs::path at = parent; !at.empty() && stat(at.c_str(), &st) != 0; at = at.parent_path()) {
+        if (errno != ENOENT) break;
+        missing.push_back(at.string());
+        if (at == at.parent_path()) break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (mkdir(it->c_str(), 0777) == 0) {
+            created.push_back(*it);
+        } else if (errno != EEXIST) {
+            error = SystemError("cannot create the folder", *it);
+            return false;
+        }
+    }
+    return true;
+}
+
+void RemoveCreatedParents(const std::vector<std::string>& created) {
+    for (auto it = created.rbegin(); it != created.rend(); ++it) rmdir(it->c_str());
+}
+
+}  // namespace
+
 bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files, FolderKind kind,
                            std::string& error) {
     std::string out = outPath;
@@ -270,35 +451,43 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
         }
     }
 
-    std::string temp = prefix + ".tmp-XXXXXX";
-    std::vector<char> templ(temp.begin(), temp.end());
-    templ.push_back('\0');
-    if (!mkdtemp(templ.data())) {
-        error = SystemError("cannot create a folder beside", out);
+    std::vector<std::string> createdParents;
+    if (!exists && !CreateParents(parent, createdParents, error)) {
+        RemoveCreatedParents(createdParents);
         return false;
     }
-    temp = templ.data();
+    RemoveStaleTemporaryFolders(parent, leaf);
+    std::string temp;
+    int lock = CreateTemporaryFolder(prefix, temp);
+    if (lock < 0) {
+        error = SystemError("cannot create a folder beside", out);
+        RemoveCreatedParents(createdParents);
+        return false;
+    }
+    auto fail = [&] {
+        RemoveFolder(temp);
+        close(lock);
+        RemoveCreatedParents(createdParents);
+        return false;
+    };
+    RemovedOnInterrupt removedOnInterrupt(temp, files);
     mode_t mask = umask(0);
     umask(mask);
     chmod(temp.c_str(), 0777 & ~mask);
 
-    for (const auto& [name, bytes] : files) {
-        if (!WriteFile(temp + "/" + name, bytes, error)) {
-            RemoveFolder(temp);
-            return false;
-        }
-    }
+    for (const auto& [name, bytes] : files)
+        if (!WriteFile(temp + "/" + name, bytes, error)) return fail();
     if (!SyncPath(temp)) {
         error = SystemError("cannot write", temp);
-        RemoveFolder(temp);
-        return false;
+        return fail();
     }
 
+    SignalsHeldBack heldBack;
+    removedOnInterrupt.Disarm();
     if (!exists) {
         if (rename(temp.c_str(), out.c_str()) != 0) {
             error = SystemError("cannot rename into place", out);
-            RemoveFolder(temp);
-            return false;
+            return fail();
         }
     } else if (Exchange(temp, out)) {
         // temp now holds the old folder.
@@ -311,24 +500,22 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
         oldTempl.push_back('\0');
         if (!mkdtemp(oldTempl.data())) {
             error = SystemError("cannot create a folder beside", out);
-            RemoveFolder(temp);
-            return false;
+            return fail();
         }
         old = oldTempl.data();
         rmdir(old.c_str());
         if (rename(out.c_str(), old.c_str()) != 0) {
             error = SystemError("cannot move aside", out);
-            RemoveFolder(temp);
-            return false;
+            return fail();
         }
         if (rename(temp.c_str(), out.c_str()) != 0) {
             error = SystemError("cannot rename into place", out);
             rename(old.c_str(), out.c_str());
-            RemoveFolder(temp);
-            return false;
+            return fail();
         }
         RemoveFolder(old);
     }
+    close(lock);
     SyncPath(parent);
     return true;
 }

@@ -34,8 +34,9 @@ const char Help[] =
     "\n"
     "OUT is written whole or not at all: the files go into a new folder beside it,\n"
     "which then takes its place. An existing OUT is replaced only when it holds\n"
-    "nothing but files of the kind written. The source format is described in\n"
-    "docs/data-format.md.\n"
+    "nothing but files of the kind written. OUT may not be the input folder nor\n"
+    "hold it, and an update folder may not lie inside its BASE. The source format\n"
+    "is described in docs/data-format.md.\n"
     "\n"
     "Exit status: 0 done (check: no problem), 1 errors in the data or the files\n"
     "(check: problems found), 2 usage error.\n";

@@ -1,5 +1,9 @@
 #include "source_dump.h"
 
+#include <set>
+#include <utility>
+
+#include "source_lines.h"
 #include "utf_text.h"
 
 namespace whereabouts::datatool {
@@ -18,7 +22,61 @@ bool SameData(const HandSetCodeRecord& a, const HandSetCodeRecord& b) {
            a.CarrierIndex == b.CarrierIndex;
 }
 
+// A name that a build would refuse, else null.
+const char* Unwritable(const std::u16string& name, bool mayBeEmpty) {
+    if (name.empty()) return mayBeEmpty ? nullptr : "empty";
+    auto blank = [](char16_t u) { return u == u' ' || u == u'\u3000'; };
+    if (blank(name.front()) || blank(name.back())) return "begins or ends with a blank";
+    return nullptr;
+}
+
 }  // namespace
+
+bool SourceCanExpress(const DataSetTables& tables, Diagnostics& report) {
+    const std::size_t before = report.Errors.size();
+    const NameTables& names = tables.Names;
+    auto name = [&](const char* file, const std::string& where, const char* kind, const std::u16string& text,
+                    bool mayBeEmpty, std::set<std::u16string>& seen) {
+        if (const char* fault = Unwritable(text, mayBeEmpty))
+            report.Error(file, where + kind + " name " + Quoted(ToUtf8(text)) + ": " + fault);
+        else if (!text.empty() && !seen.insert(text).second)
+            report.Error(file, where + kind + " name " + Quoted(ToUtf8(text)) + " given twice");
+    };
+    auto entry = [](std::size_t i) { return "entry " + std::to_string(i) + ": "; };
+    std::set<std::u16string> provinces, carriers, countries;
+    for (std::size_t p = 0; p < names.Provinces.size(); ++p) {
+        name("ProvinceAndCity.dat", entry(p), "province", names.Provinces[p].Name, false, provinces);
+        std::set<std::u16string> cities;
+        for (std::size_t c = 0; c < names.Provinces[p].Cities.size(); ++c)
+            name("ProvinceAndCity.dat", entry(p) + "city " + std::to_string(c) + ": ", "city",
+                 names.Provinces[p].Cities[c], true, cities);
+    }
+    for (std::size_t k = 0; k < names.Carriers.size(); ++k) {
+        name("CompanyAndCard.dat", entry(k), "carrier", names.Carriers[k].Name, false, carriers);
+        std::set<std::u16string> cardTypes;
+        for (std::size_t t = 0; t < names.Carriers[k].CardTypes.size(); ++t)
+            name("CompanyAndCard.dat", entry(k) + "card type " + std::to_string(t) + ": ", "card type",
+                 names.Carriers[k].CardTypes[t], true, cardTypes);
+    }
+    for (std::size_t i = 0; i < names.Countries.size(); ++i)
+        name("CountryName.dat", entry(i), "country", names.Countries[i], false, countries);
+
+    std::set<std::pair<std::uint32_t, std::uint32_t>> places, codes;
+    for (std::size_t i = 0; i < tables.CityCodes.size(); ++i) {
+        const CityCodeRecord& r = tables.CityCodes[i];
+        if (!places.insert({r.AreaCode, r.CityIndex}).second)
+            report.Error("CityCode.dat", "record " + std::to_string(i) + ": city index " + std::to_string(r.CityIndex) +
+                                             " listed twice for area code " + std::to_string(r.AreaCode));
+    }
+    for (std::size_t i = 0; i < tables.CountryCodes.size(); ++i) {
+        const CountryCodeRecord& r = tables.CountryCodes[i];
+        if (!codes.insert({r.CallingCode, r.NameIndex}).second)
+            report.Error("CountryCode.dat", "record " + std::to_string(i) + ": name index " +
+                                                std::to_string(r.NameIndex) + " listed twice for calling code " +
+                                                std::to_string(r.CallingCode));
+    }
+    return report.Errors.size() == before;
+}
 
 DataSetFiles DumpSource(const DataSetTables& tables) {
     const NameTables& names = tables.Names;

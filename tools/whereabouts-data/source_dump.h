@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data_set_tables.h"
+#include "diagnostics.h"
 
 namespace whereabouts::datatool {
 
@@ -11,5 +12,12 @@ namespace whereabouts::datatool {
 // gives back the same indexes and so the same files. The tables must have
 // passed the check.
 DataSetFiles DumpSource(const DataSetTables& tables);
+
+// Whether the source can express the tables, which passed the check: names
+// that a build refuses (an empty province, carrier or country name, a name
+// that begins or ends with a blank, a name given twice in its table) and a
+// city or country listed twice for one code cannot be written. False with
+// each such problem reported.
+bool SourceCanExpress(const DataSetTables& tables, Diagnostics& report);
 
 }  // namespace whereabouts::datatool

@@ -1,0 +1,69 @@
+// Source lines through whereabouts-data build: whatever compiles gives a data
+// set that check finds sound, and its dump builds the same files again.
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "data_set_check.h"
+#include "source_compiler.h"
+#include "source_dump.h"
+
+using namespace whereabouts::datatool;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const Diagnostics& diagnostics) {
+    std::fprintf(stderr, "%s\n", what);
+    for (const auto& e : diagnostics.Errors) std::fprintf(stderr, "  %s\n", e.c_str());
+    std::abort();
+}
+
+SourceSet FromFiles(const DataSetFiles& files) {
+    auto text = [&](const char* name) {
+        auto it = files.find(name);
+        return it == files.end() ? std::string() : std::string(it->second.begin(), it->second.end());
+    };
+    SourceSet set;
+    set.Mobile = {"mobile.tsv", text("mobile.tsv")};
+    set.AreaCodes = {"areacodes.tsv", text("areacodes.tsv")};
+    set.CallingCodes = {"callingcodes.tsv", text("callingcodes.tsv")};
+    set.HasNames = files.count("names.tsv") != 0;
+    set.Names = {"names.tsv", text("names.tsv")};
+    return set;
+}
+
+}  // namespace
+
+// The input is the source files one after the other, each ended by a byte
+// 01: mobile.tsv, areacodes.tsv, callingcodes.tsv and, when present,
+// names.tsv.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::string parts[4];
+    int count = 0;
+    for (; count < 4 && !input.empty(); ++count) {
+        std::size_t end = input.find('\x01');
+        parts[count] = std::string(input.substr(0, end));
+        input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
+    }
+    SourceSet set;
+    set.Mobile = {"mobile.tsv", parts[0]};
+    set.AreaCodes = {"areacodes.tsv", parts[1]};
+    set.CallingCodes = {"callingcodes.tsv", parts[2]};
+    set.HasNames = count == 4;
+    set.Names = {"names.tsv", parts[3]};
+
+    DataSetTables tables;
+    Diagnostics diagnostics;
+    if (!CompileSource(set, tables, diagnostics)) return 0;
+    const DataSetFiles files = EncodeDataSet(tables);
+    Diagnostics report;
+    if (!CheckDataSet(files, report)) Fail("a built data set fails its check", report);
+
+    DataSetTables again;
+    Diagnostics rebuilt;
+    if (!CompileSource(FromFiles(DumpSource(DecodeDataSet(files))), again, rebuilt))
+        Fail("the dump of a built data set does not build", rebuilt);
+    if (EncodeDataSet(again) != files) Fail("the dump of a built data set builds other files", rebuilt);
+    return 0;
+}

@@ -1,0 +1,136 @@
+#include "fuzz_region.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "dataset/data_files.h"
+#include "dataset/load_table_region.h"
+#include "dataset/plan_data_set.h"
+#include "platform/utf8_text.h"
+#include "query/query_object.h"
+#include "support/reset_query_object.h"
+#include "whereabouts.h"
+
+namespace whereabouts {
+
+namespace fuzz {
+char16_t UpdateFolder[platform::MaxPathUnits];
+}
+const char16_t* const UpdateDataDir = fuzz::UpdateFolder;
+
+namespace fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint64_t> region;
+
+void SetFolder(char16_t* folder, const std::string& path) {
+    if (!text::Utf8ToUtf16(path.c_str(), folder, platform::MaxPathUnits, text::IllFormed::Escape)) std::abort();
+}
+
+const char* const FixedNames[] = {"AllFileInfo.dat",     "CityCode.dat",    "CountryCode.dat",
+                                  "ProvinceAndCity.dat", "CountryName.dat", "CompanyAndCard.dat"};
+
+}  // namespace
+
+void SetFolders(const std::string& base, const std::string& update) {
+    SetFolder(BaseDataDir, base);
+    SetFolder(UpdateFolder, update);
+}
+
+void ForgetRegion() {
+    testing::ResetQueryObject(testing::HeldRegion::Forget);
+    region.clear();
+}
+
+bool LoadRegion() {
+    ForgetRegion();
+    if (PlanDataSet() == 0) return false;
+    const std::uint64_t bytes = TableRegionBytes();
+    region.assign((bytes + 7) / 8, 0);
+    QueryWhereabouts.ViewBase = region.data();
+    QueryWhereabouts.ViewSize = bytes;
+    if (LoadTableRegion() == 1) return true;
+    ForgetRegion();
+    return false;
+}
+
+int Ask(const char16_t* number) {
+    constexpr WhereaboutsUnit Mark = 0xA5A5;
+    WhereaboutsUnit answer[WHEREABOUTS_ANSWER_UNITS];
+    for (auto& unit : answer) unit = Mark;
+    const int result = GetWhereabouts(number, answer);
+    if (result != WHEREABOUTS_ANSWERED && result != WHEREABOUTS_NO_ANSWER) std::abort();
+    int length = 0;
+    while (length < WHEREABOUTS_MAX_WRITTEN_UNITS && answer[length] != 0) ++length;
+    if (length == WHEREABOUTS_MAX_WRITTEN_UNITS) std::abort();  // no NUL within 520 units
+    if (result == WHEREABOUTS_NO_ANSWER && length != 0) std::abort();
+    for (int i = length + 1; i < WHEREABOUTS_ANSWER_UNITS; ++i)
+        if (answer[i] != Mark) std::abort();  // written beyond the answer
+    return result;
+}
+
+void WriteFolder(const std::string& folder, const Files& files) {
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    for (const auto& entry : fs::directory_iterator(folder, ignored)) fs::remove(entry.path(), ignored);
+    for (const auto& [name, bytes] : files) {
+        std::ofstream out(folder + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+}
+
+namespace {
+
+std::string ProcessFolder() {
+    return (fs::temp_directory_path() / ("whereabouts-fuzz-" + std::to_string(::getpid()))).string();
+}
+
+void RemoveProcessFolder() {
+    std::error_code ignored;
+    fs::remove_all(ProcessFolder(), ignored);
+}
+
+}  // namespace
+
+std::string ScratchFolder(const char* name) {
+    static const bool removedAtExit = std::atexit(RemoveProcessFolder) == 0;
+    (void)removedAtExit;
+    std::string folder = ProcessFolder() + "/" + name + "/";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder, ignored);
+    return folder;
+}
+
+void SplitFiles(const std::uint8_t* data, std::size_t size, Files& first, Files& second) {
+    std::size_t at = 0;
+    while (at + 3 <= size) {
+        const std::uint8_t choice = data[at];
+        std::size_t length = data[at + 1] | (std::size_t{data[at + 2]} << 8);
+        at += 3;
+        if (length > size - at) length = size - at;
+        const std::uint8_t which = choice & 0x7F;
+        std::string name;
+        if (which < 6) {
+            name = FixedNames[which];
+        } else {
+            char handSet[32];
+            std::snprintf(handSet, sizeof handSet, "HandSetCode_%02d.dat", 10 + (which - 6) % 90);
+            name = handSet;
+        }
+        auto& files = choice & 0x80 ? second : first;
+        files[name].assign(data + at, data + at + length);
+        at += length;
+    }
+}
+
+}  // namespace fuzz
+}  // namespace whereabouts
