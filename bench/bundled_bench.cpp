@@ -5,9 +5,14 @@
 //
 // After the usual report, prints one row per figure, TAB-separated:
 //   figure  measured  reference  ratio  goal
+//
+//   bundled_bench --write-mix FILE LINES
+// instead writes LINES numbers of the mix, UTF-8, one per line, for timing
+// the command.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -20,6 +25,7 @@
 #include "bare_answers.h"
 #include "bundled_region.h"
 #include "query/query_object.h"
+#include "support/utf_text.h"
 #include "whereabouts.h"
 
 using namespace whereabouts;
@@ -258,6 +264,19 @@ double QueriesPerSecond(const benchmark::BenchmarkReporter::Run& run) {
     return it == run.counters.end() ? 0.0 : double(it->second);
 }
 
+// The mix repeated to lines numbers, one per line.
+int WriteMix(const Workloads& w, const char* path, long lines) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) return 1;
+    const auto& mix = w.ByName.at("mix").Numbers;
+    for (long i = 0; i < lines; ++i) {
+        const std::string line = whereabouts::testing::Utf8(mix[std::size_t(i) % mix.size()]);
+        std::fwrite(line.data(), 1, line.size(), out);
+        std::fputc('\n', out);
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,6 +290,7 @@ int main(int argc, char** argv) {
     MakeWorkloads(&workloads);
     if (!CheckBaselines(workloads)) return 1;
     TheWorkloads = &workloads;
+    if (argc == 4 && std::string(argv[1]) == "--write-mix") return WriteMix(workloads, argv[2], std::atol(argv[3]));
 
     for (const char* name : Classes) {
         benchmark::RegisterBenchmark((std::string("library/") + name).c_str(), Library, name)->UseRealTime();
