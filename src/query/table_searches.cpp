@@ -27,8 +27,7 @@ int SearchSortedRecords(const Record* records, std::int32_t n, Code v, CodeOf co
     std::int32_t hi = n - 1;
     while (lo <= hi) {
         const std::int32_t mid = lo + (hi - lo) / 2;
-        const Code code = codeOf(records[mid]);
-        if (code == v) {
+        if (codeOf(records[mid]) == v) {
             *hit = mid;
             return 1;
         }
@@ -36,11 +35,11 @@ int SearchSortedRecords(const Record* records, std::int32_t n, Code v, CodeOf co
             *hit = hi;
             return 1;
         }
-        // Written as two selections, which compile without a branch: the
-        // direction of a binary search step is unpredictable.
-        const bool above = v > code;
-        lo = above ? mid + 1 : lo;
-        hi = above ? hi : mid - 1;
+        if (v > codeOf(records[mid])) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
     }
     return 0;
 }
