@@ -230,7 +230,7 @@ void Bare(benchmark::State& state, const char* name) {
     const std::vector<const char16_t*>& numbers = workload.Pointers;
     const BareTables& tables = TheWorkloads->Tables;
     char16_t answer[WHEREABOUTS_ANSWER_UNITS];
-    std::size_t i = 0;
+    std::size_t i = (numbers.size() / 16 * state.thread_index()) % numbers.size();
     for (auto _ : state) {
         benchmark::DoNotOptimize(workload.Bare(tables, numbers[i], answer));
         benchmark::ClobberMemory();
@@ -300,8 +300,12 @@ int main(int argc, char** argv) {
     std::vector<int> threadCounts;
     for (int n = 1; n < cores; n *= 2) threadCounts.push_back(n);
     threadCounts.push_back(cores);
-    auto* threads = benchmark::RegisterBenchmark("library/mix/threads", Library, "mix")->UseRealTime();
-    for (int n : threadCounts) threads->Threads(n);
+    // The baseline on as many threads shows what the machine allows.
+    for (auto* threads : {benchmark::RegisterBenchmark("library/mix/threads", Library, "mix"),
+                          benchmark::RegisterBenchmark("bare/mix/threads", Bare, "mix")}) {
+        threads->UseRealTime();
+        for (int n : threadCounts) threads->Threads(n);
+    }
 
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
@@ -315,15 +319,17 @@ int main(int argc, char** argv) {
         const double l = Nanoseconds(library->second), b = Nanoseconds(bare->second);
         std::printf("query %s\t%.1f ns\tbare %.1f ns\t%.2fx\t<= 1.30x\n", name, l, b, l / b);
     }
-    double single = 0;
+    double single = 0, bareSingle = 0;
     for (int n : threadCounts) {
-        const auto run = reporter.Medians.find("library/mix/threads/real_time/threads:" + std::to_string(n));
-        if (run == reporter.Medians.end()) continue;
-        const double qps = QueriesPerSecond(run->second);
-        if (n == 1) single = qps;
-        if (single == 0) continue;
-        std::printf("mix on %d threads\t%.2f M queries/s\t%d x %.2f M\t%.2f of linear\t>= 0.80\n", n, qps / 1e6,
-                    n, single / 1e6, qps / (n * single));
+        const std::string threads = "/mix/threads/real_time/threads:" + std::to_string(n);
+        const auto run = reporter.Medians.find("library" + threads);
+        const auto bare = reporter.Medians.find("bare" + threads);
+        if (run == reporter.Medians.end() || bare == reporter.Medians.end()) continue;
+        const double qps = QueriesPerSecond(run->second), bareQps = QueriesPerSecond(bare->second);
+        if (n == 1) single = qps, bareSingle = bareQps;
+        if (single == 0 || bareSingle == 0) continue;
+        std::printf("mix on %d threads\t%.2f M queries/s\t%d x %.2f M; bare %.2f of linear\t%.2f of linear\t>= 0.80\n",
+                    n, qps / 1e6, n, single / 1e6, bareQps / (n * bareSingle), qps / (n * single));
     }
     benchmark::Shutdown();
     return 0;
