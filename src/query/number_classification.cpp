@@ -28,16 +28,14 @@ void CutKey(SearchKey* key, int n) noexcept {
 }  // namespace
 
 const char16_t* NormaliseNumber(const char16_t* number) noexcept {
-    // The length is only tested against 8, so it is measured no further
-    // than 9 units.
-    const int length = TextLengthUpTo16(number, 9);
-
     // At most one of the forms holds: they begin differently, so the first
-    // unit says which are worth testing.
+    // unit says which are worth testing. Only "86" asks for the length, and
+    // only whether it exceeds 8, so the text is measured there, up to 9
+    // units.
     int skipped = 0;
     switch (number[0]) {
         case u'8':
-            if (BeginsWith16(number, u"86") && length > 8) skipped = 2;
+            if (BeginsWith16(number, u"86") && TextLengthUpTo16(number, 9) > 8) skipped = 2;
             break;
         case u'+':
             if (BeginsWith16(number, u"+86")) skipped = 3;
