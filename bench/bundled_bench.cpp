@@ -242,15 +242,19 @@ void Bare(benchmark::State& state, const char* name) {
 const char* const Classes[] = {"mobile",        "landline",     "landline-2-digit-code", "landline-3-digit-code",
                                "international", "unanswerable", "mix"};
 
-// Keeps the median of every benchmark's repetitions.
+// Keeps the median of every benchmark's repetitions, or its one run when it
+// is not repeated.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, benchmark::BenchmarkReporter::Run> Medians;
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
+        for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
                 Medians[run.run_name.str()] = run;
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                Medians.emplace(run.run_name.str(), run);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
