@@ -242,18 +242,19 @@ void Bare(benchmark::State& state, const char* name) {
 const char* const Classes[] = {"mobile",        "landline",     "landline-2-digit-code", "landline-3-digit-code",
                                "international", "unanswerable", "mix"};
 
-// Keeps the median of every benchmark's repetitions, or its one run when it
-// is not repeated.
+// Keeps the fastest of every benchmark's repetitions ("min"), or its one run
+// when it is not repeated. On a shared machine other work only ever adds
+// time, so the fastest repetition is the steadiest figure.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, benchmark::BenchmarkReporter::Run> Medians;
+    std::map<std::string, benchmark::BenchmarkReporter::Run> Figures;
 
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                Medians[run.run_name.str()] = run;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                Figures[run.run_name.str()] = run;
             else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
-                Medians.emplace(run.run_name.str(), run);
+                Figures.emplace(run.run_name.str(), run);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -296,9 +297,14 @@ int main(int argc, char** argv) {
     TheWorkloads = &workloads;
     if (argc == 4 && std::string(argv[1]) == "--write-mix") return WriteMix(workloads, argv[2], std::atol(argv[3]));
 
+    auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     for (const char* name : Classes) {
-        benchmark::RegisterBenchmark((std::string("library/") + name).c_str(), Library, name)->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("bare/") + name).c_str(), Bare, name)->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("library/") + name).c_str(), Library, name)
+            ->UseRealTime()
+            ->ComputeStatistics("min", fastest);
+        benchmark::RegisterBenchmark((std::string("bare/") + name).c_str(), Bare, name)
+            ->UseRealTime()
+            ->ComputeStatistics("min", fastest);
     }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<int> threadCounts;
@@ -307,7 +313,7 @@ int main(int argc, char** argv) {
     // The baseline on as many threads shows what the machine allows.
     for (auto* threads : {benchmark::RegisterBenchmark("library/mix/threads", Library, "mix"),
                           benchmark::RegisterBenchmark("bare/mix/threads", Bare, "mix")}) {
-        threads->UseRealTime();
+        threads->UseRealTime()->ComputeStatistics("min", fastest);
         for (int n : threadCounts) threads->Threads(n);
     }
 
@@ -317,18 +323,18 @@ int main(int argc, char** argv) {
 
     std::printf("\nfigure\tmeasured\treference\tratio\tgoal\n");
     for (const char* name : Classes) {
-        const auto library = reporter.Medians.find(std::string("library/") + name + "/real_time");
-        const auto bare = reporter.Medians.find(std::string("bare/") + name + "/real_time");
-        if (library == reporter.Medians.end() || bare == reporter.Medians.end()) continue;
+        const auto library = reporter.Figures.find(std::string("library/") + name + "/real_time");
+        const auto bare = reporter.Figures.find(std::string("bare/") + name + "/real_time");
+        if (library == reporter.Figures.end() || bare == reporter.Figures.end()) continue;
         const double l = Nanoseconds(library->second), b = Nanoseconds(bare->second);
         std::printf("query %s\t%.1f ns\tbare %.1f ns\t%.2fx\t<= 1.30x\n", name, l, b, l / b);
     }
     double single = 0, bareSingle = 0;
     for (int n : threadCounts) {
         const std::string threads = "/mix/threads/real_time/threads:" + std::to_string(n);
-        const auto run = reporter.Medians.find("library" + threads);
-        const auto bare = reporter.Medians.find("bare" + threads);
-        if (run == reporter.Medians.end() || bare == reporter.Medians.end()) continue;
+        const auto run = reporter.Figures.find("library" + threads);
+        const auto bare = reporter.Figures.find("bare" + threads);
+        if (run == reporter.Figures.end() || bare == reporter.Figures.end()) continue;
         const double qps = QueriesPerSecond(run->second), bareQps = QueriesPerSecond(bare->second);
         if (n == 1) single = qps, bareSingle = bareQps;
         if (single == 0 || bareSingle == 0) continue;
