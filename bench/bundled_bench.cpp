@@ -264,9 +264,11 @@ double Nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
     return run.GetAdjustedRealTime();  // time unit is ns
 }
 
+// All threads' queries per second of real time: Google Benchmark gives the
+// real time per query of all threads together.
 double QueriesPerSecond(const benchmark::BenchmarkReporter::Run& run) {
-    const auto it = run.counters.find("items_per_second");
-    return it == run.counters.end() ? 0.0 : double(it->second);
+    const double ns = run.GetAdjustedRealTime();
+    return ns > 0 ? 1e9 / ns : 0.0;
 }
 
 // The mix repeated to lines numbers, one per line.
