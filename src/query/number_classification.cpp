@@ -43,8 +43,9 @@ const char16_t* NormaliseNumber(const char16_t* number) noexcept {
             if (BeginsWith16(number, u"+86")) skipped = 3;
             break;
         case u'0':
-            if (BeginsWith16(number, u"086")) {
-                skipped = 3;
+            // The second unit tells "086" from "0086" and "00186".
+            if (number[1] == u'8') {
+                if (BeginsWith16(number, u"086")) skipped = 3;
             } else if (BeginsWith16(number, u"0086")) {
                 skipped = 4;
             } else if (BeginsWith16(number, u"00186")) {

@@ -132,8 +132,12 @@ int FindCountryCodeRun(const SearchKey& key, CodeRun* run) noexcept {
     if (n == 0) return 0;
     const CountryCodeRecord* table = QueryWhereabouts.CountryCodeTable;
 
-    // Longest prefix of the key first, so a longer calling code wins.
-    for (int len = 6; len >= 1; --len) {
+    // Longest prefix of the key first, so a longer calling code wins. A key
+    // shorter than 6 units gives the value of the whole key for every longer
+    // prefix, so those repeated searches are skipped (an empty key still
+    // searches its value 0 once).
+    const int longest = std::clamp(key.Length, 1, 6);
+    for (int len = longest; len >= 1; --len) {
         const auto value = static_cast<std::uint32_t>(DecimalValue16(key.Units, len));
         std::int32_t hit = 0;
         if (SearchSortedRecords(table, n, value, CallingCodeOf, false, &hit)) {
