@@ -5,9 +5,14 @@
 //
 // After the usual report, prints one row per figure, TAB-separated:
 //   figure  measured  reference  ratio  goal
+//
+//   bundled_bench --write-mix FILE LINES
+// instead writes LINES numbers of the mix, UTF-8, one per line, for timing
+// the command.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -20,6 +25,7 @@
 #include "bare_answers.h"
 #include "bundled_region.h"
 #include "query/query_object.h"
+#include "support/utf_text.h"
 #include "whereabouts.h"
 
 using namespace whereabouts;
@@ -224,7 +230,7 @@ void Bare(benchmark::State& state, const char* name) {
     const std::vector<const char16_t*>& numbers = workload.Pointers;
     const BareTables& tables = TheWorkloads->Tables;
     char16_t answer[WHEREABOUTS_ANSWER_UNITS];
-    std::size_t i = 0;
+    std::size_t i = (numbers.size() / 16 * state.thread_index()) % numbers.size();
     for (auto _ : state) {
         benchmark::DoNotOptimize(workload.Bare(tables, numbers[i], answer));
         benchmark::ClobberMemory();
@@ -236,15 +242,20 @@ void Bare(benchmark::State& state, const char* name) {
 const char* const Classes[] = {"mobile",        "landline",     "landline-2-digit-code", "landline-3-digit-code",
                                "international", "unanswerable", "mix"};
 
-// Keeps the median of every benchmark's repetitions.
+// Keeps the fastest of every benchmark's repetitions ("min"), or its one run
+// when it is not repeated. On a shared machine other work only ever adds
+// time, so the fastest repetition is the steadiest figure.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, benchmark::BenchmarkReporter::Run> Medians;
+    std::map<std::string, benchmark::BenchmarkReporter::Run> Figures;
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                Medians[run.run_name.str()] = run;
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")
+                Figures[run.run_name.str()] = run;
+            else if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                Figures.emplace(run.run_name.str(), run);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -253,9 +264,24 @@ double Nanoseconds(const benchmark::BenchmarkReporter::Run& run) {
     return run.GetAdjustedRealTime();  // time unit is ns
 }
 
+// All threads' queries per second of real time: Google Benchmark gives the
+// real time per query of all threads together.
 double QueriesPerSecond(const benchmark::BenchmarkReporter::Run& run) {
-    const auto it = run.counters.find("items_per_second");
-    return it == run.counters.end() ? 0.0 : double(it->second);
+    const double ns = run.GetAdjustedRealTime();
+    return ns > 0 ? 1e9 / ns : 0.0;
+}
+
+// The mix repeated to lines numbers, one per line.
+int WriteMix(const Workloads& w, const char* path, long lines) {
+    std::FILE* out = std::fopen(path, "wb");
+    if (out == nullptr) return 1;
+    const auto& mix = w.ByName.at("mix").Numbers;
+    for (long i = 0; i < lines; ++i) {
+        const std::string line = whereabouts::testing::Utf8(mix[std::size_t(i) % mix.size()]);
+        std::fwrite(line.data(), 1, line.size(), out);
+        std::fputc('\n', out);
+    }
+    return std::fclose(out) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -271,17 +297,27 @@ int main(int argc, char** argv) {
     MakeWorkloads(&workloads);
     if (!CheckBaselines(workloads)) return 1;
     TheWorkloads = &workloads;
+    if (argc == 4 && std::string(argv[1]) == "--write-mix") return WriteMix(workloads, argv[2], std::atol(argv[3]));
 
+    auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     for (const char* name : Classes) {
-        benchmark::RegisterBenchmark((std::string("library/") + name).c_str(), Library, name)->UseRealTime();
-        benchmark::RegisterBenchmark((std::string("bare/") + name).c_str(), Bare, name)->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("library/") + name).c_str(), Library, name)
+            ->UseRealTime()
+            ->ComputeStatistics("min", fastest);
+        benchmark::RegisterBenchmark((std::string("bare/") + name).c_str(), Bare, name)
+            ->UseRealTime()
+            ->ComputeStatistics("min", fastest);
     }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<int> threadCounts;
     for (int n = 1; n < cores; n *= 2) threadCounts.push_back(n);
     threadCounts.push_back(cores);
-    auto* threads = benchmark::RegisterBenchmark("library/mix/threads", Library, "mix")->UseRealTime();
-    for (int n : threadCounts) threads->Threads(n);
+    // The baseline on as many threads shows what the machine allows.
+    for (auto* threads : {benchmark::RegisterBenchmark("library/mix/threads", Library, "mix"),
+                          benchmark::RegisterBenchmark("bare/mix/threads", Bare, "mix")}) {
+        threads->UseRealTime()->ComputeStatistics("min", fastest);
+        for (int n : threadCounts) threads->Threads(n);
+    }
 
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
@@ -289,21 +325,23 @@ int main(int argc, char** argv) {
 
     std::printf("\nfigure\tmeasured\treference\tratio\tgoal\n");
     for (const char* name : Classes) {
-        const auto library = reporter.Medians.find(std::string("library/") + name + "/real_time");
-        const auto bare = reporter.Medians.find(std::string("bare/") + name + "/real_time");
-        if (library == reporter.Medians.end() || bare == reporter.Medians.end()) continue;
+        const auto library = reporter.Figures.find(std::string("library/") + name + "/real_time");
+        const auto bare = reporter.Figures.find(std::string("bare/") + name + "/real_time");
+        if (library == reporter.Figures.end() || bare == reporter.Figures.end()) continue;
         const double l = Nanoseconds(library->second), b = Nanoseconds(bare->second);
         std::printf("query %s\t%.1f ns\tbare %.1f ns\t%.2fx\t<= 1.30x\n", name, l, b, l / b);
     }
-    double single = 0;
+    double single = 0, bareSingle = 0;
     for (int n : threadCounts) {
-        const auto run = reporter.Medians.find("library/mix/threads/real_time/threads:" + std::to_string(n));
-        if (run == reporter.Medians.end()) continue;
-        const double qps = QueriesPerSecond(run->second);
-        if (n == 1) single = qps;
-        if (single == 0) continue;
-        std::printf("mix on %d threads\t%.2f M queries/s\t%d x %.2f M\t%.2f of linear\t>= 0.80\n", n, qps / 1e6,
-                    n, single / 1e6, qps / (n * single));
+        const std::string threads = "/mix/threads/real_time/threads:" + std::to_string(n);
+        const auto run = reporter.Figures.find("library" + threads);
+        const auto bare = reporter.Figures.find("bare" + threads);
+        if (run == reporter.Figures.end() || bare == reporter.Figures.end()) continue;
+        const double qps = QueriesPerSecond(run->second), bareQps = QueriesPerSecond(bare->second);
+        if (n == 1) single = qps, bareSingle = bareQps;
+        if (single == 0 || bareSingle == 0) continue;
+        std::printf("mix on %d threads\t%.2f M queries/s\t%d x %.2f M; bare %.2f of linear\t%.2f of linear\t>= 0.80\n",
+                    n, qps / 1e6, n, single / 1e6, bareQps / (n * bareSingle), qps / (n * single));
     }
     benchmark::Shutdown();
     return 0;

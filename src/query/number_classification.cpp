@@ -5,15 +5,17 @@
 namespace whereabouts {
 namespace {
 
-// The rules never look beyond unit 8 of the remainder (the longest reach is
-// a 5-unit key from unit 3), so the text is measured up to 9 units only.
-constexpr int ClassifyReach = 9;
-
 // Sets key to up to n units of text from unit from, ending at the end of the
-// text: a key never reaches beyond the text.
-void TakeKey(const char16_t* text, int length, int from, int n, SearchKey* key) noexcept {
+// text: a key never reaches beyond the text. The text is not measured first;
+// the units before from are passed one by one, so that nothing after the
+// NUL is ever read.
+void TakeKey(const char16_t* text, int from, int n, SearchKey* key) noexcept {
+    int start = 0;
+    while (start < from && text[start] != 0) ++start;
     int count = 0;
-    for (int i = from; i < length && count < n; ++i) key->Units[count++] = text[i];
+    if (start == from) {
+        for (int i = from; count < n && text[i] != 0; ++i) key->Units[count++] = text[i];
+    }
     key->Units[count] = 0;
     key->Length = count;
 }
@@ -28,23 +30,22 @@ void CutKey(SearchKey* key, int n) noexcept {
 }  // namespace
 
 const char16_t* NormaliseNumber(const char16_t* number) noexcept {
-    // The length is only tested against 8, so it is measured no further
-    // than 9 units.
-    const int length = TextLengthUpTo16(number, 9);
-
     // At most one of the forms holds: they begin differently, so the first
-    // unit says which are worth testing.
+    // unit says which are worth testing. Only "86" asks for the length, and
+    // only whether it exceeds 8, so the text is measured there, up to 9
+    // units.
     int skipped = 0;
     switch (number[0]) {
         case u'8':
-            if (BeginsWith16(number, u"86") && length > 8) skipped = 2;
+            if (BeginsWith16(number, u"86") && TextLengthUpTo16(number, 9) > 8) skipped = 2;
             break;
         case u'+':
             if (BeginsWith16(number, u"+86")) skipped = 3;
             break;
         case u'0':
-            if (BeginsWith16(number, u"086")) {
-                skipped = 3;
+            // The second unit tells "086" from "0086" and "00186".
+            if (number[1] == u'8') {
+                if (BeginsWith16(number, u"086")) skipped = 3;
             } else if (BeginsWith16(number, u"0086")) {
                 skipped = 4;
             } else if (BeginsWith16(number, u"00186")) {
@@ -74,7 +75,6 @@ ClassifiedNumber ClassifyNumber(const char16_t* text) noexcept {
     result.Key.Length = 0;
     result.Prefix = 0;
 
-    const int length = TextLengthUpTo16(text, ClassifyReach);
     // The international and mobile rules take their key as it stands; only
     // the landline and unmatched texts are shaped further.
     bool keyFinal = false;
@@ -82,26 +82,26 @@ ClassifiedNumber ClassifyNumber(const char16_t* text) noexcept {
     if (text[0] == u'+' || (text[0] == u'0' && text[1] == u'0')) {
         // International: the key follows "+" or "00".
         result.Kind = NumberKind::International;
-        TakeKey(text, length, text[0] == u'+' ? 1 : 2, 6, &result.Key);
+        TakeKey(text, text[0] == u'+' ? 1 : 2, 6, &result.Key);
         keyFinal = true;
     } else {
         // Trunk rules (text[1] is not "0" here).
         if (text[0] == u'0') {
-            if (text[1] == u'1' && text[2] != u'0' && length >= 4) {
+            if (text[1] == u'1' && text[2] != u'0' && TextLengthUpTo16(text, 4) == 4) {
                 // 01x...: a mobile number written with the trunk digit.
                 result.Kind = NumberKind::Handset;
-                TakeKey(text, length, 3, 5, &result.Key);
+                TakeKey(text, 3, 5, &result.Key);
                 result.Prefix = DecimalValue16(text, 3);
             } else {
                 // An area code after the trunk digit.
                 result.Kind = NumberKind::Landline;
-                TakeKey(text, length, 1, 4, &result.Key);
+                TakeKey(text, 1, 4, &result.Key);
             }
         }
         // A mobile number without trunk digit; a single "1" passes too.
         if (text[0] == u'1' && text[1] != u'0') {
             result.Kind = NumberKind::Handset;
-            TakeKey(text, length, 2, 5, &result.Key);
+            TakeKey(text, 2, 5, &result.Key);
             result.Prefix = DecimalValue16(text, 2);
             keyFinal = true;
         }
@@ -114,7 +114,7 @@ ClassifiedNumber ClassifyNumber(const char16_t* text) noexcept {
         }
         // No rule matched: the first 7 units are the key.
         if (result.Kind == NumberKind::Unclassified) {
-            TakeKey(text, length, 0, SearchKeyUnits, &result.Key);
+            TakeKey(text, 0, SearchKeyUnits, &result.Key);
         }
     }
 

@@ -27,8 +27,7 @@ int SearchSortedRecords(const Record* records, std::int32_t n, Code v, CodeOf co
     std::int32_t hi = n - 1;
     while (lo <= hi) {
         const std::int32_t mid = lo + (hi - lo) / 2;
-        const Code code = codeOf(records[mid]);
-        if (code == v) {
+        if (codeOf(records[mid]) == v) {
             *hit = mid;
             return 1;
         }
@@ -36,11 +35,11 @@ int SearchSortedRecords(const Record* records, std::int32_t n, Code v, CodeOf co
             *hit = hi;
             return 1;
         }
-        // Written as two selections, which compile without a branch: the
-        // direction of a binary search step is unpredictable.
-        const bool above = v > code;
-        lo = above ? mid + 1 : lo;
-        hi = above ? hi : mid - 1;
+        if (v > codeOf(records[mid])) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
     }
     return 0;
 }
@@ -133,8 +132,12 @@ int FindCountryCodeRun(const SearchKey& key, CodeRun* run) noexcept {
     if (n == 0) return 0;
     const CountryCodeRecord* table = QueryWhereabouts.CountryCodeTable;
 
-    // Longest prefix of the key first, so a longer calling code wins.
-    for (int len = 6; len >= 1; --len) {
+    // Longest prefix of the key first, so a longer calling code wins. A key
+    // shorter than 6 units gives the value of the whole key for every longer
+    // prefix, so those repeated searches are skipped (an empty key still
+    // searches its value 0 once).
+    const int longest = std::clamp(key.Length, 1, 6);
+    for (int len = longest; len >= 1; --len) {
         const auto value = static_cast<std::uint32_t>(DecimalValue16(key.Units, len));
         std::int32_t hit = 0;
         if (SearchSortedRecords(table, n, value, CallingCodeOf, false, &hit)) {

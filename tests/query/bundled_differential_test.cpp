@@ -2,9 +2,14 @@
 // data set: every key of every handset table (present or not), every area
 // code with each next digit, every calling code with each next digit. The
 // baselines are checked, straightforward searches over the same loaded
-// tables, so any answer the query path changes shows up here.
+// tables, so any answer the query path changes shows up here. The query
+// path must not allocate either: every allocation of this program is
+// counted, and none may fall inside a query.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,22 @@
 #include "bundled_region.h"
 #include "support/utf_text.h"
 #include "whereabouts.h"
+
+namespace {
+std::atomic<long> Allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++Allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+// GCC takes malloc'ed memory given back by a replaced delete for a mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace whereabouts::bench {
 namespace {
@@ -37,16 +58,24 @@ protected:
     BareTables Tables;
     int Answered = 0;
     int Differences = 0;
+    std::u16string Scratch;
 
     void SetUp() override {
         ASSERT_TRUE(Region.Loaded()) << "the bundled data set at " WHEREABOUTS_BUNDLED_DATA_DIR " did not load";
         Tables = TakeTables();
+        // The count sees this program's allocations.
+        const long before = Allocations.load();
+        Scratch.assign(200, u'x');
+        ASSERT_GT(Allocations.load(), before);
     }
 
     template <typename Bare>
     void Compare(const std::u16string& number, Bare bare) {
         char16_t library[WHEREABOUTS_ANSWER_UNITS], expected[WHEREABOUTS_ANSWER_UNITS];
+        const long before = Allocations.load();
         const int result = GetWhereabouts(number.c_str(), library);
+        if (Allocations.load() != before && ++Differences <= 10)
+            ADD_FAILURE() << testing::Utf8(number) << ": the query allocated";
         const int expectedResult = bare(Tables, number.c_str(), expected);
         Answered += result == WHEREABOUTS_ANSWERED;
         if (result != expectedResult || std::u16string(library) != std::u16string(expected)) {
