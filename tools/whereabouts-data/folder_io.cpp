@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -458,7 +459,15 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
     }
     RemoveStaleTemporaryFolders(parent, leaf);
     std::string temp;
-    int lock = CreateTemporaryFolder(prefix, temp);
+    int lock = -1;
+    std::optional<RemovedOnInterrupt> removedOnInterrupt;
+    {
+        // A signal between making the folder and arming its removal would
+        // leave it behind.
+        SignalsHeldBack heldBack;
+        lock = CreateTemporaryFolder(prefix, temp);
+        if (lock >= 0) removedOnInterrupt.emplace(temp, files);
+    }
     if (lock < 0) {
         error = SystemError("cannot create a folder beside", out);
         RemoveCreatedParents(createdParents);
@@ -470,7 +479,6 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
         RemoveCreatedParents(createdParents);
         return false;
     };
-    RemovedOnInterrupt removedOnInterrupt(temp, files);
     mode_t mask = umask(0);
     umask(mask);
     chmod(temp.c_str(), 0777 & ~mask);
@@ -483,7 +491,7 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
     }
 
     SignalsHeldBack heldBack;
-    removedOnInterrupt.Disarm();
+    removedOnInterrupt->Disarm();
     if (!exists) {
         if (rename(temp.c_str(), out.c_str()) != 0) {
             error = SystemError("cannot rename into place", out);
