@@ -17,6 +17,7 @@
 
 #include "dataset/child_process.h"
 #include "platform/platform.h"
+#include "support/this_program.h"
 
 using namespace whereabouts::platform;
 using whereabouts::fixture::ChildProcess;
@@ -25,9 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Holder() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return (fs::path(std::wstring(path, n)).parent_path() / "section_holder.exe").string();
+    return whereabouts::testing::BesideThisProgram("section_holder.exe").string();
 }
 
 // A name of this test process alone.
