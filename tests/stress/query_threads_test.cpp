@@ -9,7 +9,8 @@
 
 #include "dataset/data_files.h"
 #include "dataset/open_data_set.h"
-#include "dataset/process_host.h"
+#include "dataset/host_fixture.h"
+#include "dataset/run_section_names.h"
 #include "support/reset_query_object.h"
 #include "whereabouts.h"
 
@@ -79,6 +80,7 @@ protected:
         RemoveSectionFiles(MapDataName);
         RemoveSectionFiles(UpdFlagName);
         testing::ResetQueryObject();
+        WriteSmallDataSet(app_.Data());
         const std::u16string base = FolderText(app_.Data());
         std::copy(base.c_str(), base.c_str() + base.size() + 1, BaseDataDir);
     }
@@ -87,7 +89,7 @@ protected:
         RemoveSectionFiles(MapDataName);
         RemoveSectionFiles(UpdFlagName);
     }
-    HostApp app_;
+    HostApp app_{WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY};
 };
 
 TEST_F(QueryThreadsTest, OverARegionThisProcessCreated) {
@@ -98,7 +100,7 @@ TEST_F(QueryThreadsTest, OverARegionThisProcessCreated) {
 }
 
 TEST_F(QueryThreadsTest, OverARegionAnotherProcessCreated) {
-    auto creator = app_.Start(true);
+    auto creator = app_.Start(fixture::Numbers(SmallAnswers), true);
     ASSERT_EQ(Collect(*creator, true).Role, "role creator");
     ASSERT_EQ(OpenDataSet(), 1);
     ASSERT_EQ(CurrentDataSetRole(), DataSetRole::Attached);
