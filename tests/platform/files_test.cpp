@@ -2,10 +2,7 @@
 // that do not fit in 32 bits fail, reads go on until every byte is in, and
 // listing matches names as the platform does.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,10 +2,7 @@
 // child: exactly one creator among many that start at once, an attacher
 // sees the creator's bytes, and a section lives exactly as long as some
 // process holds it, a killed holder included.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/windows_api.h"
 
 #include <gtest/gtest.h>
 
