@@ -15,3 +15,12 @@ inline std::u16string RunUpdFlagName() {
 }
 
 }  // namespace whereabouts::fixture
+
+namespace whereabouts {
+
+// In a program linked with run_settings.cpp, which opens data sets itself:
+// the names its section settings point at.
+extern const std::u16string MapDataName;
+extern const std::u16string UpdFlagName;
+
+}  // namespace whereabouts

@@ -20,16 +20,9 @@
 #include "support/this_program.h"
 #include "whereabouts.h"
 
+// This program opens data sets itself too, with the settings of
+// run_settings.cpp: those of the test library, under this run's names.
 namespace whereabouts {
-
-// This program opens data sets itself too, with the names (of this run) and
-// the update folder of the test library.
-const std::u16string MapDataName = fixture::RunMapDataName();
-const std::u16string UpdFlagName = fixture::RunUpdFlagName();
-const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
-const char16_t* const MapDataSectionName = MapDataName.c_str();
-const char16_t* const UpdFlagSectionName = UpdFlagName.c_str();
-
 namespace {
 
 using namespace fixture;

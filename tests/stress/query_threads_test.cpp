@@ -14,16 +14,9 @@
 #include "support/reset_query_object.h"
 #include "whereabouts.h"
 
+// This program opens data sets itself too, with the settings of
+// run_settings.cpp: those of the test library, under this run's names.
 namespace whereabouts {
-
-// This program opens the data set itself, under this run's names of the
-// test library, so that a host of that library can share its region.
-const std::u16string MapDataName = fixture::RunMapDataName();
-const std::u16string UpdFlagName = fixture::RunUpdFlagName();
-const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
-const char16_t* const MapDataSectionName = MapDataName.c_str();
-const char16_t* const UpdFlagSectionName = UpdFlagName.c_str();
-
 namespace {
 
 using namespace fixture;
