@@ -1,11 +1,8 @@
 // Data file names, paths, and sizing and reading a file whole.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include "dataset/data_files.h"
+#include "support/this_program.h"
 #include "test_folders.h"
 
 namespace whereabouts {
@@ -133,18 +130,8 @@ TEST_F(DataFilesTest, UpdateIndexReadsTheUpdateFolder) {
     EXPECT_EQ(buffer[11], 2);
 }
 
-fs::path ThisProgram() {
-#ifdef _WIN32
-    wchar_t path[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? fs::path(std::wstring(path, n)) : fs::path();
-#else
-    return fs::read_symlink("/proc/self/exe");
-#endif
-}
-
 TEST(BaseFolder, IsTheExecutablesFolderWithTelCodeData) {
-    const fs::path exe = ThisProgram();
+    const fs::path exe = testing::ThisProgram();
     ASSERT_FALSE(exe.empty());
     const std::u16string expected = FolderText(exe.parent_path() / "TelCodeData");
     FillBaseDataDirFromExecutable();

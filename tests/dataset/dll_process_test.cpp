@@ -5,16 +5,10 @@
 // is \SystemData\TelCodeDataUpd\ on the current drive: the tests run only
 // with their current folder on the build tree's test drive, so they never
 // touch the machine's own update folder.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "host_fixture.h"
+#include "support/this_program.h"
 
 #ifndef WHEREABOUTS_TEST_DRIVE
 #error "WHEREABOUTS_TEST_DRIVE must name the test drive, e.g. \"T:\""
@@ -27,13 +21,6 @@ using namespace fixture;
 
 const std::u16string MapDataName = u"WhereaboutsMapData";
 
-fs::path ThisProgramFolder() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return {};
-    return fs::path(std::wstring(path, n)).parent_path();
-}
-
 // The drive of the current folder, e.g. "T:".
 std::string CurrentDrive() {
     wchar_t folder[MAX_PATH];
@@ -43,31 +30,18 @@ std::string CurrentDrive() {
 }
 
 // What the build puts beside the test: the host .exe and the DLL.
-fs::path HostFiles() { return ThisProgramFolder() / "dll-host"; }
+fs::path HostFiles() { return testing::BesideThisProgram("dll-host"); }
 
 // The update folder the DLL reads, on the test drive.
 const fs::path UpdateFolder = WHEREABOUTS_TEST_DRIVE "\\SystemData\\TelCodeDataUpd";
 
-// A host .exe in a folder of its own, with the DLL and TelCodeData beside it.
-class App {
+// A host .exe in a folder of its own, with the DLL and TelCodeData beside
+// it; the host loads the DLL by its bare name.
+class App : public HostApp {
 public:
-    App() {
-        fs::create_directories(Data());
-        fs::copy_file(HostFiles() / "whereabouts_test_host.exe", Host());
-        fs::copy_file(HostFiles() / "Whereabouts.dll", folder_.Path() / "Whereabouts.dll");
+    App() : HostApp(HostFiles() / "whereabouts_test_host.exe", "Whereabouts.dll") {
+        fs::copy_file(HostFiles() / "Whereabouts.dll", Folder() / "Whereabouts.dll");
     }
-    fs::path Data() const { return folder_.Path() / "TelCodeData"; }
-    std::string Host() const { return (folder_.Path() / "host.exe").string(); }
-
-    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold) const {
-        std::vector<std::string> args{"Whereabouts.dll"};
-        if (hold) args.push_back("--hold");
-        args.insert(args.end(), numbers.begin(), numbers.end());
-        return std::make_unique<ChildProcess>(Host(), args);
-    }
-
-private:
-    TempFolder folder_;
 };
 
 class DllProcessTest : public ::testing::Test {
@@ -99,13 +73,13 @@ TEST_F(DllProcessTest, CreatorAndAttacherAnswerAlike) {
     App app;
     WriteDataSet(app);
     auto creator = app.Start(Numbers(FixtureAnswers), true);
-    const Outcome created = UntilReady(*creator);
+    const Outcome created = Collect(*creator, true);
     EXPECT_EQ(created.Role, "role unknown");
     EXPECT_EQ(created.Answers, AnswerLines(FixtureAnswers));
     EXPECT_TRUE(SectionHeld(MapDataName));
 
     auto attacher = app.Start(Numbers(FixtureAnswers), false);
-    const Outcome attached = Finish(*attacher);
+    const Outcome attached = Collect(*attacher, false);
     EXPECT_EQ(attached.Answers, AnswerLines(FixtureAnswers));
     EXPECT_EQ(attached.Exit, 0);
 
@@ -124,7 +98,7 @@ TEST_F(DllProcessTest, AnAttacherAnswersFromTheRegionAndANewRegionFollowsTheFile
         App app;
         WriteDataSet(app);
         auto first = app.Start(Numbers(FixtureAnswers), true);
-        ASSERT_EQ(UntilReady(*first).Answers, AnswerLines(FixtureAnswers));
+        ASSERT_EQ(Collect(*first, true).Answers, AnswerLines(FixtureAnswers));
 
         // Other handset tables, in the base folder and the update folder.
         WriteFile(UpdateFolder / HandSetFile(13),
@@ -136,7 +110,7 @@ TEST_F(DllProcessTest, AnAttacherAnswersFromTheRegionAndANewRegionFollowsTheFile
             {"13111111111", "北京"}, {"16000011111", "北京"}, {"18000011111", ""}};
 
         auto second = app.Start(Numbers(FixtureAnswers), true);
-        EXPECT_EQ(UntilReady(*second).Answers, AnswerLines(FixtureAnswers));
+        EXPECT_EQ(Collect(*second, true).Answers, AnswerLines(FixtureAnswers));
         first->CloseInput();
         EXPECT_EQ(first->Wait(), 0);
         EXPECT_TRUE(SectionHeld(MapDataName)) << "the second process still holds it";
@@ -163,7 +137,7 @@ TEST_F(DllProcessTest, AnAttacherAnswersFromTheRegionAndANewRegionFollowsTheFile
         EXPECT_FALSE(SectionHeld(MapDataName));
 
         auto third = app.Start(Numbers(changed), false);
-        const Outcome rebuilt = Finish(*third);
+        const Outcome rebuilt = Collect(*third, false);
         EXPECT_EQ(rebuilt.Answers, AnswerLines(changed));
         EXPECT_EQ(rebuilt.Exit, 0);
     }
@@ -174,13 +148,13 @@ TEST_F(DllProcessTest, AnUpdateFileOnTheTestDriveChangesTheAnswer) {
     SmallDataSet::WriteFixedTables(app.Data());
     WriteFile(app.Data() / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)}));
     const std::vector<Expected> base = {{"13812345678", "广东，深圳"}, {"+442071234567", "英国"}};
-    EXPECT_EQ(Finish(*app.Start(Numbers(base), false)).Answers, AnswerLines(base));
+    EXPECT_EQ(Collect(*app.Start(Numbers(base), false), false).Answers, AnswerLines(base));
 
     // A handset table merged over the base one, and a fixed table replaced.
     WriteFile(UpdateFolder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 0)}));
     WriteFile(UpdateFolder / "CountryName.dat", CountryNameTable({"美国", "加拿大", "大不列颠"}));
     const std::vector<Expected> updated = {{"13812345678", "北京"}, {"+442071234567", "大不列颠"}};
-    EXPECT_EQ(Finish(*app.Start(Numbers(updated), false)).Answers, AnswerLines(updated));
+    EXPECT_EQ(Collect(*app.Start(Numbers(updated), false), false).Answers, AnswerLines(updated));
 }
 
 }  // namespace

@@ -1,15 +1,24 @@
-// What the process tests share: the fixture data set's handset tables and
-// the answers hosts give from it, reading a host's output, and asking
-// whether some process holds a named section.
+// What the process tests share: the fixture data sets and the answers hosts
+// give from them, a host program copied into a folder of its own, reading a
+// host's output, and asking whether some process holds a named section.
 #pragma once
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "fixture_writer.h"
 #include "platform/platform.h"
+#ifndef _WIN32
+#include "platform/unix_section_paths.h"
+#endif
 
 namespace whereabouts::fixture {
 
@@ -23,7 +32,27 @@ inline bool SectionHeld(const std::u16string& name) {
     return existed;
 }
 
-// The numbers the tests ask and what the fixture data set answers.
+#ifndef _WIN32
+inline platform::SectionPaths PathsOf(const std::u16string& name) {
+    platform::SectionPaths paths{};
+    platform::ComposeSectionPaths(name.c_str(), &paths);
+    return paths;
+}
+#endif
+
+// Removes what a named section leaves in the file system once nobody holds
+// it: its object and lock files. A Windows section leaves nothing.
+inline void RemoveSectionFiles([[maybe_unused]] const std::u16string& name) {
+#ifndef _WIN32
+    platform::SectionPaths paths{};
+    if (!platform::ComposeSectionPaths(name.c_str(), &paths)) return;
+    ::shm_unlink(paths.Object);
+    ::unlink(paths.Guard);
+    ::unlink(paths.Holders);
+#endif
+}
+
+// A number a host is asked and what the data set answers.
 struct Expected {
     std::string Number;
     std::string Answer;  // empty: no answer
@@ -35,6 +64,7 @@ inline std::vector<std::string> Numbers(const std::vector<Expected>& expected) {
     return numbers;
 }
 
+// The lines a host prints for them: number, result, answer.
 inline std::vector<std::string> AnswerLines(const std::vector<Expected>& expected) {
     std::vector<std::string> lines;
     for (const auto& e : expected)
@@ -56,6 +86,7 @@ inline void WriteHandSetTables(const fs::path& base, const fs::path& update) {
     WriteFile(update / HandSetFile(18), BytesOf(std::vector{HandSet(1, 0, 2)}));
 }
 
+// What the fixed tables with WriteHandSetTables answer.
 inline const std::vector<Expected> FixtureAnswers = {
     {"13812345678", "广东，深圳"}, {"13800001111", "广东，佛山"}, {"13900001111", "广东，深圳"},
     {"15123451111", "北京"},       {"15222221111", "广东，广州"}, {"15333331111", "广东，深圳"},
@@ -64,28 +95,74 @@ inline const std::vector<Expected> FixtureAnswers = {
     {"+12125551234", "美国，加拿大"}, {"+8613812345678", "广东，深圳"},
 };
 
-// The role line and the answer lines of a host that runs to its end.
+// A small data set in one folder, and what it answers.
+inline void WriteSmallDataSet(const fs::path& folder) {
+    SmallDataSet::WriteFixedTables(folder);
+    WriteFile(folder / HandSetFile(13),
+              BytesOf(std::vector{HandSet(80000, 0, 2), HandSet(81234, 0, 1)}));
+}
+
+inline const std::vector<Expected> SmallAnswers = {
+    {"13812345678", "广东，深圳"}, {"13800001111", "广东，佛山"}, {"075512345678", "广东，深圳"},
+    {"01012345678", "北京"},       {"+442071234567", "英国"},     {"13900001111", ""},
+};
+
+// A host program copied into a folder of its own, with a TelCodeData folder
+// beside it; it loads library, given by path or by bare name. The folder may
+// be given a name (any bytes the system accepts).
+class HostApp {
+public:
+    HostApp(const fs::path& program, const std::string& library, const std::string& name = ".")
+        : name_(name), program_(program.filename()), library_(library) {
+        fs::create_directories(Data());
+        fs::copy_file(program, Host());
+        fs::permissions(Host(), fs::perms::owner_all);
+    }
+    fs::path Folder() const { return folder_.Path() / name_; }
+    fs::path Data() const { return Folder() / "TelCodeData"; }
+    std::string Host() const { return (Folder() / program_).string(); }
+
+    // The host's arguments: the library, whether to hold it, the numbers.
+    std::vector<std::string> Arguments(const std::vector<std::string>& numbers, bool hold) const {
+        std::vector<std::string> args{library_};
+        if (hold) args.push_back("--hold");
+        args.insert(args.end(), numbers.begin(), numbers.end());
+        return args;
+    }
+
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold,
+                                        const std::vector<std::string>& environment = {}) const {
+        return std::make_unique<ChildProcess>(Host(), Arguments(numbers, hold), environment);
+    }
+
+private:
+    TempFolder folder_;
+    std::string name_;
+    fs::path program_;
+    std::string library_;
+};
+
+// The role line and the answer lines of a host, its exit code, and how long
+// reading them took.
 struct Outcome {
     std::string Role;
     std::vector<std::string> Answers;
-    int Exit = -1;
+    int Exit = -1;  // -1 also for a holding host, which has not ended
+    std::chrono::milliseconds Took{0};
 };
 
-inline Outcome Finish(ChildProcess& host, std::chrono::milliseconds timeout = 30s) {
+// Reads a host's role and answers: up to its "ready" for a holding host,
+// else to its end, and then its exit code.
+inline Outcome Collect(ChildProcess& host, bool hold, std::chrono::milliseconds timeout = 30s) {
+    const auto start = std::chrono::steady_clock::now();
     Outcome outcome;
     std::string line;
     if (host.ReadLine(&line, timeout)) outcome.Role = line;
-    outcome.Answers = host.ReadAll(timeout);
-    outcome.Exit = host.Wait(timeout);
-    return outcome;
-}
-
-// Reads a holding host's role and answers, up to its "ready".
-inline Outcome UntilReady(ChildProcess& host, std::chrono::milliseconds timeout = 30s) {
-    Outcome outcome;
-    std::string line;
-    if (host.ReadLine(&line, timeout)) outcome.Role = line;
-    while (host.ReadLine(&line, timeout) && line != "ready") outcome.Answers.push_back(line);
+    while (host.ReadLine(&line, timeout) && !(hold && line == "ready"))
+        outcome.Answers.push_back(line);
+    if (!hold) outcome.Exit = host.Wait(timeout);
+    outcome.Took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
     return outcome;
 }
 

@@ -13,7 +13,8 @@
 #include <set>
 #include <thread>
 
-#include "process_host.h"
+#include "host_fixture.h"
+#include "run_section_names.h"
 
 namespace whereabouts {
 namespace {
@@ -76,19 +77,20 @@ void Place(Squat squat, const std::string& path) {
 // answers all the same, from a private region when the region's own names
 // are taken, and leaves the squatter's file as it was.
 void CheckSquats(const std::vector<Squat>& squats) {
-    HostApp app;
+    HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
+    WriteSmallDataSet(app.Data());
     for (Squat squat : squats) {
         for (Name name : {Name::MapGuard, Name::MapHolders, Name::MapObject, Name::FlagGuard,
                           Name::FlagHolders, Name::FlagObject}) {
             const std::string path = PathOf(name);
             SCOPED_TRACE(std::string(Describe(squat)) + " at " + path);
             Place(squat, path);
-            auto host = app.Start(false);
-            const HostOutcome outcome = Collect(*host, false);
+            auto host = app.Start(Numbers(SmallAnswers), false);
+            const Outcome outcome = Collect(*host, false);
             const bool mapName = name == Name::MapGuard || name == Name::MapHolders ||
                                  name == Name::MapObject;
             EXPECT_EQ(outcome.Role, mapName ? "role private" : "role creator");
-            EXPECT_EQ(outcome.Answers, LinesOf(SmallAnswers()));
+            EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
             EXPECT_EQ(outcome.Exit, 0);
             EXPECT_LT(outcome.Took, Margin) << "nothing waited for";
             struct stat st;
@@ -129,15 +131,19 @@ TEST_F(RegionRecoveryTest, NoRoomForSharedMemoryLeavesTheProcessAPrivateRegion) 
         {"read-only", "mount -t tmpfs -o ro tmpfs /dev/shm"},
         {"missing", "mount -t tmpfs tmpfs /dev"},
     };
-    HostApp app;
+    HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
+    WriteSmallDataSet(app.Data());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         const std::string wrapper = std::string("exec unshare -m sh -c '") + c.Mount +
                                     " && exec \"$0\" \"$@\"' \"$@\"";
-        auto host = app.Start(false, {}, wrapper);
-        const HostOutcome outcome = Collect(*host, false);
+        // Through a shell command that ends by running the host: "$@".
+        std::vector<std::string> shellArgs{"-c", wrapper, "sh", app.Host()};
+        for (const auto& a : app.Arguments(Numbers(SmallAnswers), false)) shellArgs.push_back(a);
+        auto host = std::make_unique<ChildProcess>("/bin/sh", shellArgs);
+        const Outcome outcome = Collect(*host, false);
         EXPECT_EQ(outcome.Role, "role private");
-        EXPECT_EQ(outcome.Answers, LinesOf(SmallAnswers()));
+        EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
         EXPECT_EQ(outcome.Exit, 0);
     }
 }
@@ -171,18 +177,19 @@ private:
 };
 
 TEST_F(RegionRecoveryTest, ALockHeldByAStoppedProcessDelaysNobodyBeyondTheBound) {
-    HostApp app;
-    auto holder = app.Start(true);
+    HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
+    WriteSmallDataSet(app.Data());
+    auto holder = app.Start(Numbers(SmallAnswers), true);
     ASSERT_EQ(Collect(*holder, true).Role, "role creator");
     {
         StoppedLockHolder stopped(PathsOf(RunMapDataName()).Guard);
         ASSERT_TRUE(stopped.Stopped());
 
         // A process that starts now gives up on the lock and answers alone.
-        auto late = app.Start(false);
-        const HostOutcome outcome = Collect(*late, false, Bound + Margin);
+        auto late = app.Start(Numbers(SmallAnswers), false);
+        const Outcome outcome = Collect(*late, false, Bound + Margin);
         EXPECT_EQ(outcome.Role, "role private");
-        EXPECT_EQ(outcome.Answers, LinesOf(SmallAnswers()));
+        EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
         EXPECT_EQ(outcome.Exit, 0);
         EXPECT_LT(outcome.Took, Bound + Margin);
 
@@ -193,37 +200,39 @@ TEST_F(RegionRecoveryTest, ALockHeldByAStoppedProcessDelaysNobodyBeyondTheBound)
         EXPECT_LT(std::chrono::steady_clock::now() - start, Bound + Margin);
     }
     // With the stopped process gone, the next one creates a new region.
-    auto next = app.Start(false);
-    const HostOutcome outcome = Collect(*next, false);
+    auto next = app.Start(Numbers(SmallAnswers), false);
+    const Outcome outcome = Collect(*next, false);
     EXPECT_EQ(outcome.Role, "role creator");
-    EXPECT_EQ(outcome.Answers, LinesOf(SmallAnswers()));
+    EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
 }
 
 TEST_F(RegionRecoveryTest, ACreatorKilledInItsLoadIsReplacedAndLaterProcessesShareTheNewRegion) {
-    HostApp app;
+    HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
+    WriteSmallDataSet(app.Data());
     TempFolder marks;
     const fs::path mark = marks.Path() / "loading";
-    auto creator = app.Start(false, {"WHEREABOUTS_TESTING_LOAD_STEP_MS=1000",
-                                     "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string()});
+    auto creator = app.Start(Numbers(SmallAnswers), false,
+                             {"WHEREABOUTS_TESTING_LOAD_STEP_MS=1000",
+                              "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string()});
     for (int i = 0; i < 3000 && !fs::exists(mark); ++i) std::this_thread::sleep_for(2ms);
     ASSERT_TRUE(fs::exists(mark)) << "the creator has begun its load";
-    auto waiter = app.Start(true);
+    auto waiter = app.Start(Numbers(SmallAnswers), true);
     std::this_thread::sleep_for(300ms);  // it has mapped the half-loaded region
     creator->Kill();
     EXPECT_EQ(creator->Wait(), 128 + SIGKILL);
 
     // The waiter sees the creator gone at once and loads a new shared region.
-    const HostOutcome replaced = Collect(*waiter, true);
+    const Outcome replaced = Collect(*waiter, true);
     EXPECT_EQ(replaced.Role, "role creator");
-    EXPECT_EQ(replaced.Answers, LinesOf(SmallAnswers()));
+    EXPECT_EQ(replaced.Answers, AnswerLines(SmallAnswers));
     EXPECT_LT(replaced.Took, Bound - 1000ms) << "the waiter did not wait for the bound";
 
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        auto later = app.Start(false);
-        const HostOutcome outcome = Collect(*later, false);
+        auto later = app.Start(Numbers(SmallAnswers), false);
+        const Outcome outcome = Collect(*later, false);
         EXPECT_EQ(outcome.Role, "role attached");
-        EXPECT_EQ(outcome.Answers, LinesOf(SmallAnswers()));
+        EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
         EXPECT_LT(outcome.Took, Bound - 1000ms);
     }
     waiter->CloseInput();

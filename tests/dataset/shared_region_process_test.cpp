@@ -4,12 +4,6 @@
 // GetWhereabouts.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#endif
-
 #include <memory>
 #include <set>
 #include <thread>
@@ -20,26 +14,15 @@
 #include "dataset/region_descriptor.h"
 #include "fixture_writer.h"
 #include "platform/platform.h"
-#ifndef _WIN32
-#include "platform/unix_section_paths.h"
-#endif
 #include "query/query_object.h"
+#include "run_section_names.h"
 #include "support/reset_query_object.h"
-#include "support/testing_run.h"
+#include "support/this_program.h"
 #include "whereabouts.h"
 
+// This program opens data sets itself too, with the settings of
+// run_settings.cpp: those of the test library, under this run's names.
 namespace whereabouts {
-
-// This program opens data sets itself too, with the names (of this run) and
-// the update folder of the test library.
-const std::u16string MapDataName =
-    testing::RunSectionName(u"WhereaboutsMapData" WHEREABOUTS_TESTING_SECTION_SUFFIX);
-const std::u16string UpdFlagName =
-    testing::RunSectionName(u"WhereaboutsUpdFlag" WHEREABOUTS_TESTING_SECTION_SUFFIX);
-const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
-const char16_t* const MapDataSectionName = MapDataName.c_str();
-const char16_t* const UpdFlagSectionName = UpdFlagName.c_str();
-
 namespace {
 
 using namespace fixture;
@@ -47,31 +30,14 @@ using namespace std::chrono_literals;
 
 #ifdef _WIN32
 // The build names the host and the library by their place beside this program.
-std::string BesideThisProgram(const char* relative) {
-    wchar_t path[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return (fs::path(std::wstring(path, n)).parent_path() / relative).make_preferred().string();
-}
-const std::string TestHost = BesideThisProgram(WHEREABOUTS_TEST_HOST);
-const std::string TestingLibrary = BesideThisProgram(WHEREABOUTS_TESTING_LIBRARY);
+const std::string TestHost = testing::BesideThisProgram(WHEREABOUTS_TEST_HOST).string();
+const std::string TestingLibrary = testing::BesideThisProgram(WHEREABOUTS_TESTING_LIBRARY).string();
 #else
 const std::string TestHost = WHEREABOUTS_TEST_HOST;
 const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
 const std::string RealLibrary = WHEREABOUTS_REAL_LIBRARY;
 #endif
 const fs::path UpdateFolder = WHEREABOUTS_TESTING_UPDATE_DIR;
-
-// Removes what a named section leaves in the file system once nobody holds
-// it. A Windows section leaves nothing.
-void RemoveSection([[maybe_unused]] const std::u16string& name) {
-#ifndef _WIN32
-    platform::SectionPaths paths;
-    if (!platform::ComposeSectionPaths(name.c_str(), &paths)) return;
-    ::shm_unlink(paths.Object);
-    ::unlink(paths.Guard);
-    ::unlink(paths.Holders);
-#endif
-}
 
 // This process's hold on the update flag, to read and write its value.
 class FlagHold {
@@ -98,61 +64,33 @@ private:
     bool existed_ = false;
 };
 
-// A host program in a folder of its own, with TelCodeData beside it. The
-// folder may be given a name (any bytes the system accepts).
-class App {
-public:
-    explicit App(const std::string& name = ".") : name_(name) {
-        fs::create_directories(Data());
-        fs::copy_file(TestHost, Host());
-        fs::permissions(Host(), fs::perms::owner_all);
-    }
-    fs::path Data() const { return folder_.Path() / name_ / "TelCodeData"; }
-    std::string Host() const {
-        return (folder_.Path() / name_ / fs::path(TestHost).filename()).string();
-    }
-
-    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold,
-                                        const std::vector<std::string>& environment = {},
-                                        const std::string& library = TestingLibrary) const {
-        std::vector<std::string> args{library};
-        if (hold) args.push_back("--hold");
-        args.insert(args.end(), numbers.begin(), numbers.end());
-        return std::make_unique<ChildProcess>(Host(), args, environment);
-    }
-
-private:
-    TempFolder folder_;
-    std::string name_;
-};
-
 class SharedRegionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RemoveSection(MapDataName);
-        RemoveSection(UpdFlagName);
+        RemoveSectionFiles(MapDataName);
+        RemoveSectionFiles(UpdFlagName);
         std::error_code ignored;
         fs::remove_all(UpdateFolder, ignored);
         fs::create_directories(UpdateFolder);
     }
     void TearDown() override {
         EXPECT_FALSE(SectionHeld(MapDataName)) << "every holder has gone";
-        RemoveSection(MapDataName);
-        RemoveSection(UpdFlagName);
+        RemoveSectionFiles(MapDataName);
+        RemoveSectionFiles(UpdFlagName);
         std::error_code ignored;
         fs::remove_all(UpdateFolder, ignored);
     }
-    void WriteDataSet(const App& app) {
+    void WriteDataSet(const HostApp& app) {
         SmallDataSet::WriteFixedTables(app.Data());
         WriteHandSetTables(app.Data(), UpdateFolder);
     }
 };
 
 TEST_F(SharedRegionTest, CreatorAndAttachedAnswerAlikeAndOnlyTheCreatorResetsTheFlag) {
-    App app;
+    HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     auto creator = app.Start(Numbers(FixtureAnswers), true);
-    const Outcome created = UntilReady(*creator);
+    const Outcome created = Collect(*creator, true);
     EXPECT_EQ(created.Role, "role creator");
     EXPECT_EQ(created.Answers, AnswerLines(FixtureAnswers));
 
@@ -164,7 +102,7 @@ TEST_F(SharedRegionTest, CreatorAndAttachedAnswerAlikeAndOnlyTheCreatorResetsThe
         EXPECT_EQ(flag.Value(), 0u);
         flag.Set(5);
         auto attached = app.Start(Numbers(FixtureAnswers), false);
-        const Outcome outcome = Finish(*attached);
+        const Outcome outcome = Collect(*attached, false);
         EXPECT_EQ(outcome.Role, "role attached");
         EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
         EXPECT_EQ(outcome.Exit, 0);
@@ -179,16 +117,16 @@ TEST_F(SharedRegionTest, CreatorAndAttachedAnswerAlikeAndOnlyTheCreatorResetsThe
     ASSERT_TRUE(flag.Usable());
     flag.Set(9);
     auto next = app.Start({"13812345678"}, false);
-    const Outcome outcome = Finish(*next);
+    const Outcome outcome = Collect(*next, false);
     EXPECT_EQ(outcome.Role, "role creator");
     EXPECT_EQ(flag.Value(), 0u);
 }
 
 TEST_F(SharedRegionTest, AnAttachedProcessUsesTheCreatorsLayoutNotItsOwnPlan) {
-    App app;
+    HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     auto creator = app.Start(Numbers(FixtureAnswers), true);
-    ASSERT_EQ(UntilReady(*creator).Answers, AnswerLines(FixtureAnswers));
+    ASSERT_EQ(Collect(*creator, true).Answers, AnswerLines(FixtureAnswers));
 
     // The files change after the region was built: a second process plans
     // other sizes, but answers from the region as its creator loaded it.
@@ -198,7 +136,7 @@ TEST_F(SharedRegionTest, AnAttachedProcessUsesTheCreatorsLayoutNotItsOwnPlan) {
     fs::remove(UpdateFolder / HandSetFile(18));
     WriteFile(app.Data() / HandSetFile(16), BytesOf(std::vector{HandSet(1, 1, 0)}));
     auto attached = app.Start(Numbers(FixtureAnswers), false);
-    const Outcome outcome = Finish(*attached);
+    const Outcome outcome = Collect(*attached, false);
     EXPECT_EQ(outcome.Role, "role attached");
     EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
 
@@ -206,22 +144,22 @@ TEST_F(SharedRegionTest, AnAttachedProcessUsesTheCreatorsLayoutNotItsOwnPlan) {
     creator->CloseInput();
     EXPECT_EQ(creator->Wait(), 0);
     auto fresh = app.Start({"13111111111", "16000011111", "18000011111"}, false);
-    const Outcome rebuilt = Finish(*fresh);
+    const Outcome rebuilt = Collect(*fresh, false);
     EXPECT_EQ(rebuilt.Role, "role creator");
     EXPECT_EQ(rebuilt.Answers,
               AnswerLines({{"13111111111", "北京"}, {"16000011111", "北京"}, {"18000011111", ""}}));
 }
 
 TEST_F(SharedRegionTest, AttachedProcessesOutliveTheCreatorAndANewRegionFollowsChangedFiles) {
-    App app;
+    HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     // The flag section stays held after the library is unloaded, as it
     // should: under the leak checker that is a leak by design.
     const std::vector<std::string> keepsTheFlag = {"ASAN_OPTIONS=detect_leaks=0"};
     auto creator = app.Start({}, true, keepsTheFlag);
-    EXPECT_EQ(UntilReady(*creator).Role, "role creator");
+    EXPECT_EQ(Collect(*creator, true).Role, "role creator");
     auto attached = app.Start({}, true);
-    EXPECT_EQ(UntilReady(*attached).Role, "role attached");
+    EXPECT_EQ(Collect(*attached, true).Role, "role attached");
 
     // The creator unloads the library: the region stays for the attached one.
     creator->WriteLine("unload");
@@ -231,7 +169,7 @@ TEST_F(SharedRegionTest, AttachedProcessesOutliveTheCreatorAndANewRegionFollowsC
     creator->CloseInput();
     EXPECT_EQ(creator->Wait(), 0);
     auto third = app.Start({"13812345678"}, false);
-    const Outcome outcome = Finish(*third);
+    const Outcome outcome = Collect(*third, false);
     EXPECT_EQ(outcome.Role, "role attached");
     EXPECT_EQ(outcome.Answers, AnswerLines({{"13812345678", "广东，深圳"}}));
 
@@ -249,13 +187,13 @@ TEST_F(SharedRegionTest, AttachedProcessesOutliveTheCreatorAndANewRegionFollowsC
     WriteFile(app.Data() / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 0)}));
     fs::remove(UpdateFolder / HandSetFile(13));
     auto fresh = app.Start({"13812345678"}, false);
-    const Outcome rebuilt = Finish(*fresh);
+    const Outcome rebuilt = Collect(*fresh, false);
     EXPECT_EQ(rebuilt.Role, "role creator");
     EXPECT_EQ(rebuilt.Answers, AnswerLines({{"13812345678", "北京"}}));
 }
 
 TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswered) {
-    App app;
+    HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     TempFolder marks;
     const fs::path mark = marks.Path() / "loading";
@@ -273,7 +211,7 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
 
     std::multiset<std::string> roles;
     for (auto& attacher : attachers) {
-        const Outcome outcome = Finish(*attacher, 20s);
+        const Outcome outcome = Collect(*attacher, false, 20s);
         roles.insert(outcome.Role);
         EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
         EXPECT_EQ(outcome.Exit, 0);
@@ -289,14 +227,15 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
     EXPECT_EQ(roles.count("role attached"), 2u);
 #endif
     auto next = app.Start({"13812345678"}, false);
-    EXPECT_EQ(Finish(*next).Role, "role creator") << "the dead creator left no region behind";
+    EXPECT_EQ(Collect(*next, false).Role, "role creator")
+        << "the dead creator left no region behind";
 }
 
 TEST_F(SharedRegionTest, AFailedLoadIsNotWaitedForByAProcessThatAttachedMeanwhile) {
     // The creator's own base folder lacks AllFileInfo: it plans (from the
     // update copy) but cannot load. A host elsewhere with a whole data set
     // attaches meanwhile and, seeing the failure, loads on its own.
-    App broken, whole;
+    HostApp broken(TestHost, TestingLibrary), whole(TestHost, TestingLibrary);
     WriteDataSet(broken);
     fs::remove(broken.Data() / "AllFileInfo.dat");
     WriteFile(UpdateFolder / "AllFileInfo.dat", Bytes(sizeof(AllFileInfoRecord), 0));
@@ -311,10 +250,10 @@ TEST_F(SharedRegionTest, AFailedLoadIsNotWaitedForByAProcessThatAttachedMeanwhil
     const auto start = std::chrono::steady_clock::now();
     auto attacher = whole.Start(Numbers(FixtureAnswers), false);
 
-    const Outcome failed = Finish(*creator);
+    const Outcome failed = Collect(*creator, false);
     EXPECT_EQ(failed.Role, "role none");
     EXPECT_EQ(failed.Answers, AnswerLines({{"13812345678", ""}}));
-    const Outcome outcome = Finish(*attacher);
+    const Outcome outcome = Collect(*attacher, false);
     EXPECT_EQ(outcome.Role, "role private");
     EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4500ms)
@@ -322,7 +261,7 @@ TEST_F(SharedRegionTest, AFailedLoadIsNotWaitedForByAProcessThatAttachedMeanwhil
 }
 
 TEST_F(SharedRegionTest, ManyProcessesStartingAtOnceAllAnswerFromOneRegion) {
-    App app;
+    HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     // They hold the region until all have answered, so one of them creates
     // it and every other attaches.
@@ -330,7 +269,7 @@ TEST_F(SharedRegionTest, ManyProcessesStartingAtOnceAllAnswerFromOneRegion) {
     for (int i = 0; i < 16; ++i) hosts.push_back(app.Start(Numbers(FixtureAnswers), true));
     std::multiset<std::string> roles;
     for (auto& host : hosts) {
-        const Outcome outcome = UntilReady(*host);
+        const Outcome outcome = Collect(*host, true);
         roles.insert(outcome.Role);
         EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
     }
@@ -346,10 +285,10 @@ TEST_F(SharedRegionTest, ManyProcessesStartingAtOnceAllAnswerFromOneRegion) {
 TEST_F(SharedRegionTest, AHostInAFolderWhoseNameIsNoUtf8Answers) {
     for (const std::string name : {"caf\xE9", "\xC0\xAF\xED\xA0\x80", "\xE4\xB8\xAD"}) {
         SCOPED_TRACE(::testing::PrintToString(name));
-        App app(name);
+        HostApp app(TestHost, TestingLibrary, name);
         WriteDataSet(app);
         auto host = app.Start(Numbers(FixtureAnswers), false);
-        const Outcome outcome = Finish(*host);
+        const Outcome outcome = Collect(*host, false);
         EXPECT_EQ(outcome.Role, "role creator");
         EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
         EXPECT_EQ(outcome.Exit, 0);
@@ -358,11 +297,11 @@ TEST_F(SharedRegionTest, AHostInAFolderWhoseNameIsNoUtf8Answers) {
 #endif
 
 TEST_F(SharedRegionTest, WithoutAPlanThereIsNoSectionAndNoAnswer) {
-    App app;
+    HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     fs::remove(app.Data() / "CityCode.dat");
     auto host = app.Start({"13812345678"}, true);
-    const Outcome outcome = UntilReady(*host);
+    const Outcome outcome = Collect(*host, true);
     EXPECT_EQ(outcome.Role, "role none");
     EXPECT_EQ(outcome.Answers, AnswerLines({{"13812345678", ""}}));
     EXPECT_FALSE(SectionHeld(MapDataName));
@@ -376,7 +315,7 @@ TEST_F(SharedRegionTest, WithoutAPlanThereIsNoSectionAndNoAnswer) {
 // closed again and this process loads one of its own. Opening once more
 // changes nothing.
 TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
-    App app;
+    HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     const std::u16string base = FolderText(app.Data());
     std::copy(base.c_str(), base.c_str() + base.size() + 1, BaseDataDir);
@@ -447,10 +386,10 @@ TEST_F(SharedRegionTest, AHostWithoutDataOfItsOwnAnswersFromTheDataInstalledWith
     InstalledLibrary installed;
     SmallDataSet::WriteFixedTables(installed.Data());
     WriteHandSetTables(installed.Data(), UpdateFolder);
-    App app;
+    HostApp app(TestHost, installed.Library());
     fs::remove_all(app.Data());
-    auto host = app.Start(Numbers(FixtureAnswers), false, {}, installed.Library());
-    const Outcome outcome = Finish(*host);
+    auto host = app.Start(Numbers(FixtureAnswers), false);
+    const Outcome outcome = Collect(*host, false);
     EXPECT_EQ(outcome.Role, "role creator");
     EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
 }
@@ -459,10 +398,10 @@ TEST_F(SharedRegionTest, AHostWithDataOfItsOwnAnswersFromItsOwnNotTheInstalledDa
     InstalledLibrary installed;
     SmallDataSet::WriteFixedTables(installed.Data());
     WriteHandSetTables(installed.Data(), installed.Data() / "unused");
-    App app;
+    HostApp app(TestHost, installed.Library());
     SmallDataSet::WriteFixedTables(app.Data());  // no handset tables
-    auto host = app.Start(Numbers(FixedTableAnswers), false, {}, installed.Library());
-    const Outcome outcome = Finish(*host);
+    auto host = app.Start(Numbers(FixedTableAnswers), false);
+    const Outcome outcome = Collect(*host, false);
     EXPECT_EQ(outcome.Role, "role creator");
     EXPECT_EQ(outcome.Answers, AnswerLines(FixedTableAnswers));
 }
@@ -473,11 +412,11 @@ TEST(SharedRegionRealLibrary, AnswersFromTheDataBesideTheExecutable) {
     const std::u16string realName = u"WhereaboutsMapData";
     if (SectionHeld(realName))
         GTEST_SKIP() << "another program holds the real region; its answers are not this data set's";
-    App app;
+    HostApp app(TestHost, RealLibrary);
     SmallDataSet::WriteFixedTables(app.Data());
     WriteHandSetTables(app.Data(), app.Data() / "unused");
-    auto host = app.Start({"13812345678", "075512345678", "+442071234567"}, true, {}, RealLibrary);
-    const Outcome outcome = UntilReady(*host);
+    auto host = app.Start({"13812345678", "075512345678", "+442071234567"}, true);
+    const Outcome outcome = Collect(*host, true);
     EXPECT_EQ(outcome.Role, "role unknown");
     EXPECT_EQ(outcome.Answers, AnswerLines({{"13812345678", "广东，深圳"},
                                             {"075512345678", "广东，深圳"},
@@ -486,8 +425,8 @@ TEST(SharedRegionRealLibrary, AnswersFromTheDataBesideTheExecutable) {
     host->CloseInput();
     EXPECT_EQ(host->Wait(), 0);
     EXPECT_FALSE(SectionHeld(realName));
-    RemoveSection(realName);
-    RemoveSection(u"WhereaboutsUpdFlag");
+    RemoveSectionFiles(realName);
+    RemoveSectionFiles(u"WhereaboutsUpdFlag");
 }
 #endif
 

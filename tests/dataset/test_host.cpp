@@ -12,10 +12,7 @@
 // On Windows the library is loaded with LoadLibraryW, as hosts load it: a
 // bare file name is found beside this program.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/windows_api.h"
 #include <fcntl.h>
 #include <io.h>
 #else

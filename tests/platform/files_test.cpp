@@ -2,10 +2,7 @@
 // that do not fit in 32 bits fail, reads go on until every byte is in, and
 // listing matches names as the platform does.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/windows_api.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +20,7 @@
 
 #include "dataset/fixture_writer.h"
 #include "platform/platform.h"
+#include "support/this_program.h"
 #include "support/utf_text.h"
 
 namespace fs = std::filesystem;
@@ -54,17 +52,6 @@ protected:
     whereabouts::fixture::TempFolder temp_;
     std::string dir_;
 };
-
-// This program's own path.
-fs::path ThisProgram() {
-#ifdef _WIN32
-    wchar_t path[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? fs::path(std::wstring(path, n)) : fs::path();
-#else
-    return fs::read_symlink("/proc/self/exe");
-#endif
-}
 
 TEST_F(PlatformFiles, ReadsAWholeRegularFile) {
     const std::string contents(70000, 'x');
@@ -252,7 +239,7 @@ TEST_F(PlatformFiles, NamesThatAreNoUtf8AreListedAndOpened) {
 TEST(PlatformExecutableFolder, IsTheFolderOfThisProgram) {
     char16_t folder[MaxPathUnits];
     ASSERT_TRUE(ExecutableFolder(folder, MaxPathUnits));
-    EXPECT_EQ(Narrow(folder), ThisProgram().parent_path().string());
+    EXPECT_EQ(Narrow(folder), whereabouts::testing::ThisProgram().parent_path().string());
 
     char16_t small[4] = {u'k', u'e', u'e', u'p'};
     EXPECT_FALSE(ExecutableFolder(small, 4));

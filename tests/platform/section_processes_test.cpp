@@ -2,10 +2,7 @@
 // child: exactly one creator among many that start at once, an attacher
 // sees the creator's bytes, and a section lives exactly as long as some
 // process holds it, a killed holder included.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "support/windows_api.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +14,7 @@
 
 #include "dataset/child_process.h"
 #include "platform/platform.h"
+#include "support/this_program.h"
 
 using namespace whereabouts::platform;
 using whereabouts::fixture::ChildProcess;
@@ -25,9 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Holder() {
-    wchar_t path[MAX_PATH];
-    const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return (fs::path(std::wstring(path, n)).parent_path() / "section_holder.exe").string();
+    return whereabouts::testing::BesideThisProgram("section_holder.exe").string();
 }
 
 // A name of this test process alone.

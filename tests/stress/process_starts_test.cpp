@@ -10,7 +10,8 @@
 #include <random>
 #include <thread>
 
-#include "dataset/process_host.h"
+#include "dataset/host_fixture.h"
+#include "dataset/run_section_names.h"
 
 namespace whereabouts {
 namespace {
@@ -35,18 +36,19 @@ struct Started {
 // Starts count hosts at once; returns them with their start times.
 std::vector<Started> StartMany(const HostApp& app, int count) {
     std::vector<Started> hosts;
-    for (int i = 0; i < count; ++i) hosts.push_back({app.Start(false), std::chrono::steady_clock::now()});
+    for (int i = 0; i < count; ++i)
+        hosts.push_back({app.Start(Numbers(SmallAnswers), false), std::chrono::steady_clock::now()});
     return hosts;
 }
 
 // Checks every host's answers and time; counts their roles.
 void CheckAll(std::vector<Started>& hosts, std::map<std::string, int>& roles) {
     for (auto& h : hosts) {
-        const HostOutcome outcome = Collect(*h.Host, false, Bound + Margin);
+        const Outcome outcome = Collect(*h.Host, false, Bound + Margin);
         const auto took = std::chrono::steady_clock::now() - h.At;
         ++roles[outcome.Role];
         EXPECT_NE(outcome.Role, "role none");
-        EXPECT_EQ(outcome.Answers, LinesOf(SmallAnswers()));
+        EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
         EXPECT_EQ(outcome.Exit, 0);
         EXPECT_LT(took, Bound + Margin);
     }
@@ -61,7 +63,8 @@ std::string Summary(const std::map<std::string, int>& roles) {
 TEST(ProcessStarts, SixtyFourAtOnceThenSixtyFourWhileCreatorsAreKilledOrStopped) {
     RemoveSectionFiles(RunMapDataName());
     RemoveSectionFiles(RunUpdFlagName());
-    HostApp app;
+    HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
+    WriteSmallDataSet(app.Data());
     std::map<std::string, int> roles;
     {
         auto hosts = StartMany(app, 64);
@@ -84,10 +87,11 @@ TEST(ProcessStarts, SixtyFourAtOnceThenSixtyFourWhileCreatorsAreKilledOrStopped)
                   << " after load step " << step << std::endl;
         const fs::path mark = marks.Path() / ("loading" + std::to_string(round));
         auto victim = app.Start(
-            false, {"WHEREABOUTS_TESTING_LOAD_STEP_MS=" + std::to_string(StepMilliseconds),
-                    "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string(),
-                    "WHEREABOUTS_TESTING_LOAD_SIGNAL=" + std::to_string(step) + ":" +
-                        std::to_string(stop ? SIGSTOP : SIGKILL)});
+            Numbers(SmallAnswers), false,
+            {"WHEREABOUTS_TESTING_LOAD_STEP_MS=" + std::to_string(StepMilliseconds),
+             "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string(),
+             "WHEREABOUTS_TESTING_LOAD_SIGNAL=" + std::to_string(step) + ":" +
+                 std::to_string(stop ? SIGSTOP : SIGKILL)});
         for (int i = 0; i < 3000 && !fs::exists(mark); ++i) std::this_thread::sleep_for(2ms);
         ASSERT_TRUE(fs::exists(mark)) << "round " << round << ": the creator has begun its load";
         auto hosts = StartMany(app, 16);

@@ -9,20 +9,14 @@
 
 #include "dataset/data_files.h"
 #include "dataset/open_data_set.h"
-#include "dataset/process_host.h"
+#include "dataset/host_fixture.h"
+#include "dataset/run_section_names.h"
 #include "support/reset_query_object.h"
 #include "whereabouts.h"
 
+// This program opens data sets itself too, with the settings of
+// run_settings.cpp: those of the test library, under this run's names.
 namespace whereabouts {
-
-// This program opens the data set itself, under this run's names of the
-// test library, so that a host of that library can share its region.
-const std::u16string MapDataName = fixture::RunMapDataName();
-const std::u16string UpdFlagName = fixture::RunUpdFlagName();
-const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
-const char16_t* const MapDataSectionName = MapDataName.c_str();
-const char16_t* const UpdFlagSectionName = UpdFlagName.c_str();
-
 namespace {
 
 using namespace fixture;
@@ -79,6 +73,7 @@ protected:
         RemoveSectionFiles(MapDataName);
         RemoveSectionFiles(UpdFlagName);
         testing::ResetQueryObject();
+        WriteSmallDataSet(app_.Data());
         const std::u16string base = FolderText(app_.Data());
         std::copy(base.c_str(), base.c_str() + base.size() + 1, BaseDataDir);
     }
@@ -87,7 +82,7 @@ protected:
         RemoveSectionFiles(MapDataName);
         RemoveSectionFiles(UpdFlagName);
     }
-    HostApp app_;
+    HostApp app_{WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY};
 };
 
 TEST_F(QueryThreadsTest, OverARegionThisProcessCreated) {
@@ -98,7 +93,7 @@ TEST_F(QueryThreadsTest, OverARegionThisProcessCreated) {
 }
 
 TEST_F(QueryThreadsTest, OverARegionAnotherProcessCreated) {
-    auto creator = app_.Start(true);
+    auto creator = app_.Start(fixture::Numbers(SmallAnswers), true);
     ASSERT_EQ(Collect(*creator, true).Role, "role creator");
     ASSERT_EQ(OpenDataSet(), 1);
     ASSERT_EQ(CurrentDataSetRole(), DataSetRole::Attached);
