@@ -30,6 +30,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for page in whereabouts whereabouts-data; do
   [ -f "$prefix/share/man/man1/$page.1" ] || fail "no installed manual page $page(1)"
 done
+[ -f "$prefix/share/doc/whereabouts/data-format.md" ] || fail "no installed data-set source format"
 
 block c >"$work/example.c"
 block python >"$work/host.py"
