@@ -24,6 +24,7 @@
 
 #include "bare_answers.h"
 #include "bundled_region.h"
+#include "number_text.h"
 #include "query/query_object.h"
 #include "support/utf_text.h"
 #include "whereabouts.h"
@@ -42,26 +43,11 @@ struct Workload {
     std::vector<const char16_t*> Pointers;
 };
 
-std::u16string Digits(std::uint64_t value, int width) {
-    std::u16string text(width, u'0');
-    for (int i = width - 1; i >= 0; --i, value /= 10) text[i] = char16_t(u'0' + value % 10);
-    return text;
-}
-
 // Joins parts without operator+, which draws false -Wrestrict warnings from
 // GCC 12 on UTF-16 strings.
 std::u16string Join(std::initializer_list<std::u16string_view> parts) {
     std::u16string text;
     for (auto part : parts) text.append(part);
-    return text;
-}
-
-std::u16string Decimal(std::uint64_t value) {
-    std::u16string text;
-    do {
-        text.insert(text.begin(), char16_t(u'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
     return text;
 }
 

@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "fixture_region.h"
+#include "number_text.h"
 #include "whereabouts.h"
 
 namespace {
+
+using whereabouts::bench::Digits;
+
 
 using whereabouts::CityCodeRecord;
 using whereabouts::CountryCodeRecord;
@@ -34,12 +38,6 @@ struct Workload {
 std::u16string Text(std::initializer_list<std::u16string_view> parts) {
     std::u16string text;
     for (auto part : parts) text.append(part);
-    return text;
-}
-
-std::u16string Digits(std::uint64_t value, int width) {
-    std::u16string text(width, u'0');
-    for (int i = width - 1; i >= 0; --i, value /= 10) text[i] = char16_t(u'0' + value % 10);
     return text;
 }
 

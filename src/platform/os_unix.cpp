@@ -110,11 +110,12 @@ void ListFolder(const char16_t* folder, const char16_t* prefix, const char16_t* 
     ::closedir(d);
 }
 
-bool ExecutableFolder(char16_t* folder, std::size_t room) {
-    char path[4096];
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return false;
-    path[n] = 0;
+namespace {
+
+// The folder of an absolute path, in UTF-16, without a trailing separator
+// (a root keeps its own). Cuts path at its last separator. False, with
+// folder untouched, when it does not fit in room units.
+bool FolderOfPath(char* path, char16_t* folder, std::size_t room) {
     char* slash = std::strrchr(path, '/');
     if (slash == nullptr) return false;
     if (slash == path)
@@ -130,25 +131,23 @@ bool ExecutableFolder(char16_t* folder, std::size_t room) {
     return true;
 }
 
+}  // namespace
+
+bool ExecutableFolder(char16_t* folder, std::size_t room) {
+    char path[4096];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return false;
+    path[n] = 0;
+    return FolderOfPath(path, folder, room);
+}
+
 bool LibraryFolder(const void* address, char16_t* folder, std::size_t room) {
     Dl_info info;
     if (::dladdr(address, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == 0)
         return false;
     char path[PATH_MAX];
     if (::realpath(info.dli_fname, path) == nullptr) return false;
-    char* slash = std::strrchr(path, '/');
-    if (slash == nullptr) return false;
-    if (slash == path)
-        path[1] = 0;  // the root keeps its separator
-    else
-        *slash = 0;
-    char16_t wide[MaxPathUnits];
-    if (!FromUtf8(path, wide, MaxPathUnits)) return false;
-    std::size_t len = 0;
-    while (wide[len] != 0) ++len;
-    if (len + 1 > room) return false;
-    for (std::size_t i = 0; i <= len; ++i) folder[i] = wide[i];
-    return true;
+    return FolderOfPath(path, folder, room);
 }
 
 bool FolderExists(const char16_t* path) {

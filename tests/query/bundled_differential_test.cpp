@@ -15,6 +15,7 @@
 
 #include "bare_answers.h"
 #include "bundled_region.h"
+#include "number_text.h"
 #include "support/utf_text.h"
 #include "whereabouts.h"
 
@@ -36,21 +37,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace whereabouts::bench {
 namespace {
-
-std::u16string Digits(std::uint64_t value, int width) {
-    std::u16string text(width, u'0');
-    for (int i = width - 1; i >= 0; --i, value /= 10) text[i] = char16_t(u'0' + value % 10);
-    return text;
-}
-
-std::u16string Decimal(std::uint64_t value) {
-    std::u16string text;
-    do {
-        text.insert(text.begin(), char16_t(u'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return text;
-}
 
 class BundledDifferential : public ::testing::Test {
 protected:

@@ -7,9 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "commands.h"
 #include "data_set_tables.h"
 #include "diagnostics.h"
 #include "source_compiler.h"
@@ -77,6 +81,26 @@ inline std::map<std::string, std::string> FolderContents(const fs::path& folder)
         contents[entry.path().filename().string()] = ReadText(entry.path());
     return contents;
 }
+
+// A source folder and the output a build writes beside it, in a temporary
+// folder of their own.
+class BuildOutputTest : public ::testing::Test {
+protected:
+    fs::path Src() const { return temp.Path / "src"; }
+    fs::path Out() const { return temp.Path / "out"; }
+    int Build() { return RunBuild(Src().string(), Out().string(), err); }
+    // The names in the temporary folder, sorted: the source, the output and
+    // whatever else a build left beside them.
+    std::vector<std::string> Beside() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(temp.Path)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempFolder temp;
+    std::ostringstream err;
+};
 
 }  // namespace whereabouts::datatool::testing
 

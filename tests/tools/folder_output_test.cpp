@@ -9,7 +9,7 @@
 namespace whereabouts::datatool::testing {
 namespace {
 
-class FolderOutput : public ::testing::Test {
+class FolderOutput : public BuildOutputTest {
 protected:
     void SetUp() override {
         fs::create_directories(Src());
@@ -18,18 +18,6 @@ protected:
         WriteText(Src() / "callingcodes.tsv", "1\t美国\n");
     }
     void Write(const std::string& mobile) { WriteText(Src() / "mobile.tsv", mobile); }
-    fs::path Src() const { return temp.Path / "src"; }
-    fs::path Out() const { return temp.Path / "out"; }
-    int Build() { return RunBuild(Src().string(), Out().string(), err); }
-    std::vector<std::string> Beside() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(temp.Path)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    TempFolder temp;
-    std::ostringstream err;
 };
 
 TEST_F(FolderOutput, FailedBuildLeavesAnExistingOutputUntouched) {

@@ -20,7 +20,7 @@ extern char** environ;
 namespace whereabouts::datatool::testing {
 namespace {
 
-class InterruptedWrite : public ::testing::Test {
+class InterruptedWrite : public BuildOutputTest {
 protected:
     void SetUp() override {
         fs::create_directories(Src());
@@ -32,18 +32,6 @@ protected:
         WriteText(Src() / "areacodes.tsv", "010\t北京市\t北京市\n");
         WriteText(Src() / "callingcodes.tsv", "1\t美国\n");
     }
-    fs::path Src() const { return temp.Path / "src"; }
-    fs::path Out() const { return temp.Path / "out"; }
-    int Build() { return RunBuild(Src().string(), Out().string(), err); }
-    std::vector<std::string> Beside() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(temp.Path)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    TempFolder temp;
-    std::ostringstream err;
 };
 
 // Runs a build, sends it signal after delay (none when negative), and gives
