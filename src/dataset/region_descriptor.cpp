@@ -1,9 +1,7 @@
 #include "dataset/region_descriptor.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "dataset/load_table_region.h"
 #include "dataset/plan_data_set.h"
@@ -77,16 +75,16 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize) {
 
 std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMilliseconds,
                                  platform::Section* section) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+    const std::uint64_t deadline =
+        platform::MonotonicMilliseconds() + static_cast<std::uint64_t>(waitMilliseconds);
     std::uint32_t state = LoadState(descriptor);
-    while (state == RegionLoading && std::chrono::steady_clock::now() < deadline) {
+    while (state == RegionLoading && platform::MonotonicMilliseconds() <= deadline) {
         if (section != nullptr && !platform::SectionLoaderAlive(section)) {
             // The loader publishes its state before it lets go, so a state
             // read after that is final.
             return LoadState(descriptor);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        platform::SleepMilliseconds(2);
         state = LoadState(descriptor);
     }
     return state;

@@ -13,10 +13,9 @@
 #include <cstdlib>
 #include <cerrno>
 #include <cstdio>
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <new>
-#include <thread>
 
 #include "platform/platform.h"
 #include "platform/unix_section_paths.h"
@@ -40,10 +39,29 @@ bool FromUtf8(const char* text, char16_t* out, std::size_t room) {
     return text::Utf8ToUtf16(text, out, room, text::IllFormed::Escape);
 }
 
+// nanosleep, going on after signals for the time that is left.
+void SleepMicroseconds(long microseconds) {
+    if (microseconds <= 0) return;
+    timespec left{static_cast<time_t>(microseconds / 1000000), (microseconds % 1000000) * 1000};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
 // Room for a UTF-8 path converted from MaxPathUnits UTF-16 units.
 constexpr std::size_t Utf8PathBytes = MaxPathUnits * 3 + 1;
 
 }  // namespace
+
+void SleepMilliseconds(int milliseconds) {
+    if (milliseconds > 0) SleepMicroseconds(static_cast<long>(milliseconds) * 1000);
+}
+
+std::uint64_t MonotonicMilliseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
 
 FileHandle OpenFileForReading(const char16_t* path) {
     char utf8[Utf8PathBytes];
@@ -257,14 +275,13 @@ bool TryLock(int fd, int operation) {
 // passed; a blocking flock would wait for as long as a stopped holder stays
 // stopped.
 bool LockWithinBound(int fd, int operation) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(SectionLockWaitMilliseconds);
-    auto pause = std::chrono::microseconds(200);
+    const std::uint64_t deadline = MonotonicMilliseconds() + SectionLockWaitMilliseconds;
+    long pauseMicroseconds = 200;
     for (;;) {
         if (TryLock(fd, operation)) return true;
-        if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(pause);
-        if (pause < std::chrono::milliseconds(5)) pause *= 2;
+        if (errno != EWOULDBLOCK || MonotonicMilliseconds() > deadline) return false;
+        SleepMicroseconds(pauseMicroseconds);
+        if (pauseMicroseconds < 5000) pauseMicroseconds *= 2;
     }
 }
 

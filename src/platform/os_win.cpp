@@ -49,6 +49,12 @@ bool MatchesPattern(const char16_t* name, const char16_t* head, const char16_t* 
 
 }  // namespace
 
+void SleepMilliseconds(int milliseconds) {
+    if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+std::uint64_t MonotonicMilliseconds() { return ::GetTickCount64(); }
+
 FileHandle OpenFileForReading(const char16_t* path) {
     HANDLE file = ::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);

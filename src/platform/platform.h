@@ -15,6 +15,16 @@ constexpr int MaxPathUnits = 260;
 // The separator between folders in a path ('/' or '\').
 extern const char16_t PathSeparator;
 
+// ---- Time --------------------------------------------------------------
+
+// Waits at least the given milliseconds (none for 0 or less).
+void SleepMilliseconds(int milliseconds);
+
+// Whole milliseconds since an arbitrary fixed point; never goes back, also
+// when the wall clock is set. A wait of at least n milliseconds ends when the
+// value has grown by more than n, as the first millisecond may be a part.
+std::uint64_t MonotonicMilliseconds();
+
 // ---- Files -------------------------------------------------------------
 
 using FileHandle = std::intptr_t;
