@@ -187,7 +187,9 @@ int OpenDataSet() {
     for (int reading = 1;; ++reading) {
         if (!BeginDataReading(deadline)) return 0;
         print = ReadingDataFingerprint();
-        if (DataReadingUnchanged() || reading == MaxFolderReadings) break;
+        if (DataReadingUnchanged()) break;
+        // Still changing: no answers rather than answers from two folders.
+        if (reading == MaxFolderReadings) return 0;
         EndDataReading();
     }
     Identity.Fingerprinted = true;
