@@ -40,8 +40,9 @@ bool FromUtf8(const char* text, char16_t* out, std::size_t room) {
     return text::Utf8ToUtf16(text, out, room, text::IllFormed::Escape);
 }
 
-// Room for a UTF-8 path converted from MaxPathUnits UTF-16 units.
-constexpr std::size_t Utf8PathBytes = MaxPathUnits * 3 + 1;
+// Room for a UTF-8 path: the system opens none longer than PATH_MAX bytes
+// with its NUL, so a longer conversion fails here as it would there.
+constexpr std::size_t Utf8PathBytes = PATH_MAX;
 
 }  // namespace
 

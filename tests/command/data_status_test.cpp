@@ -151,6 +151,28 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
     }
 }
 
+// Linux paths are not cut at the Windows limit of 260 units: a host deep
+// in folders finds the data set beside it and answers.
+TEST(DataStatus, AHostInAFolderPastTheWindowsLimitAnswers) {
+    HostFolder host;
+    fs::path deep = fs::path(host.Program()).parent_path();
+    while (deep.string().size() < 300) deep /= "a-folder-of-forty-bytes-of-name-0123456";
+    fs::create_directories(deep);
+    fs::copy_file(host.Program(), deep / "whereabouts");
+    const std::string program = (deep / "whereabouts").string();
+    host.WriteData();
+    fs::rename(host.Data(), deep / "TelCodeData");
+
+    const CommandRun answer = RunCommand(program, {"13812345678"}, "");
+    EXPECT_EQ(answer.Status, 0) << answer.Err;
+    EXPECT_EQ(answer.Out, "13812345678\t广东省，深圳市\n");
+    const CommandRun status = RunCommand(program, {"--data-status"}, "");
+    EXPECT_EQ(status.Status, 0) << status.Out;
+    EXPECT_NE(status.Out.find("base folder:   " + (deep / "TelCodeData").string() + "/ (beside the host; exists)"),
+              std::string::npos)
+        << status.Out;
+}
+
 TEST(DataStatus, TheCommandSaysOnceWhenItHasNoDataSetAndKeepsItsExitStatus) {
     HostFolder without;
     const CommandRun missing = RunCommand(without.Program(), {"13812345678"}, "075512345678\n020123\n");

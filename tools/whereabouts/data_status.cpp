@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,6 +83,15 @@ HostFolder FindHostFolder() {
     std::u16string wide(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(end));
     host.Text = Utf8(wide.c_str());
     host.Units = end;
+    host.PastLimit = true;
+#else
+    std::error_code failed;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed) return host;
+    host.Text = exe.parent_path().string();
+    std::u16string wide;
+    text::Utf8ToUtf16(host.Text, wide, text::IllFormed::Replace);
+    host.Units = wide.size();
     host.PastLimit = true;
 #endif
     return host;
