@@ -97,6 +97,15 @@ HostFolder FindHostFolder() {
     return host;
 }
 
+bool FolderExists(const char16_t* path) {
+#ifdef _WIN32
+    const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+#else
+    return platform::FolderExists(path);
+#endif
+}
+
 struct FixedTable {
     int Index;  // DataFileIndex of the base copy
     std::uint32_t RecordBytes;
@@ -239,13 +248,15 @@ Findings ExamineFolders() {
     f.Host = FindHostFolder();
     FillBaseDataDirFromExecutable();
     f.BesideHost = Utf8(BaseDataDir);
+    // A host folder that fits, but not with TelCodeData after it.
+    if (f.BesideHost.empty() && !f.Host.Text.empty()) f.Host.PastLimit = true;
 #ifndef _WIN32
     FillBaseDataDirFor(LibraryCode());
 #endif
     f.Base = Utf8(BaseDataDir);
     f.BaseIsInstalled = f.Base != f.BesideHost;
-    f.BaseExists = BaseDataDir[0] != 0 && platform::FolderExists(BaseDataDir);
-    f.UpdateExists = platform::FolderExists(UpdateDataDir);
+    f.BaseExists = BaseDataDir[0] != 0 && FolderExists(BaseDataDir);
+    f.UpdateExists = FolderExists(UpdateDataDir);
 
     const std::uint32_t planned = PlanDataSet();
     for (int i = 0; i < QueryWhereabouts.HandSetDirectoryCount; ++i)
@@ -268,11 +279,14 @@ Findings ExamineFolders() {
             f.Problem = "answers only in the process that loads the shared region: the base folder has no " +
                         FileName(t.Index) + ", which every process that attaches to the region needs";
     if (!f.BaseExists && (f.Problem.empty() || f.Problem.rfind("no answers: a required file", 0) == 0)) {
-        if (f.Host.PastLimit)
-            f.Problem = "no answers: no data folder: the host folder " + f.Host.Text + " is " +
-                        std::to_string(f.Host.Units) + " units long, past the limit of " +
-                        std::to_string(platform::MaxPathUnits - 1) + " units for a data folder beside it";
-        else
+        if (f.Host.PastLimit) {
+            const std::string separator = Utf8(std::u16string(1, platform::PathSeparator).c_str());
+            f.Problem = "no answers: no data folder: the folder beside the host, " + f.Host.Text + separator +
+                        "TelCodeData" + separator + ", is longer than the " +
+                        std::to_string(platform::MaxPathUnits - 1) +
+                        " units the library takes for a path (the host folder is " +
+                        std::to_string(f.Host.Units) + " units long)";
+        } else
             f.Problem = "no answers: no data folder: " +
                         (f.BesideHost.empty() ? std::string("the folder beside the host cannot be had")
                                               : f.BesideHost + " does not exist") +
@@ -369,11 +383,9 @@ void PrintRegion(std::FILE* out) {
 int PrintDataStatus(std::FILE* out) {
     Findings f = ExamineFolders();
     ExamineFiles(f);
-    std::fprintf(out, "host folder:   %s%s\n", f.Host.Text.c_str(),
-                 f.Host.PastLimit ? (" (" + std::to_string(f.Host.Units) + " units: past the limit of " +
-                                     std::to_string(platform::MaxPathUnits - 1) + ")")
-                                        .c_str()
-                                  : "");
+    const std::string limit = " (" + std::to_string(f.Host.Units) + " units: with TelCodeData past the limit of " +
+                              std::to_string(platform::MaxPathUnits - 1) + " units for a path)";
+    std::fprintf(out, "host folder:   %s%s\n", f.Host.Text.c_str(), f.Host.PastLimit ? limit.c_str() : "");
     std::fprintf(out, "base folder:   %s (%s%s)\n", f.Base.empty() ? "none" : f.Base.c_str(),
                  f.BaseIsInstalled ? "installed with the library, as the host folder has no TelCodeData; "
                                    : "beside the host; ",
