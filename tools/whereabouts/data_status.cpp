@@ -420,13 +420,9 @@ int PrintDataStatus(std::FILE* out) {
 }
 
 void WarnWhenNoDataSet(std::FILE* err) {
-#ifdef _WIN32
-    (void)err;
-#else
     const Findings f = ExamineFolders();
     if (!f.Problem.empty())
         std::fprintf(err, "whereabouts: %s (see 'whereabouts --data-status')\n", f.Problem.c_str());
-#endif
 }
 
 }  // namespace whereabouts::command
