@@ -1,7 +1,7 @@
 # whereabouts-data.exe and whereabouts.exe --data-status on the bundled data
 # set, run from the test drive (the current folder), whose
 # \SystemData\TelCodeDataUpd\ is the update folder of the DLL:
-#   check the bundled set; the status before; an update written into the
+#   check the bundled set; dump it and build it again; the status before; an update written into the
 #   update folder; the DLL answering from it; the status after; and a host
 #   folder past the 260-unit limit named as such.
 # -DRUN=launcher -DBIN=build bin folder -DHOST=legacy host -DDRIVE=test drive
@@ -39,6 +39,18 @@ endfunction()
 # The bundled data set is sound, as the data tool reads it on Windows.
 run(0 ${BIN}/whereabouts-data.exe check ${data})
 expect("TelCodeData: no problems\n")
+
+# dump and build: the bundled set written back as source and built again
+# gives the same tables.
+run(0 ${BIN}/whereabouts-data.exe dump ${data} "data-tool-test\\源")
+run(0 ${BIN}/whereabouts-data.exe build "data-tool-test\\源" "data-tool-test\\数据")
+foreach(table AllFileInfo CityCode CountryCode CountryName ProvinceAndCity CompanyAndCard HandSetCode_13)
+  file(SHA256 ${BIN}/TelCodeData/${table}.dat bundled)
+  file(SHA256 ${DRIVE}/data-tool-test/数据/${table}.dat rebuilt)
+  if(NOT bundled STREQUAL rebuilt)
+    message(FATAL_ERROR "${table}.dat differs after dump and build")
+  endif()
+endforeach()
 
 # Before the update: no update folder, no 19x answer.
 run(0 ${BIN}/whereabouts.exe --data-status)
