@@ -241,6 +241,17 @@ struct Findings {
     std::vector<std::string> Warnings;  // what the check warns of
 };
 
+// Leaves the query object unplanned again, so that the command's own
+// opening of the data set (for the parts of an answer) plans afresh rather
+// than on top of this plan.
+void ForgetPlan() {
+    CQueryWhereabouts& q = QueryWhereabouts;
+    for (auto& entry : q.HandSetDirectory) entry = HandSetDirectoryEntry{0, 0};
+    q.HandSetDirectoryCount = 0;
+    q.CountryCodeSize = q.CountryNameSize = q.CityCodeSize = q.ProvinceAndCitySize = 0;
+    q.HandSetCodeSize = q.AllFileInfoSize = q.CompanyAndCardSize = 0;
+}
+
 // The folders, the plan and what keeps the library from any answer: no
 // data folder, a required file missing. Reads no table.
 Findings ExamineFolders() {
@@ -262,6 +273,7 @@ Findings ExamineFolders() {
     for (int i = 0; i < QueryWhereabouts.HandSetDirectoryCount; ++i)
         f.Prefixes.push_back(QueryWhereabouts.HandSetDirectory[i].Prefix);
     std::sort(f.Prefixes.begin(), f.Prefixes.end());
+    ForgetPlan();
 
     std::uint32_t size = 0;
     for (const FixedTable& t : FixedTables) {
