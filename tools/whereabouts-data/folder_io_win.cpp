@@ -79,17 +79,21 @@ private:
     HANDLE h_;
 };
 
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error,
+               bool streamAllowed = false) {
     // A folder of that name does not open without FILE_FLAG_BACKUP_SEMANTICS;
-    // only a file on disk is read.
-    Handle file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    // only a file on disk is read, or, where a stream is allowed, a pipe,
+    // read to its end.
+    Handle file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         error = SystemError("cannot read", path);
         return false;
     }
-    LARGE_INTEGER size;
-    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size)) {
+    LARGE_INTEGER size{};
+    const DWORD type = GetFileType(file.get());
+    const bool stream = streamAllowed && type == FILE_TYPE_PIPE;
+    if (!stream && (type != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &size))) {
         error = path + ": cannot read: not a regular file";
         return false;
     }
@@ -102,6 +106,7 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::s
     for (;;) {
         DWORD n = 0;
         if (!ReadFile(file.get(), chunk, sizeof chunk, &n, nullptr)) {
+            if (stream && GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer's end
             error = SystemError("cannot read", path);
             return false;
         }
