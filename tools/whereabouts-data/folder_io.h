@@ -10,9 +10,16 @@ namespace whereabouts::datatool {
 // The whole text of a file. False with a message ("path: cannot read: ...").
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
 
+// The whole of an input file that may also be a pipe or FIFO (as the shell's
+// "<(command)" gives), read to its end. False with a message.
+bool ReadInputFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+// Whether path names a pipe or FIFO, which no output can replace.
+bool IsStream(const std::string& path);
+
 // The data files of a folder: the six fixed tables and every name of the
-// form HandSetCode_*.dat, as the library's listing finds them. Other names
-// are left out. False with a message when the folder cannot be read.
+// form HandSetCode_*.dat, as the library's listing finds them, and the
+// folder's information file DataSetInfo.txt when present. Other names are
+// left out. False with a message when the folder cannot be read.
 bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error);
 
 // False with a message when writing the folder out would replace the input
@@ -35,5 +42,9 @@ enum class FolderKind { DataSet, Source };
 // False with a message; out is then unchanged and nothing is left behind.
 bool WriteFolderAtomically(const std::string& out, const DataSetFiles& files, FolderKind kind,
                            std::string& error);
+
+// Writes one file in the same way: a new file beside out, flushed, then
+// renamed into place. An existing out that is not a regular file is refused.
+bool WriteFileAtomically(const std::string& out, const std::vector<std::uint8_t>& bytes, std::string& error);
 
 }  // namespace whereabouts::datatool
