@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <algorithm>
 #include <functional>
 #include <regex>
@@ -28,9 +29,14 @@ public:
         folder_ = name;
         fs::copy_file(WHEREABOUTS_COMMAND, Program());
     }
-    ~HostFolder() { fs::remove_all(folder_); }
+    ~HostFolder() {
+        fs::remove_all(folder_);
+        fs::remove_all(Update());
+    }
     std::string Program() const { return (folder_ / "whereabouts").string(); }
     fs::path Data() const { return folder_ / "TelCodeData"; }
+    // The update folder of the testing library, emptied when the host goes.
+    static fs::path Update() { return WHEREABOUTS_TESTING_UPDATE_DIR; }
 
     void WriteData(const std::function<void(FixtureDataSet&)>& change = nullptr) const {
         fs::create_directory(Data());
@@ -86,14 +92,16 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
              fs::resize_file(h.Data() / "HandSetCode_15.dat", 12);
          },
          1, {"  base    HandSetCode_15.dat          12 bytes       1 records\n"},
-         "verdict: answers missing or wrong: mobile numbers 15x: HandSetCode_15.dat: 12 bytes, not a whole "
-         "number of 8-byte records"},
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_15.dat: 12 bytes, not a "
+         "whole number of 8-byte records"},
         // The library counts area codes and calling codes in 16 bits: the
         // count of 65,536 bytes of area codes wraps to 0.
         {"area codes whose count wraps",
          [](const HostFolder& h) { h.WriteData([](FixtureDataSet& d) { ManyAreaCodes(d, 16384); }); }, 1,
          {"  base    CityCode.dat             65536 bytes   16384 records\n"},
-         "verdict: answers missing or wrong: landline numbers: CityCode.dat: ", "02012345678"},
+         "verdict: answers missing or wrong: landline numbers: @/TelCodeData/CityCode.dat: 65536 bytes, more than "
+         "65535: its 16-bit record count wraps to 0",
+         "02012345678"},
         {"calling codes whose count wraps",
          [](const HostFolder& h) {
              h.WriteData([](FixtureDataSet& d) {
@@ -102,7 +110,9 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
              });
          },
          1, {"  base    CountryCode.dat          65544 bytes    8193 records\n"},
-         "verdict: answers missing or wrong: international numbers: CountryCode.dat: ", "+2001234567"},
+         "verdict: answers missing or wrong: international numbers: @/TelCodeData/CountryCode.dat: 65544 bytes, "
+         "more than 65535: its 16-bit record count wraps to 1",
+         "+2001234567"},
         // The directory of handset tables holds 20; the library lists the
         // base folder in name order and takes the first 20.
         {"more handset files than the directory holds",
@@ -115,8 +125,24 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
          1,
          {"  base    HandSetCode_30.dat           8 bytes       1 records  (not used: beyond the 20 handset "
           "tables the library takes)\n"},
-         "verdict: answers missing or wrong: mobile numbers 30x: base HandSetCode_30.dat is beyond the 20 "
-         "handset tables the library takes"},
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_*.dat: 21 handset files, "
+         "more than 20: the library never loads HandSetCode_30.dat"},
+        // An update folder bound to another base: the library takes the
+        // base alone, and the report says so with the remedy.
+        {"an update folder made for another base",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::create_directories(HostFolder::Update());
+             fs::copy_file(h.Data() / "HandSetCode_15.dat", HostFolder::Update() / "HandSetCode_19.dat");
+             std::ofstream(HostFolder::Update() / "DataSetInfo.txt")
+                 << "made-for-base=0123456789abcdef0123456789abcdef\n";
+         },
+         1,
+         {"(exists; made for another base, so not used)\n",
+          "  update  HandSetCode_19.dat           8 bytes       1 records  (not used: the update folder was made "
+          "for another base)\n"},
+         "verdict: answers missing or wrong: mobile numbers: " + HostFolder::Update().parent_path().string() +
+             ": made for another base (0123456789abcdef0123456789abcdef, not @/TelCodeData's "},
         // A name the listing finds but that does not open as a file.
         {"an unreadable handset file",
          [](const HostFolder& h) {
@@ -125,7 +151,7 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
              fs::create_directory(h.Data() / "HandSetCode_15.dat");
          },
          1, {"  base    HandSetCode_15.dat           0 bytes       0 records  (not used: cannot be read)\n"},
-         "verdict: answers missing or wrong: mobile numbers 15x: base HandSetCode_15.dat cannot be read",
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_15.dat: cannot be read",
          "15012345678"},
     };
     for (const StatusCase& c : cases) {
