@@ -69,6 +69,9 @@ protected:
     void SetUp() override {
         RemoveSectionFiles(MapDataName);
         RemoveSectionFiles(UpdFlagName);
+#ifndef _WIN32
+        RemoveDataSetSectionFiles(MapDataName);
+#endif
         std::error_code ignored;
         fs::remove_all(UpdateFolder, ignored);
         fs::create_directories(UpdateFolder);
@@ -77,6 +80,11 @@ protected:
         EXPECT_FALSE(SectionHeld(MapDataName)) << "every holder has gone";
         RemoveSectionFiles(MapDataName);
         RemoveSectionFiles(UpdFlagName);
+#ifndef _WIN32
+        EXPECT_EQ(DataSetSectionObjects(MapDataName), std::vector<std::string>{})
+            << "every holder of a data set's own region has gone";
+        RemoveDataSetSectionFiles(MapDataName);
+#endif
         std::error_code ignored;
         fs::remove_all(UpdateFolder, ignored);
     }
@@ -122,32 +130,34 @@ TEST_F(SharedRegionTest, CreatorAndAttachedAnswerAlikeAndOnlyTheCreatorResetsThe
     EXPECT_EQ(flag.Value(), 0u);
 }
 
-TEST_F(SharedRegionTest, AnAttachedProcessUsesTheCreatorsLayoutNotItsOwnPlan) {
+// The files change while a region is held: a new process answers from its
+// own files at once, in a region of that data set's own, which the next
+// process of the same files shares; the old holder keeps the old answers.
+TEST_F(SharedRegionTest, AProcessWhoseFilesChangedAnswersFromThemAndSharesThem) {
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     auto creator = app.Start(Numbers(FixtureAnswers), true);
     ASSERT_EQ(Collect(*creator, true).Answers, AnswerLines(FixtureAnswers));
 
-    // The files change after the region was built: a second process plans
-    // other sizes, but answers from the region as its creator loaded it.
-    WriteFile(UpdateFolder / HandSetFile(13),
-              BytesOf(std::vector{HandSet(90000, 0, 1), HandSet(80000, 0, 2), HandSet(11111, 1, 0),
-                                  HandSet(22222, 1, 0)}));
-    fs::remove(UpdateFolder / HandSetFile(18));
-    WriteFile(app.Data() / HandSetFile(16), BytesOf(std::vector{HandSet(1, 1, 0)}));
-    auto attached = app.Start(Numbers(FixtureAnswers), false);
-    const Outcome outcome = Collect(*attached, false);
-    EXPECT_EQ(outcome.Role, "role attached");
-    EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+    WriteChangedHandSetTables(app.Data(), UpdateFolder);
+    const std::vector<Expected>& changed = ChangedAnswers;
+    auto first = app.Start(Numbers(changed), true);
+    const Outcome own = Collect(*first, true);
+    EXPECT_EQ(own.Role, "role set-creator");
+    EXPECT_EQ(own.Answers, AnswerLines(changed));
+    auto second = app.Start(Numbers(changed), false);
+    const Outcome shared = Collect(*second, false);
+    EXPECT_EQ(shared.Role, "role set-attached");
+    EXPECT_EQ(shared.Answers, AnswerLines(changed));
 
-    // Once the last holder has gone, a new region follows the files.
-    creator->CloseInput();
-    EXPECT_EQ(creator->Wait(), 0);
-    auto fresh = app.Start({"13111111111", "16000011111", "18000011111"}, false);
-    const Outcome rebuilt = Collect(*fresh, false);
-    EXPECT_EQ(rebuilt.Role, "role creator");
-    EXPECT_EQ(rebuilt.Answers,
-              AnswerLines({{"13111111111", "北京"}, {"16000011111", "北京"}, {"18000011111", ""}}));
+    std::string line;
+    creator->WriteLine("18000011111");
+    ASSERT_TRUE(creator->ReadLine(&line));
+    EXPECT_EQ(line, "18000011111\t0\t广东，佛山") << "the first region is as it was";
+    for (auto* host : {creator.get(), first.get()}) {
+        host->CloseInput();
+        EXPECT_EQ(host->Wait(), 0);
+    }
 }
 
 TEST_F(SharedRegionTest, AttachedProcessesOutliveTheCreatorAndANewRegionFollowsChangedFiles) {
@@ -217,9 +227,11 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
         EXPECT_EQ(outcome.Exit, 0);
     }
 #ifdef _WIN32
-    // A named mapping cannot be replaced while the waiters hold it: each
-    // waiter that sees the creator gone loads a region of its own.
-    EXPECT_EQ(roles.count("role private"), 3u);
+    // A named mapping cannot be replaced while the waiters hold it: the
+    // waiters that see the creator gone share a region under their data
+    // set's own name.
+    EXPECT_EQ(roles.count("role set-creator"), 1u);
+    EXPECT_EQ(roles.count("role set-attached"), 2u);
 #else
     // The first to see the creator gone loads a new region; the others
     // attach to that one.
@@ -254,10 +266,10 @@ TEST_F(SharedRegionTest, AFailedLoadIsNotWaitedForByAProcessThatAttachedMeanwhil
     EXPECT_EQ(failed.Role, "role none");
     EXPECT_EQ(failed.Answers, AnswerLines({{"13812345678", ""}}));
     const Outcome outcome = Collect(*attacher, false);
-    EXPECT_EQ(outcome.Role, "role private");
+    EXPECT_EQ(outcome.Role, "role set-creator");
     EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4500ms)
-        << "a failed region is given up at once, not after the wait";
+        << "another data set's region is given up at once, not after the wait";
 }
 
 TEST_F(SharedRegionTest, ManyProcessesStartingAtOnceAllAnswerFromOneRegion) {
@@ -312,9 +324,9 @@ TEST_F(SharedRegionTest, WithoutAPlanThereIsNoSectionAndNoAnswer) {
 }
 
 // A region whose creator failed, or whose descriptor does not check out, is
-// closed again and this process loads one of its own. Opening once more
-// changes nothing.
-TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
+// closed again and this process loads the region of its data set under that
+// data set's own name. Opening once more changes nothing.
+TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForOneUnderTheDataSetsOwnName) {
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     const std::u16string base = FolderText(app.Data());
@@ -344,7 +356,9 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
         d->State = c.State;
 
         ASSERT_EQ(OpenDataSet(), 1);
-        EXPECT_EQ(CurrentDataSetRole(), DataSetRole::Private);
+        EXPECT_EQ(CurrentDataSetRole(), DataSetRole::Creator);
+        EXPECT_FALSE(CurrentDataSetIdentity().OnPrimarySection);
+        EXPECT_EQ(CurrentDataSetIdentity().Primary, PrimaryRegion::Unusable);
         const void* privateView = QueryWhereabouts.ViewBase;
         EXPECT_NE(privateView, view);
         EXPECT_EQ(OpenDataSet(), 1);
