@@ -142,7 +142,8 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
           "  update  HandSetCode_19.dat           8 bytes       1 records  (not used: the update folder was made "
           "for another base)\n"},
          "verdict: answers missing or wrong: mobile numbers: " + HostFolder::Update().parent_path().string() +
-             ": made for another base (0123456789abcdef0123456789abcdef, not @/TelCodeData's "},
+             ": made for another base (0123456789abcdef0123456789abcdef, not @/TelCodeData's ",
+         "19000001234"},
         // A name the listing finds but that does not open as a file.
         {"an unreadable handset file",
          [](const HostFolder& h) {
@@ -175,6 +176,50 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
             EXPECT_EQ(answer.Out, c.Number + "\t\n") << answer.Err;
         }
     }
+}
+
+// While a host of one data set holds the region under the primary name, the
+// report of a host with other data says so and names the region of its own
+// data set, and one with an identical copy in another folder shares the
+// primary region.
+TEST(DataStatus, TellsWhetherTheSharedRegionHoldsThisProgramsData) {
+    HostFolder holder, other, same;
+    holder.WriteData();
+    same.WriteData();
+    other.WriteData([](FixtureDataSet& d) { d.Blocks[1].City = 0; });  // 13812345678 in 广州市
+    const std::string answered = fs::path(holder.Program()).parent_path() / "answered";
+    CommandRun otherStatus, otherAnswer, sameStatus;
+    RunCommand(
+        holder.Program(), {}, "",
+        [&](int fd) {
+            // The holder has its region once it has answered.
+            const std::string number = "13812345678\n";
+            ASSERT_EQ(write(fd, number.data(), number.size()), static_cast<ssize_t>(number.size()));
+            auto written = [&] {
+                std::error_code missing;  // until the child has opened it
+                const auto size = fs::file_size(answered, missing);
+                return missing ? 0 : size;
+            };
+            for (int i = 0; i < 1000 && written() == 0; ++i) usleep(10000);
+            ASSERT_GT(written(), 0u);
+            otherStatus = RunCommand(other.Program(), {"--data-status"}, "");
+            otherAnswer = RunCommand(other.Program(), {"13812345678"}, "");
+            sameStatus = RunCommand(same.Program(), {"--data-status"}, "");
+        },
+        answered);
+    EXPECT_EQ(otherStatus.Status, 0) << otherStatus.Out;
+    EXPECT_TRUE(std::regex_search(otherStatus.Out, std::regex("\nshared region: \\S+ holds other data than the "
+                                                              "files above \\(held by 1 other process\\)")))
+        << otherStatus.Out;
+    EXPECT_TRUE(std::regex_search(otherStatus.Out,
+                                  std::regex("\nthis program:  answers from \\S+\\.[0-9a-f]{32} \\(held by 0 other")))
+        << otherStatus.Out;
+    EXPECT_EQ(otherAnswer.Out, "13812345678\t广东省，广州市\n");
+    EXPECT_EQ(sameStatus.Status, 0) << sameStatus.Out;
+    EXPECT_TRUE(std::regex_search(sameStatus.Out, std::regex("\nshared region: (\\S+) holds the data of the files "
+                                                             "above \\(held by 1 other process\\)\nthis program:  "
+                                                             "answers from \\1\n")))
+        << sameStatus.Out;
 }
 
 // Linux paths are not cut at the Windows limit of 260 units: a host deep

@@ -397,23 +397,69 @@ void ExamineFiles(Findings& f) {
                         (f.UpdateSetAside ? "made for another base" : "made for this base");
 }
 
-void PrintRegion(std::FILE* out) {
+// " (held by N other processes)" where the platform can tell, else "".
+std::string OtherHolders(const char16_t* name) {
 #ifdef _WIN32
-    (void)out;
+    (void)name;
+    return "";
 #else
     bool self = false;
-    const int holders = platform::SectionHolders(MapDataSectionName, &self);
+    const int holders = platform::SectionHolders(name, &self);
+    if (holders < 0) return "";
     const int others = holders - (self ? 1 : 0);
-    if (holders < 0)
-        std::fprintf(out, "shared region: cannot be told\n");
-    else if (others > 0)
-        std::fprintf(out,
-                     "shared region: held by %d other process%s; new processes answer from it, not from "
-                     "the files above, until its last holder ends\n",
-                     others, others == 1 ? "" : "es");
-    else
-        std::fprintf(out, "shared region: held by no other process; a new process reads the files above\n");
+    return " (held by " + std::to_string(others) + " other process" + (others == 1 ? "" : "es") + ")";
 #endif
+}
+
+// Opens the data set as the library does in a process here, and tells
+// which region the region under the primary name is and which one this
+// program answers from. Says why there is no region at all, if so.
+void PrintRegion(std::FILE* out, Findings& f) {
+    OpenDataSet();
+    const DataSetIdentity& identity = CurrentDataSetIdentity();
+    const std::string primary = Utf8(MapDataSectionName);
+    if (identity.Fingerprinted) {
+        char data[33], base[33];
+        FingerprintText(identity.Data, data);
+        FingerprintText(identity.Base, base);
+        std::fprintf(out, "data set:      fingerprint %s%s\n", data,
+                     identity.Data == identity.Base ? " (the base folder alone)" : "");
+    }
+    switch (identity.Primary) {
+    case PrimaryRegion::Absent:
+    case PrimaryRegion::SameData:
+        std::fprintf(out, "shared region: %s holds the data of the files above%s\n", primary.c_str(),
+                     OtherHolders(MapDataSectionName).c_str());
+        break;
+    case PrimaryRegion::OtherData:
+        std::fprintf(out,
+                     "shared region: %s holds other data than the files above%s; processes with these files "
+                     "share a region of their own\n",
+                     primary.c_str(), OtherHolders(MapDataSectionName).c_str());
+        break;
+    case PrimaryRegion::Unusable:
+        std::fprintf(out, "shared region: %s cannot be used (failed, unfinished in time or not to be trusted)%s\n",
+                     primary.c_str(), OtherHolders(MapDataSectionName).c_str());
+        break;
+    case PrimaryRegion::NotSeen:
+        std::fprintf(out, "shared region: not looked at, as the data set cannot be opened\n");
+        break;
+    }
+    switch (identity.Role) {
+    case DataSetRole::Creator:
+    case DataSetRole::Attached:
+        std::fprintf(out, "this program:  answers from %s%s\n", Utf8(identity.SectionName).c_str(),
+                     identity.OnPrimarySection ? "" : OtherHolders(identity.SectionName).c_str());
+        break;
+    case DataSetRole::Private:
+        std::fprintf(out, "this program:  answers from a private copy of the tables, in memory of its own\n");
+        break;
+    case DataSetRole::NoRegion:
+        std::fprintf(out, "this program:  has no region\n");
+        if (f.Problem.empty() && f.Lost.empty() && f.Problems.empty())
+            f.Problem = "no answers: the data set cannot be opened";
+        break;
+    }
 }
 
 }  // namespace
@@ -449,7 +495,7 @@ int PrintDataStatus(std::FILE* out) {
         for (const std::string& problem : f.Problems) std::fprintf(out, "problem: %s\n", problem.c_str());
         for (const std::string& warning : f.Warnings) std::fprintf(out, "%s\n", warning.c_str());
     }
-    PrintRegion(out);
+    PrintRegion(out, f);
     const std::size_t more = f.Lost.size() + f.Problems.size() - 1;
     if (f.Problem.empty() && !f.Lost.empty())
         f.Problem = "answers missing or wrong: " + f.Lost.front() +
