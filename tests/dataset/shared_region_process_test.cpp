@@ -463,6 +463,17 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForOneUnderTheDataSetsOwnName) {
 // nobody when this is root, else as this user.
 class UnprivilegedHosts {
 public:
+    // Whether nobody can reach what a host loads from the build tree (a
+    // tree under a private home folder is out of its reach).
+    static bool Possible() {
+        if (::geteuid() != 0) return true;
+        if (!fs::exists("/usr/bin/setpriv")) return false;
+        ChildProcess probe("/usr/bin/setpriv",
+                           {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+                            "test -r \"$0\" && test -r \"$1\" && test -x \"$1\"", TestingLibrary,
+                            UpdateFolder.string()});
+        return probe.Wait() == 0;
+    }
     explicit UnprivilegedHosts(const HostApp& app) : app_(app) {
         if (::geteuid() != 0) return;
         fs::permissions(app.Folder(), fs::perms::owner_all | fs::perms::group_read |
@@ -486,6 +497,8 @@ private:
 // it, and says so by its fingerprint: a process that can read every table
 // answers from all of them, in a region of its own data set.
 TEST_F(SharedRegionTest, ARegionWithoutATableItsCreatorCouldNotReadIsNotSharedWithCompleteOnes) {
+    if (!UnprivilegedHosts::Possible())
+        GTEST_SKIP() << "as root this needs setpriv and a build tree that the user nobody can read";
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     const UnprivilegedHosts hosts(app);
