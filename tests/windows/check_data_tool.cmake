@@ -8,6 +8,10 @@
 set(update_dir ${DRIVE}/SystemData/TelCodeDataUpd)
 file(REMOVE_RECURSE ${update_dir} ${DRIVE}/data-tool-test)
 file(MAKE_DIRECTORY ${DRIVE}/data-tool-test)
+# The host beside this build's DLL and data set, in a folder of its own.
+file(COPY ${HOST} ${BIN}/Whereabouts.dll ${BIN}/TelCodeData DESTINATION ${DRIVE}/data-tool-test/host)
+get_filename_component(host_name ${HOST} NAME)
+set(HOST ${DRIVE}/data-tool-test/host/${host_name})
 
 # The bundled data set by its Windows name (drive Z: is the root of Linux).
 string(REPLACE "/" "\\" data "Z:${BIN}/TelCodeData")
@@ -99,6 +103,19 @@ string(REGEX REPLACE "  +" " " out "${out}")
 expect(" update HandSetCode_19.dat 80 bytes 10 records\n")
 expect("handset prefixes: 13 14 15 17 18 19\n")
 expect("verdict: answers possible\n")
+
+# The same update folder named for another base: the DLL uses the base
+# alone, and the status says so.
+file(READ ${update_dir}/DataSetInfo.txt info)
+string(REGEX REPLACE "made-for-base=[0-9a-f]+" "made-for-base=0123456789abcdef0123456789abcdef" info "${info}")
+file(WRITE ${update_dir}/DataSetInfo.txt "${info}")
+run(1 ${HOST} 19900051234)
+if(NOT out STREQUAL "19900051234\t\n")
+  message(FATAL_ERROR "with an update for another base: '${out}'")
+endif()
+run(1 ${BIN}/whereabouts.exe --data-status)
+expect("update folder: \\SystemData\\TelCodeDataUpd\\ (exists; made for another base, so not used)\n")
+expect(": made for another base (0123456789abcdef0123456789abcdef, not ")
 
 # A damaged update file: the status names what is lost and exits with 1.
 file(WRITE ${update_dir}/HandSetCode_19.dat "0123456789")
