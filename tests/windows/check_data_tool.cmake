@@ -88,6 +88,14 @@ foreach(time 1 2)
   run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv"
       "T:\\SystemData\\TelCodeDataUpd")
 endforeach()
+# A temporary folder that a killed run left beside an OUT goes with the
+# next run for that OUT; one of a run that still runs would stay.
+file(MAKE_DIRECTORY ${DRIVE}/data-tool-test/.upd.tmp-99999-AbCdEf)
+file(WRITE ${DRIVE}/data-tool-test/.upd.tmp-99999-AbCdEf/HandSetCode_19.dat "")
+run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv" "data-tool-test\\upd")
+if(EXISTS ${DRIVE}/data-tool-test/.upd.tmp-99999-AbCdEf OR NOT EXISTS ${DRIVE}/data-tool-test/upd/HandSetCode_19.dat)
+  message(FATAL_ERROR "the folder a killed run left is still there, or upd was not written")
+endif()
 file(GLOB written RELATIVE ${update_dir} ${update_dir}/*)
 if(NOT written STREQUAL "DataSetInfo.txt;HandSetCode_19.dat")
   message(FATAL_ERROR "the update folder holds '${written}'")
