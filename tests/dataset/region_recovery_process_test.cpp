@@ -33,6 +33,7 @@ protected:
     void TearDown() override {
         RemoveSectionFiles(RunMapDataName());
         RemoveSectionFiles(RunUpdFlagName());
+        RemoveDataSetSectionFiles(RunMapDataName());
     }
 };
 
@@ -208,6 +209,35 @@ TEST_F(RegionRecoveryTest, ALockHeldByAStoppedProcessDelaysNobodyBeyondTheBound)
     const Outcome outcome = Collect(*next, false);
     EXPECT_EQ(outcome.Role, "role creator");
     EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
+}
+
+// One obstacle after another in one opening: a creator that dies while a
+// process waits for its load, and then a stopped process on the lock that
+// the replacement of the dead creator's region needs. Together they cost no
+// more than the one bound, not a bound each.
+TEST_F(RegionRecoveryTest, WaitsOfOneOpeningAddUpToNoMoreThanTheOneBound) {
+    HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
+    WriteSmallDataSet(app.Data());
+    TempFolder marks;
+    const fs::path mark = marks.Path() / "loading";
+    auto creator = app.Start(Numbers(SmallAnswers), false,
+                             {"WHEREABOUTS_TESTING_LOAD_STEP_MS=1000",
+                              "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string()});
+    for (int i = 0; i < 3000 && !fs::exists(mark); ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(fs::exists(mark)) << "the creator has begun its load";
+    const auto start = std::chrono::steady_clock::now();
+    auto waiter = app.Start(Numbers(SmallAnswers), false);
+    std::this_thread::sleep_for(1500ms);  // it waits for the load
+    StoppedLockHolder stopped(PathsOf(RunMapDataName()).Guard);
+    ASSERT_TRUE(stopped.Stopped());
+    creator->Kill();
+    EXPECT_EQ(creator->Wait(), 128 + SIGKILL);
+
+    const Outcome outcome = Collect(*waiter, false, 2 * (Bound + Margin));
+    EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
+    EXPECT_EQ(outcome.Role, "role set-creator");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Bound + 2500ms)
+        << "the waits of one opening share one bound";
 }
 
 TEST_F(RegionRecoveryTest, ACreatorKilledInItsLoadIsReplacedAndLaterProcessesShareTheNewRegion) {

@@ -4,6 +4,13 @@
 // GetWhereabouts.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
 #include <memory>
 #include <set>
 #include <thread>
@@ -157,6 +164,46 @@ TEST_F(SharedRegionTest, AProcessWhoseFilesChangedAnswersFromThemAndSharesThem) 
     for (auto* host : {creator.get(), first.get()}) {
         host->CloseInput();
         EXPECT_EQ(host->Wait(), 0);
+    }
+}
+
+// Hosts with data sets of their own beside them, while each other's regions
+// are held: each answers from its own data, and hosts whose folders hold
+// identical copies share one region.
+TEST_F(SharedRegionTest, HostsWithOtherDataAnswerFromTheirOwnAndIdenticalCopiesShareOneRegion) {
+    HostApp a1(TestHost, TestingLibrary), a2(TestHost, TestingLibrary);
+    HostApp b1(TestHost, TestingLibrary), b2(TestHost, TestingLibrary);
+    for (const HostApp* a : {&a1, &a2}) WriteDataSet(*a);
+    // B: another handset table 13 and no table 15 of its own.
+    for (const HostApp* b : {&b1, &b2}) {
+        SmallDataSet::WriteFixedTables(b->Data());
+        WriteFile(b->Data() / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 0)}));
+    }
+    const std::vector<Expected> answersOfA = {
+        {"13812345678", "广东，深圳"}, {"15123451111", "北京"}, {"075512345678", "广东，深圳"}};
+    const std::vector<Expected> answersOfB = {
+        {"13812345678", "北京"}, {"15123451111", ""}, {"075512345678", "广东，深圳"}};
+    struct Start {
+        const HostApp* App;
+        const std::vector<Expected>* Answers;
+        const char* Role;
+    };
+    const Start starts[] = {{&a1, &answersOfA, "role creator"},
+                            {&b1, &answersOfB, "role set-creator"},
+                            {&a2, &answersOfA, "role attached"},
+                            {&b2, &answersOfB, "role set-attached"},
+                            {&b1, &answersOfB, "role set-attached"}};
+    std::vector<std::unique_ptr<ChildProcess>> holders;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.App->Folder().string() + " " + start.Role);
+        holders.push_back(start.App->Start(Numbers(*start.Answers), true));
+        const Outcome outcome = Collect(*holders.back(), true);
+        EXPECT_EQ(outcome.Role, start.Role);
+        EXPECT_EQ(outcome.Answers, AnswerLines(*start.Answers));
+    }
+    for (auto& holder : holders) {
+        holder->CloseInput();
+        EXPECT_EQ(holder->Wait(), 0);
     }
 }
 
@@ -372,6 +419,112 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForOneUnderTheDataSetsOwnName) {
         platform::CloseSection(other);
     }
 }
+
+#ifndef _WIN32
+// Starts hosts as a user that file modes bind (root reads every file): as
+// nobody when this is root, else as this user.
+class UnprivilegedHosts {
+public:
+    explicit UnprivilegedHosts(const HostApp& app) : app_(app) {
+        if (::geteuid() != 0) return;
+        fs::permissions(app.Folder(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+        fs::permissions(app.Host(), fs::perms::owner_all | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    }
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold) const {
+        if (::geteuid() != 0) return app_.Start(numbers, hold);
+        std::vector<std::string> args{"--reuid=65534", "--regid=65534", "--clear-groups", app_.Host()};
+        for (const std::string& arg : app_.Arguments(numbers, hold)) args.push_back(arg);
+        return std::make_unique<ChildProcess>("/usr/bin/setpriv", args);
+    }
+
+private:
+    const HostApp& app_;
+};
+
+// A creator that cannot read one of its tables builds its region without
+// it, and says so by its fingerprint: a process that can read every table
+// answers from all of them, in a region of its own data set.
+TEST_F(SharedRegionTest, ARegionWithoutATableItsCreatorCouldNotReadIsNotSharedWithCompleteOnes) {
+    HostApp app(TestHost, TestingLibrary);
+    WriteDataSet(app);
+    const UnprivilegedHosts hosts(app);
+    const fs::path table = app.Data() / HandSetFile(13);
+    fs::permissions(table, fs::perms::none);
+    auto partial = hosts.Start({"13812345678", "15222221111"}, true);
+    const Outcome without = Collect(*partial, true);
+    EXPECT_EQ(without.Role, "role creator");
+    EXPECT_EQ(without.Answers, AnswerLines({{"13812345678", ""}, {"15222221111", "广东，广州"}}))
+        << "the base table 13 is missing, the rest is there";
+
+    fs::permissions(table, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    std::vector<std::unique_ptr<ChildProcess>> complete;
+    for (const char* role : {"role set-creator", "role set-attached"}) {
+        complete.push_back(hosts.Start(Numbers(FixtureAnswers), true));
+        const Outcome outcome = Collect(*complete.back(), true);
+        EXPECT_EQ(outcome.Role, role);
+        EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+    }
+    complete.push_back(std::move(partial));
+    for (auto& host : complete) {
+        host->CloseInput();
+        EXPECT_EQ(host->Wait(), 0);
+    }
+}
+
+// The update folder is exchanged for another one in one step, over and over,
+// while processes start: each answers wholly from one of the two, never from
+// one folder's handset records and the other's names.
+TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHalfAndHalf) {
+    HostApp app(TestHost, TestingLibrary);
+    SmallDataSet::WriteFixedTables(app.Data());
+    WriteFile(app.Data() / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
+    const fs::path other = UpdateFolder.parent_path().string() + ".other";
+    std::error_code ignored;
+    fs::remove_all(other, ignored);
+    // A: the names as the base numbers them; B: numbered the other way round.
+    WriteFile(UpdateFolder / "ProvinceAndCity.dat", ProvinceAndCityTable(SmallDataSet::Provinces()));
+    WriteFile(UpdateFolder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)}));
+    WriteFile(other / "ProvinceAndCity.dat",
+              ProvinceAndCityTable({{"北京", {"北京"}}, {"广东", {"广州", "深圳", "佛山"}}}));
+    WriteFile(other / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 2)}));
+    const std::vector<Expected> fromA = {{"13812345678", "广东，深圳"}, {"15123451111", "北京"}};
+    const std::vector<Expected> fromB = {{"13812345678", "广东，佛山"}, {"15123451111", "广东，广州"}};
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> exchanges{0};
+    std::thread exchanger([&] {
+        const std::string a = UpdateFolder.parent_path().string(), b = other.string();
+        while (!stop) {
+            if (::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), 2 /* exchange */) == 0)
+                ++exchanges;
+            std::this_thread::sleep_for(200us);
+        }
+    });
+    int mixed = 0, starts = 0;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::unique_ptr<ChildProcess>> hosts;
+        for (int i = 0; i < 8; ++i)
+            hosts.push_back(app.Start(Numbers(fromA), false, {"WHEREABOUTS_TESTING_LOAD_STEP_MS=1"}));
+        for (auto& host : hosts) {
+            const Outcome outcome = Collect(*host, false);
+            ++starts;
+            if (outcome.Answers != AnswerLines(fromA) && outcome.Answers != AnswerLines(fromB)) {
+                ++mixed;
+                ADD_FAILURE() << ::testing::PrintToString(outcome.Answers);
+            }
+        }
+    }
+    stop = true;
+    exchanger.join();
+    EXPECT_GT(exchanges.load(), 100) << "the folders were exchanged while processes started";
+    EXPECT_EQ(mixed, 0) << "of " << starts << " starts";
+    fs::remove_all(other, ignored);
+}
+#endif
 
 // (On Windows the real DLL has process tests of its own.)
 #ifndef _WIN32
