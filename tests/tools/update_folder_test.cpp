@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <thread>
 
 #include "data_set_check.h"
 #include "data_set_identity.h"
@@ -175,16 +174,14 @@ TEST_F(UpdateFolder, CheckShowsWhereTheDataCameFrom) {
 }
 
 TEST_F(UpdateFolder, ChangesMayComeThroughAPipe) {
-    const std::string fifo = Path("pipe");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::thread writer([&] {
-        int fd = open(fifo.c_str(), O_WRONLY);
-        const std::string text = "1990000\t\t广东省\t深圳市\t中国电信\n";
-        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(fd);
-    });
-    EXPECT_EQ(Update(fifo, "upd"), 0) << err.str();
-    writer.join();
+    // As "update BASE <(command) OUT" gives them: a pipe with its writer.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string text = "1990000\t\t广东省\t深圳市\t中国电信\n";
+    ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+    EXPECT_EQ(Update("/dev/fd/" + std::to_string(ends[0]), "upd"), 0) << err.str();
+    close(ends[0]);
     EXPECT_TRUE(fs::exists(temp.Path / "upd" / "HandSetCode_19.dat"));
 }
 

@@ -407,8 +407,7 @@ namespace {
 // The table a message is about: "HandSetCode_13.dat" of
 // "BASE/HandSetCode_13.dat merged with UPD/HandSetCode_13.dat: record 2: ...".
 std::string TableOf(const std::string& message) {
-    std::string file = message.substr(0, message.find(": "));
-    file = file.substr(0, file.find(' '));
+    const std::string file = message.substr(0, message.find(": "));
     const std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }

@@ -55,16 +55,10 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::s
     struct stat st;
     const bool stream = streamAllowed && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
     if (stream) {
-        // Opened again to wait for its writer, as any reader of a FIFO does;
-        // the nonblocking open would see the end before the writer came.
-        close(fd);
-        do {
-            fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            error = SystemError("cannot read", path);
-            return false;
-        }
+        // A pipe whose writer is there (as the shell's "<(command)" gives)
+        // is read to its end; a FIFO that no one writes to reads as empty
+        // at once instead of waiting.
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = path + ": cannot read: not a regular file";
         close(fd);
