@@ -170,4 +170,9 @@ file(COPY ${BIN}/whereabouts.exe ${BIN}/Whereabouts.dll ${BIN}/TelCodeData DESTI
 run(1 ${deep}/whereabouts.exe --data-status)
 expect("host folder:   ${deep_windows} (")
 expect("verdict: no answers: no data folder: the folder beside the host, ${deep_windows}\\TelCodeData\\, is longer than the 259 units")
+# The command itself says so once, on standard error.
+run(1 ${deep}/whereabouts.exe 13812345678)
+if(NOT out STREQUAL "13812345678\t\n" OR NOT err MATCHES "^whereabouts: no answers: no data folder: the folder beside the host, ")
+  message(FATAL_ERROR "the command in a folder past the limit: '${out}' '${err}'")
+endif()
 file(REMOVE_RECURSE ${DRIVE}/data-tool-test)
