@@ -170,6 +170,16 @@ file(COPY ${BIN}/whereabouts.exe ${BIN}/Whereabouts.dll ${BIN}/TelCodeData DESTI
 run(1 ${deep}/whereabouts.exe --data-status)
 expect("host folder:   ${deep_windows} (")
 expect("verdict: no answers: no data folder: the folder beside the host, ${deep_windows}\\TelCodeData\\, is longer than the 259 units")
+# The data tool takes paths past 260 units: it checks the data set there and
+# writes an update beside it.
+run(0 ${BIN}/whereabouts-data.exe check "${deep_windows}\\TelCodeData")
+expect("TelCodeData: no problems\n")
+run(0 ${BIN}/whereabouts-data.exe update "${deep_windows}\\TelCodeData" "data-tool-test\\变更.tsv"
+    "${deep_windows}\\更新")
+if(NOT EXISTS ${deep}/更新/HandSetCode_19.dat)
+  message(FATAL_ERROR "no update written past 260 units")
+endif()
+
 # The command itself says so once, on standard error.
 run(1 ${deep}/whereabouts.exe 13812345678)
 if(NOT out STREQUAL "13812345678\t\n" OR NOT err MATCHES "^whereabouts: no answers: no data folder: the folder beside the host, ")
