@@ -208,6 +208,39 @@ TEST_F(SharedRegionTest, HostsWithOtherDataAnswerFromTheirOwnAndIdenticalCopiesS
     }
 }
 
+// An update folder made for another base (its DataSetInfo.txt says which)
+// numbers the names otherwise: the base is used alone, and the update once
+// it names this base.
+TEST_F(SharedRegionTest, AnUpdateFolderMadeForAnotherBaseIsNotMixedWithThisOne) {
+    HostApp app(TestHost, TestingLibrary);
+    SmallDataSet::WriteFixedTables(app.Data());
+    WriteFile(app.Data() / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
+    WriteFile(UpdateFolder / "ProvinceAndCity.dat",
+              ProvinceAndCityTable({{"北京", {"北京"}}, {"广东", {"广州", "深圳", "佛山"}}}));
+    WriteFile(UpdateFolder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 1)}));
+    std::string other = Text(FolderPrintByConvention(app.Data()));
+    other[31] = other[31] == '0' ? '1' : '0';
+    struct Case {
+        std::string MadeFor;
+        std::vector<Expected> Answers;
+    };
+    const Case cases[] = {
+        {other, {{"13812345678", ""}, {"15123451111", "北京"}}},
+        // Used, the update's names apply to the base's records too.
+        {Text(FolderPrintByConvention(app.Data())),
+         {{"13812345678", "广东，深圳"}, {"15123451111", "广东，广州"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.MadeFor);
+        const std::string info = "source=test\nmade-for-base=" + c.MadeFor + "\n";
+        WriteFile(UpdateFolder / "DataSetInfo.txt", Bytes(info.begin(), info.end()));
+        auto host = app.Start(Numbers(c.Answers), false);
+        const Outcome outcome = Collect(*host, false);
+        EXPECT_EQ(outcome.Role, "role creator");
+        EXPECT_EQ(outcome.Answers, AnswerLines(c.Answers));
+    }
+}
+
 TEST_F(SharedRegionTest, AttachedProcessesOutliveTheCreatorAndANewRegionFollowsChangedFiles) {
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
