@@ -244,8 +244,7 @@ int RunUpdate(const std::string& base, const std::string& changes, const std::st
     // An OUT that is already an update folder of this base keeps its changes.
     DataSetFiles previous;
     DataSetInfo info;
-    struct stat st;
-    if (!options.Replace && stat(out.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!options.Replace && IsFolder(out)) {
         if (!ReadDataSetFolder(out, previous, error)) {
             err << error << '\n';
             return 1;

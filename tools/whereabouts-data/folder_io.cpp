@@ -237,6 +237,11 @@ bool ReadInputFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return ReadBytes(path, bytes, error, true);
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool IsStream(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);

@@ -16,6 +16,8 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
 bool ReadInputFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 // Whether path names a pipe or FIFO, which no output can replace.
 bool IsStream(const std::string& path);
+// Whether path names a folder (following links).
+bool IsFolder(const std::string& path);
 
 // The data files of a folder: the six fixed tables and every name of the
 // form HandSetCode_*.dat, as the library's listing finds them, and the
