@@ -1,7 +1,5 @@
 #include "commands.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "change_sources.h"
@@ -25,11 +23,6 @@ namespace {
 void Print(const Diagnostics& diagnostics, std::ostream& err) {
     for (const auto& w : diagnostics.Warnings) err << w << '\n';
     for (const auto& e : diagnostics.Errors) err << e << '\n';
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -56,7 +49,7 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
         }
     }
     set.Names.Name = source + "/names.tsv";
-    if (Exists(set.Names.Name)) {
+    if (PathExists(set.Names.Name)) {
         set.HasNames = true;
         if (!ReadTextFile(set.Names.Name, set.Names.Text, error)) {
             err << error << '\n';
@@ -76,7 +69,7 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
     // Where the data came from: the source's own information file, dated.
     DataSetInfo info;
     const std::string infoPath = source + "/" + DataSetInfoFileNameUtf8;
-    if (Exists(infoPath)) {
+    if (PathExists(infoPath)) {
         std::vector<std::uint8_t> bytes;
         if (!ReadInputFile(infoPath, bytes, error)) {
             err << error << '\n';
@@ -244,7 +237,7 @@ int RunUpdate(const std::string& base, const std::string& changes, const std::st
     // An OUT that is already an update folder of this base keeps its changes.
     DataSetFiles previous;
     DataSetInfo info;
-    if (!options.Replace && IsFolder(out)) {
+    if (!options.Replace && FolderExists(out)) {
         if (!ReadDataSetFolder(out, previous, error)) {
             err << error << '\n';
             return 1;

@@ -416,6 +416,8 @@ std::string TableOf(const std::string& message) {
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
 
+}  // namespace
+
 unsigned LostOf(const std::string& message) {
     const std::string table = TableOf(message), text = message.substr(message.find(": ") + 2);
     if (text.compare(0, 7, "missing") == 0 && table != "HandSetCode_*.dat" && table.compare(0, 12, "HandSetCode_") != 0)
@@ -428,6 +430,8 @@ unsigned LostOf(const std::string& message) {
     if (table == "ProvinceAndCity.dat") return LostMobile | LostLandline;
     return LostNone;
 }
+
+namespace {
 
 std::string Labelled(const std::string& message, const std::map<std::string, std::string>& labels,
                      const std::string& folder) {
@@ -461,9 +465,17 @@ DataSetCheck CheckDataFolders(const std::string& folder, const std::string& upda
         check.Summary = checked + ": cannot be checked";
         return check;
     };
-    DataSetFiles files;
+    DataSetFiles files, update;
     std::string error;
     if (!ReadDataSetFolder(folder, files, error)) return unreadable(error);
+    if (!updateFolder.empty() && !ReadDataSetFolder(updateFolder, update, error)) return unreadable(error);
+    return CheckDataFiles(files, updateFolder.empty() ? nullptr : &update, folder, updateFolder);
+}
+
+DataSetCheck CheckDataFiles(const DataSetFiles& files, const DataSetFiles* updateFiles, const std::string& folder,
+                            const std::string& updateFolder) {
+    DataSetCheck check;
+    const std::string checked = updateFiles == nullptr ? folder : folder + " with " + updateFolder;
     check.BaseInfo = InfoOf(files);
     check.Fingerprint = FingerprintHex(FolderFingerprint(files));
 
@@ -471,9 +483,8 @@ DataSetCheck CheckDataFolders(const std::string& folder, const std::string& upda
     CombinedDataSet combined;
     combined.Files = files;
     combined.Files.erase(DataSetInfoFileNameUtf8);
-    if (!updateFolder.empty()) {
-        DataSetFiles update;
-        if (!ReadDataSetFolder(updateFolder, update, error)) return unreadable(error);
+    if (updateFiles != nullptr) {
+        const DataSetFiles& update = *updateFiles;
         check.UpdateInfo = InfoOf(update);
         if (!check.UpdateInfo.MadeForBase.empty() && check.UpdateInfo.MadeForBase != check.Fingerprint) {
             // The library then loads the base alone, and so it is checked.

@@ -50,6 +50,10 @@ enum LostAnswers : unsigned {
     LostAll = LostMobile | LostLandline | LostInternational,
 };
 
+// The answers that a problem ("FILE: message", FILE with or without its
+// folder) costs.
+unsigned LostOf(const std::string& message);
+
 struct CheckFinding {
     bool Problem = true;  // false: a warning
     unsigned Lost = LostNone;
@@ -75,6 +79,12 @@ struct DataSetCheck {
 // Reads folder (and updateFolder, unless empty) and checks them as the
 // library would load them.
 DataSetCheck CheckDataFolders(const std::string& folder, const std::string& updateFolder);
+
+// The same on files already read (a program that reads them by rules of
+// its own): the base folder's, and the update folder's unless null; folder
+// and updateFolder name them in messages.
+DataSetCheck CheckDataFiles(const DataSetFiles& files, const DataSetFiles* updateFiles, const std::string& folder,
+                            const std::string& updateFolder);
 
 // Prints the findings, the provenance of the folders and the summary line.
 void PrintDataSetCheck(const DataSetCheck& check, std::ostream& out, const std::string& folder,

@@ -1,4 +1,6 @@
 // Reading data-set folders and source files, and writing a folder atomically.
+// Paths are UTF-8; the system's side lies in folder_io_unix.cpp and
+// folder_io_win.cpp (UTF-16 paths), the rest in folder_io.cpp.
 #pragma once
 
 #include <string>
@@ -6,6 +8,16 @@
 #include "data_set_tables.h"
 
 namespace whereabouts::datatool {
+
+// Whether the names belong to what the tool reads and writes: the data files
+// of a folder (the six fixed tables, HandSetCode_*.dat and DataSetInfo.txt),
+// the source files (and DataSetInfo.txt).
+bool IsDataSetName(const std::string& name);
+bool IsSourceName(const std::string& name);
+
+// True when something stands at path, or a folder (a link is followed).
+bool PathExists(const std::string& path);
+bool FolderExists(const std::string& path);
 
 // The whole text of a file. False with a message ("path: cannot read: ...").
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
@@ -16,8 +28,6 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
 bool ReadInputFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 // Whether path names a pipe or FIFO, which no output can replace.
 bool IsStream(const std::string& path);
-// Whether path names a folder (following links).
-bool IsFolder(const std::string& path);
 
 // The data files of a folder: the six fixed tables and every name of the
 // form HandSetCode_*.dat, as the library's listing finds them, and the
