@@ -312,6 +312,11 @@ int RunUpdate(const std::string& base, const std::string& changes, const std::st
 int RunConvert(const std::string& file, const std::string& base, const std::string& out, bool newNames,
                std::ostream& err) {
     std::string error;
+    // The output never replaces the file it comes from.
+    if (!IsStream(file) && !SeparateFolders(file, out, true, error)) {
+        err << "whereabouts-data: " << error << '\n';
+        return 1;
+    }
     DataSetFiles files;
     if (!ReadCheckedDataSet(base, files, err)) return 1;
     const DataSetTables tables = DecodeDataSet(files);
