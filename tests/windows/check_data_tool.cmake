@@ -7,7 +7,7 @@
 #   data holds the primary one; a host folder past the 260-unit limit named
 #   as such.
 # -DRUN=launcher -DBIN=build bin folder -DHOST=legacy host -DDRIVE=test drive
-# -DHELD=while_held.sh
+# -DHELD=while_held.sh -DFILE_HELD=while_file_held.sh -DHOLD_FILE=hold_file.exe
 set(update_dir ${DRIVE}/SystemData/TelCodeDataUpd)
 file(REMOVE_RECURSE ${update_dir} ${DRIVE}/data-tool-test)
 file(MAKE_DIRECTORY ${DRIVE}/data-tool-test)
@@ -96,6 +96,18 @@ run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv" "d
 if(EXISTS ${DRIVE}/data-tool-test/.upd.tmp-99999-AbCdEf OR NOT EXISTS ${DRIVE}/data-tool-test/upd/HandSetCode_19.dat)
   message(FATAL_ERROR "the folder a killed run left is still there, or upd was not written")
 endif()
+# An update whose old folder holds a file that another process holds open
+# without sharing: the update is written all the same, and whatever of the
+# old folder stays behind goes with the next run.
+set(launch bash ${FILE_HELD} ${RUN} ${HOLD_FILE} "data-tool-test\\upd\\HandSetCode_19.dat" 1000 --)
+run(0 ${BIN}/whereabouts-data.exe update --replace ${data} "data-tool-test\\变更.tsv" "data-tool-test\\upd")
+set(launch ${RUN})
+run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv" "data-tool-test\\upd")
+file(GLOB left RELATIVE ${DRIVE}/data-tool-test ${DRIVE}/data-tool-test/.upd.*)
+if(left OR NOT EXISTS ${DRIVE}/data-tool-test/upd/HandSetCode_19.dat)
+  message(FATAL_ERROR "left beside upd: '${left}'")
+endif()
+
 file(GLOB written RELATIVE ${update_dir} ${update_dir}/*)
 if(NOT written STREQUAL "DataSetInfo.txt;HandSetCode_19.dat")
   message(FATAL_ERROR "the update folder holds '${written}'")
