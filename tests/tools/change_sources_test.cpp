@@ -212,6 +212,10 @@ TEST(ChangesForm, IsToldByContent) {
     EXPECT_EQ(set.Form, ChangesForm::MobileTsv);
     EXPECT_EQ(Lines(set), std::vector<std::string>{"1990000-1990000|广东省|深圳市|中国电信|"});
 
+    ASSERT_TRUE(ReadChanges("x", Bytes("# no changes yet\n\n"), {}, set, d));
+    EXPECT_EQ(set.Form, ChangesForm::MobileTsv);
+    EXPECT_TRUE(set.Lines.empty());
+
     EXPECT_FALSE(ReadChanges("x", Bytes("just some words\n"), {}, set, d));
     ASSERT_EQ(d.Errors.size(), 1u);
     EXPECT_EQ(d.Errors[0].rfind("x: not a file of changes: expected a phone.dat file, a CSV file", 0), 0u) << d.Errors[0];

@@ -341,7 +341,8 @@ bool ReadChanges(const std::string& name, const std::vector<std::uint8_t>& bytes
         first = line;
         break;
     }
-    if (first.find('\t') != std::string_view::npos) {
+    // A file of no data lines (empty, or comments alone) holds no changes.
+    if (first.empty() || first.find('\t') != std::string_view::npos) {
         changes.Form = ChangesForm::MobileTsv;
         const std::size_t from = diagnostics.Errors.size();
         changes.Lines = ParseBlockLines(file, diagnostics);
