@@ -111,6 +111,18 @@ TEST(PhoneDatReader, ADamagedFileIsRefusedAtItsFirstFaultAndNothingIsRead) {
              b = dat.Bytes();
          },
          "byte 34: the record names no city"},
+        {"a control character in a name", [](auto& b) {
+             PhoneDat dat = SmallPhoneDat();
+             dat.Records[1] = "重庆|重\t庆|400000|023";
+             b = dat.Bytes();
+         },
+         "byte 34: the record's city holds a control character"},
+        {"blanks around a name", [](auto& b) {
+             PhoneDat dat = SmallPhoneDat();
+             dat.Records[1] = " 重庆|重庆|400000|023";
+             b = dat.Bytes();
+         },
+         "byte 34: the record's province begins or ends with a blank"},
         {"blocks out of order", [&](auto& b) { put(b, index + 9, 1200000); },
          "byte 68: block 1200000 does not follow block 1300000 in ascending order"},
         {"a block repeated", [&](auto& b) { put(b, index + 18, 1990000); },
