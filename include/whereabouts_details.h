@@ -139,7 +139,7 @@ WHEREABOUTS_DETAILS_API const char* WhereaboutsKindName(int kind);
 WHEREABOUTS_DETAILS_API int WhereaboutsCleanNumber(const char* number, size_t number_bytes,
                                                    char* out, size_t out_size, size_t* written);
 
-/* The same on UTF-16: out holds out_units units. */
+/* The same on UTF-16: out holds out_units units (it may be number itself). */
 WHEREABOUTS_DETAILS_API int WhereaboutsCleanNumber16(const WhereaboutsUnit* number,
                                                      WhereaboutsUnit* out, size_t out_units,
                                                      size_t* written);

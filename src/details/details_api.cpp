@@ -145,6 +145,7 @@ int WhereaboutsCleanNumber16(const WhereaboutsUnit* number, WhereaboutsUnit* out
                              size_t* written) {
     if (number == nullptr || out == nullptr) return WHEREABOUTS_MISSING_POINTER;
     const auto* units = reinterpret_cast<const char16_t*>(number);
+    auto* text = reinterpret_cast<char16_t*>(out);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
     if (length > MaxNumberUnits) {
         if (out_units > 0) out[0] = 0;
@@ -152,14 +153,14 @@ int WhereaboutsCleanNumber16(const WhereaboutsUnit* number, WhereaboutsUnit* out
         return WHEREABOUTS_DETAILS_BAD_NUMBER;
     }
     char16_t room[MaxNumberUnits + 2];
-    const char16_t* clean = CleanNumber(units, length, room);
-    const std::size_t n = static_cast<std::size_t>(TextLength16(clean));
+    std::size_t n = 0;
+    const char16_t* clean = CleanNumber(units, length, room, &n);
     if (written != nullptr) *written = n;
     if (n + 1 > out_units) {
         if (out_units > 0) out[0] = 0;
         return WHEREABOUTS_DETAILS_BUFFER_TOO_SMALL;
     }
-    std::memcpy(out, clean, (n + 1) * sizeof(char16_t));
+    if (clean != text) std::memmove(text, clean, (n + 1) * sizeof(char16_t));
     return WHEREABOUTS_ANSWERED;
 }
 
