@@ -2,6 +2,7 @@
 // caller's buffers out. Each call keeps its working text on its own stack.
 #include "whereabouts_details.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "dataset/open_data_set.h"
@@ -19,6 +20,20 @@
 #endif
 
 static_assert(sizeof(WhereaboutsUnit) == sizeof(char16_t));
+
+// The layout of the details as hosts without the header (ctypes, SQL
+// extensions) lay it out: fixed, without padding.
+static_assert(offsetof(WhereaboutsDetails, result) == 0);
+static_assert(offsetof(WhereaboutsDetails, kind) == 4);
+static_assert(offsetof(WhereaboutsDetails, city_count) == 8);
+static_assert(offsetof(WhereaboutsDetails, country_count) == 12);
+static_assert(offsetof(WhereaboutsDetails, answer) == 16);
+static_assert(offsetof(WhereaboutsDetails, province) == 1576);
+static_assert(offsetof(WhereaboutsDetails, cities) == 1696);
+static_assert(offsetof(WhereaboutsDetails, countries) == 3136);
+static_assert(offsetof(WhereaboutsDetails, carrier) == 4696);
+static_assert(offsetof(WhereaboutsDetails, card_type) == 4816);
+static_assert(sizeof(WhereaboutsDetails) == 4936);
 
 namespace whereabouts::details {
 namespace {
