@@ -172,8 +172,8 @@ WHEREABOUTS_DETAILS_API int WhereaboutsGetJson(const char* number, size_t number
                                                unsigned flags, char* json, size_t json_size,
                                                size_t* written);
 
-/* The JSON object for details already looked up, showing number (UTF-8, as
- * WhereaboutsGetJson shows it). Returns WHEREABOUTS_ANSWERED,
+/* The JSON object for details already looked up, showing number as
+ * WhereaboutsGetJson shows it. Returns WHEREABOUTS_ANSWERED,
  * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
 WHEREABOUTS_DETAILS_API int WhereaboutsRenderJson(const char* number, size_t number_bytes,
                                                   const WhereaboutsDetails* details, char* json,

@@ -65,6 +65,17 @@ std::size_t MeasureNumber(const char* number, std::size_t bytes) {
     return n;
 }
 
+// True when the n bytes are ASCII without NUL, so valid UTF-8.
+bool PlainAscii(const char* bytes, std::size_t n) {
+    unsigned char high = 0, nul = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        high |= b & 0x80;
+        nul |= b == 0;
+    }
+    return high == 0 && nul == 0;
+}
+
 void Decode(const char* number, std::size_t bytes, DecodedNumber* decoded) {
     bytes = MeasureNumber(number, bytes);
     const auto* raw = reinterpret_cast<const unsigned char*>(number);
@@ -117,6 +128,25 @@ int LookUp(const char* number, std::size_t bytes, unsigned flags, WhereaboutsDet
     }
     return LookUp16(decoded.Units, decoded.Length, flags, details);
 }
+
+// How a number is shown in JSON: a valid number as given; anything else as
+// decoded (U+FFFD for each bad part), a number cut short followed by "...".
+struct ShownNumber {
+    ShownNumber(const char* number, std::size_t bytes, const DecodedNumber& decoded) {
+        Text = number;
+        Bytes = MeasureNumber(number, bytes);
+        if (decoded.Valid) return;
+        Bytes = text::EncodeUtf8(decoded.Units, Room);
+        if (decoded.TooLong) {
+            std::memcpy(Room + Bytes, "...", 3);
+            Bytes += 3;
+        }
+        Text = Room;
+    }
+    const char* Text;
+    std::size_t Bytes;
+    char Room[3 * (MaxNumberUnits + 1) + 3];
+};
 
 int Render(const char* shown, std::size_t n, const WhereaboutsDetails& details, char* json, std::size_t size,
            std::size_t* written) {
@@ -242,8 +272,13 @@ int WhereaboutsGetDetails(const char* number, size_t number_bytes, unsigned flag
 int WhereaboutsRenderJson(const char* number, size_t number_bytes, const WhereaboutsDetails* details, char* json,
                           size_t json_size, size_t* written) {
     if (number == nullptr || details == nullptr || json == nullptr) return WHEREABOUTS_MISSING_POINTER;
-    if (number_bytes == WHEREABOUTS_DETAILS_NUL_TERMINATED) number_bytes = std::strlen(number);
-    return Render(number, number_bytes, *details, json, json_size, written);
+    // Most numbers are short ASCII without NUL, shown as they are.
+    const std::size_t bytes = MeasureNumber(number, number_bytes);
+    if (bytes <= MaxNumberUnits && PlainAscii(number, bytes)) return Render(number, bytes, *details, json, json_size, written);
+    DecodedNumber decoded;
+    Decode(number, number_bytes, &decoded);
+    ShownNumber shown(number, number_bytes, decoded);
+    return Render(shown.Text, shown.Bytes, *details, json, json_size, written);
 }
 
 int WhereaboutsGetJson(const char* number, size_t number_bytes, unsigned flags, char* json, size_t json_size,
@@ -257,20 +292,8 @@ int WhereaboutsGetJson(const char* number, size_t number_bytes, unsigned flags, 
     } else {
         ClearDetails(&details);
     }
-    // A valid number is shown as given; anything else as decoded, a number
-    // cut short with "...".
-    const char* shown = number;
-    std::size_t shownBytes = MeasureNumber(number, number_bytes);
-    char text[3 * (MaxNumberUnits + 1) + 3];
-    if (!decoded.Valid) {
-        shownBytes = text::EncodeUtf8(decoded.Units, text);
-        if (decoded.TooLong) {
-            std::memcpy(text + shownBytes, "...", 3);
-            shownBytes += 3;
-        }
-        shown = text;
-    }
-    const int rendered = Render(shown, shownBytes, details, json, json_size, written);
+    ShownNumber shown(number, number_bytes, decoded);
+    const int rendered = Render(shown.Text, shown.Bytes, details, json, json_size, written);
     return rendered == WHEREABOUTS_ANSWERED ? details.result : rendered;
 }
 
