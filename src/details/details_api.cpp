@@ -40,13 +40,21 @@ namespace {
 
 constexpr std::size_t MaxNumberUnits = WHEREABOUTS_DETAILS_MAX_NUMBER_BYTES;
 
-// Opens the data set when the library is loaded, after the query object is
-// constructed (it has the highest initialisation priority); a failure
+#if defined(WHEREABOUTS_DETAILS_STATIC)
+// Linked into a program, the details open the data set when first used, so
+// that a program that opens it itself first (its data status report) is not
+// opened on top of.
+void UseDataSet() { static const bool opened [[maybe_unused]] = OpenDataSet() == 1; }
+#else
+// The library opens the data set when it is loaded, after the query object
+// is constructed (it has the highest initialisation priority); a failure
 // leaves the library without a data set and every number unanswered.
 struct DataSetOpener {
     DataSetOpener() { OpenDataSet(); }
 };
 DataSetOpener TheDataSetOpener;
+void UseDataSet() {}
+#endif
 
 // A number given as UTF-8, decoded; Valid is false when it is not looked
 // up (not UTF-8, a NUL, too long).
@@ -110,6 +118,7 @@ int Deliver(const char* text, std::size_t n, char* out, std::size_t size, std::s
 }
 
 int LookUp16(const char16_t* number, std::size_t length, unsigned flags, WhereaboutsDetails* details) {
+    UseDataSet();
     char16_t clean[MaxNumberUnits + 2];
     const char16_t* text = TextToLookUp(number, length, flags, clean);
     if (text == nullptr) {
@@ -174,12 +183,16 @@ const char* WhereaboutsDetailsVersion(void) { return WHEREABOUTS_VERSION; }
 
 int WhereaboutsDetailsAbiVersion(void) { return WHEREABOUTS_DETAILS_ABI_VERSION; }
 
-int WhereaboutsDetailsHasDataSet(void) { return QueryWhereabouts.ViewBase != nullptr ? 1 : 0; }
+int WhereaboutsDetailsHasDataSet(void) {
+    UseDataSet();
+    return QueryWhereabouts.ViewBase != nullptr ? 1 : 0;
+}
 
 const char* WhereaboutsKindName(int kind) { return KindName(kind); }
 
 int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written) {
     if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
     char line[256];
     const bool open = DescribeDataSet(line, sizeof line);
     return Deliver(line, std::strlen(line), text, size, written,
@@ -227,6 +240,7 @@ int WhereaboutsCleanNumber(const char* number, size_t number_bytes, char* out, s
 
 int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsUnit* answer) {
     if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
     const auto* units = reinterpret_cast<const char16_t*>(number);
     auto* out = reinterpret_cast<char16_t*>(answer);
     if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerNumber(units, out);
@@ -243,6 +257,7 @@ int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, Wherea
 int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags, char* answer,
                          size_t answer_size, size_t* written) {
     if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
     DecodedNumber decoded;
     Decode(number, number_bytes, &decoded);
     if (!decoded.Valid) return Deliver("", 0, answer, answer_size, written, WHEREABOUTS_NO_ANSWER);
@@ -258,6 +273,7 @@ int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags
 
 int WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsDetails* details) {
     if (number == nullptr || details == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
     const auto* units = reinterpret_cast<const char16_t*>(number);
     if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return DescribeNumber(units, details);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
