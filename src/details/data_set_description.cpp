@@ -1,0 +1,76 @@
+#include "details/data_set_description.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "query/query_object.h"
+
+namespace whereabouts::details {
+
+namespace {
+
+// FNV-1a over every table as the region holds it: two data sets that
+// answer alike have the same checksum, and a changed table changes it.
+std::uint32_t TablesChecksum(const CQueryWhereabouts& query) {
+    const struct {
+        const void* Start;
+        std::uint32_t Size;
+    } tables[] = {
+        {query.CountryCodeTable, query.CountryCodeSize},   {query.CountryNameTable, query.CountryNameSize},
+        {query.CityCodeTable, query.CityCodeSize},         {query.ProvinceAndCityTable, query.ProvinceAndCitySize},
+        {query.HandSetCodeTables, query.HandSetCodeSize},  {query.AllFileInfoTable, query.AllFileInfoSize},
+        {query.CompanyAndCardTable, query.CompanyAndCardSize},
+    };
+    std::uint32_t hash = 2166136261u;
+    for (const auto& table : tables) {
+        const auto* bytes = static_cast<const unsigned char*>(table.Start);
+        const auto* view = static_cast<const unsigned char*>(query.ViewBase);
+        if (bytes == nullptr || view == nullptr || bytes < view ||
+            static_cast<std::uint64_t>(bytes - view) + table.Size > query.ViewSize) {
+            continue;
+        }
+        for (std::uint32_t i = 0; i < table.Size; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    }
+    return hash;
+}
+
+}  // namespace
+
+bool DescribeDataSet(char* text, std::size_t room) {
+    std::snprintf(text, room, "none found (every number gets no answer)");
+    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (query.ViewBase == nullptr || query.AllFileInfoTable == nullptr) return false;
+    const AllFileInfoRecord& info = *query.AllFileInfoTable;
+
+    std::size_t at = 0;
+    auto add = [&](const char* format, auto... values) {
+        if (at >= room) return;
+        int n = std::snprintf(text + at, room - at, format, values...);
+        if (n > 0) at += static_cast<std::size_t>(n);
+    };
+    at = 0;
+    text[0] = 0;
+    // The tag: printable ASCII at the start of the summary's spare bytes.
+    char tag[sizeof info.Opaque + 1];
+    std::size_t tagLength = 0;
+    while (tagLength < sizeof info.Opaque && info.Opaque[tagLength] >= 0x20 && info.Opaque[tagLength] < 0x7F) {
+        tag[tagLength] = static_cast<char>(info.Opaque[tagLength]);
+        ++tagLength;
+    }
+    tag[tagLength] = 0;
+    if (tagLength > 0) add("%s, ", tag);
+
+    std::uint32_t blocks = 0;
+    add("handset tables");
+    for (int i = 0; i < query.HandSetDirectoryCount && i < HandSetDirectorySlots; ++i) {
+        add(" %d", static_cast<int>(query.HandSetDirectory[i].Prefix));
+        blocks += query.HandSetDirectory[i].Size / sizeof(HandSetCodeRecord);
+    }
+    add(", %u mobile blocks, %u area-code records, %u calling-code records", static_cast<unsigned>(blocks),
+        static_cast<unsigned>(info.CityCodeCount), static_cast<unsigned>(info.CountryCodeCount));
+    add(", checksum %08x", static_cast<unsigned>(TablesChecksum(query)));
+    return true;
+}
+
+}  // namespace whereabouts::details
