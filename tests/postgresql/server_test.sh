@@ -167,6 +167,25 @@ want=$(awk -F'\t' 'index($2, "广东省") == 1' "$work/expected.tsv" | wc -l)
 [ "$want" -gt 0 ] || fail "no number of 广东省 in the mix"
 expect "parallel count of 广东省" "$want" "$got"
 
+# The answers follow the data set: PostgreSQL keeps STABLE functions out of
+# indexes and generated columns.
+for statement in "CREATE INDEX ON calls (whereabouts(number))" \
+                 "CREATE TABLE g (number text, place text GENERATED ALWAYS AS (whereabouts(number)) STORED)"; do
+  got=$(echo "$statement;" | sql postgres) && fail "accepted: $statement"
+  grep -Eq "must be marked IMMUTABLE|generation expression is not immutable" <<<"$got" || fail "$statement: $got"
+done
+
+# The README's examples print what it shows: its SQL block on PostgreSQL,
+# in a database of its own, against the lines that follow "--> ".
+awk '/^### PostgreSQL/ { on = 1 } on && /^```sql$/ { block = 1; next } block && /^```$/ { exit } block' \
+  "$source/README.md" >"$work/readme.sql"
+[ -s "$work/readme.sql" ] || fail "no SQL block in the README's PostgreSQL section"
+chmod 644 "$work/readme.sql"
+echo "CREATE DATABASE readme;" | sql postgres >/dev/null
+got=$(as_user "$pgbin/psql" -X -q -At -v ON_ERROR_STOP=1 -h "$sock" -d readme -f "$work/readme.sql" 2>&1) ||
+  fail "the README's SQL failed: $got"
+expect "the README's SQL" "$(sed -n 's/^--> //p' "$work/readme.sql")" "$got"
+
 # Texts no number is written as: NULL or an answer, the server still up.
 got=$(sql postgres <<'EOF'
 SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) IS NOT NULL FROM (VALUES

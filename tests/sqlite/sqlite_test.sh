@@ -61,6 +61,14 @@ EOF
 expect "values and JSON" "江苏省，连云港市	1	1	1	1
 深圳市	international" "$got"
 
+# The answers follow the data set: SQLite keeps them out of indexes and
+# generated columns.
+for statement in "CREATE INDEX calls_place ON calls (whereabouts(number))" \
+                 "CREATE TABLE g (number TEXT, place TEXT GENERATED ALWAYS AS (whereabouts(number)))"; do
+  got=$(echo "$statement;" | sql 2>&1) && fail "accepted: $statement"
+  grep -q "non-deterministic functions prohibited" <<<"$got" || fail "$statement: $got"
+done
+
 # Hostile texts: each case's bytes as a file, read as text by SQLite and as
 # a line by the command; both must give the same answer and JSON object.
 printf '138\00012345678' >case1
