@@ -30,7 +30,7 @@ if [ "$(id -u)" -eq 0 ]; then
   user=whereabouts-test
   if ! id "$user" >/dev/null 2>&1; then
     useradd --system --user-group --no-create-home --home-dir /nonexistent \
-      --shell /usr/sbin/nologin "$user"
+      --shell /usr/sbin/nologin "$user" || id "$user" >/dev/null  # or made meanwhile
   fi
   as_user() { setpriv --reuid="$user" --regid="$user" --init-groups -- "$@"; }
 else
@@ -40,13 +40,19 @@ fi
 uid=$(id -u "$user")
 chown "$user" "$work"  # the server's user writes its data, logs and copies here
 
+user_processes() { find /proc -mindepth 1 -maxdepth 1 -user "$user" -name '[0-9]*' 2>/dev/null | head -n 1; }
 cleanup() {
   if [ -n "$started" ]; then
-    as_user "$pgbin/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
+    as_user "$pgbin/pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1 ||
+      as_user "$pgbin/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
   fi
-  # The shared regions of the test's own user go with the server; their
-  # lock files stay by design, and are removed here.
+  # The shared region of the test's own user goes with its last process;
+  # the flag and lock files stay by design, and are removed here unless a
+  # run of this test in another tree still has processes of that user.
   if [ "$(id -u)" -eq 0 ] && [ "$user" = whereabouts-test ]; then
+    for _ in $(seq 50); do [ -z "$(user_processes)" ] && break; sleep 0.1; done
+  fi
+  if [ "$(id -u)" -eq 0 ] && [ "$user" = whereabouts-test ] && [ -z "$(user_processes)" ]; then
     rm -f /dev/shm/WhereaboutsMapData."$uid" /dev/shm/WhereaboutsMapData."$uid".* \
           /dev/shm/WhereaboutsUpdFlag."$uid" /dev/shm/WhereaboutsUpdFlag."$uid".*
   fi
