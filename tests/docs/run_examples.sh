@@ -25,7 +25,7 @@ doc=$1 bin=$2 src=$3 update=$4 testing_update=$5 build=${6:-}
 work=$(mktemp -d)
 prefix=""
 rm -rf "$testing_update" && mkdir -p "$testing_update"
-trap 'rm -rf "$work" "$work.prefix" "$testing_update"' EXIT
+trap 'rm -rf "$work" "$work.stage" "$testing_update"' EXIT
 ln -s "$src/data" "$work/data"
 
 # One record per line: "C<TAB>command" or "O<TAB>output line".
@@ -43,8 +43,10 @@ run() {
   local got
   if [[ $command == *PREFIX/* ]]; then
     if [ -z "$prefix" ]; then
-      prefix=$work.prefix
-      [ -n "$build" ] && cmake --install "$build" --prefix "$prefix" >/dev/null ||
+      # Under DESTDIR: a PostgreSQL extension that the build installs (into
+      # the server's folders) lands there too.
+      prefix=$work.stage/prefix
+      [ -n "$build" ] && DESTDIR=$work.stage cmake --install "$build" --prefix /prefix >/dev/null ||
         { echo "FAIL: no installed tree for PREFIX"; exit 1; }
     fi
     got=$(cd "$work" && PATH="$bin:$PATH" env -u LD_LIBRARY_PATH bash -c "${command//PREFIX\//$prefix/}" 2>&1)

@@ -10,7 +10,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) sqlite3=$3 python=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+# Under DESTDIR, so that a PostgreSQL extension that the build installs
+# (into the server's folders) lands there too.
+prefix=$work/stage/prefix
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 expect() {  # expect WHAT EXPECTED GOT
@@ -21,7 +23,7 @@ $2
 $3"
 }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+DESTDIR=$work/stage cmake --install "$build" --prefix /prefix >/dev/null
 [ -f "$prefix/lib/whereabouts_sqlite.so" ] || fail "no $prefix/lib/whereabouts_sqlite.so"
 command=$prefix/bin/whereabouts
 cd "$work"
