@@ -14,6 +14,16 @@
 
 PG_MODULE_MAGIC;
 
+void _PG_init(void);
+
+/* A details library of another ABI than the module was built for must not
+ * be used. */
+void _PG_init(void) {
+    if (WhereaboutsDetailsAbiVersion() != WHEREABOUTS_DETAILS_ABI_VERSION)
+        ereport(ERROR, (errcode(ERRCODE_EXTERNAL_ROUTINE_EXCEPTION),
+                        errmsg("whereabouts was built for another libwhereabouts_details")));
+}
+
 PG_FUNCTION_INFO_V1(whereabouts_answer);
 PG_FUNCTION_INFO_V1(whereabouts_details);
 

@@ -24,15 +24,25 @@ SQLITE_EXTENSION_INIT1
 
 int sqlite3_whereaboutssqlite_init(sqlite3* db, char** error, const sqlite3_api_routines* api);
 
-static void Answer(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    (void)argc;
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;  /* NULL */
-    const char* number = (const char*)sqlite3_value_text(argv[0]);
+/* The argument as UTF-8 text and its length in bytes (SQLite gives an
+ * integer as its digits, a blob as its bytes). NULL, with the result set,
+ * for NULL (the answer is NULL) or when SQLite cannot give the text. */
+static const char* NumberText(sqlite3_context* context, sqlite3_value* value, size_t* bytes) {
+    if (sqlite3_value_type(value) == SQLITE_NULL) return 0;
+    const char* number = (const char*)sqlite3_value_text(value);
     if (number == 0) {
         sqlite3_result_error_nomem(context);
-        return;
+        return 0;
     }
-    size_t number_bytes = (size_t)sqlite3_value_bytes(argv[0]);
+    *bytes = (size_t)sqlite3_value_bytes(value);
+    return number;
+}
+
+static void Answer(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    (void)argc;
+    size_t number_bytes = 0;
+    const char* number = NumberText(context, argv[0], &number_bytes);
+    if (number == 0) return;
     char answer[WHEREABOUTS_DETAILS_ANSWER_BYTES];
     size_t written = 0;
     if (WhereaboutsGetAnswer(number, number_bytes, 0, answer, sizeof answer, &written) ==
@@ -43,13 +53,9 @@ static void Answer(sqlite3_context* context, int argc, sqlite3_value** argv) {
 
 static void Details(sqlite3_context* context, int argc, sqlite3_value** argv) {
     (void)argc;
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
-    const char* number = (const char*)sqlite3_value_text(argv[0]);
-    if (number == 0) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    size_t number_bytes = (size_t)sqlite3_value_bytes(argv[0]);
+    size_t number_bytes = 0;
+    const char* number = NumberText(context, argv[0], &number_bytes);
+    if (number == 0) return;
     char json[WHEREABOUTS_DETAILS_JSON_BYTES];
     size_t written = 0;
     int result = WhereaboutsGetJson(number, number_bytes, 0, json, sizeof json, &written);
@@ -62,8 +68,11 @@ static void Details(sqlite3_context* context, int argc, sqlite3_value** argv) {
 }
 
 int sqlite3_whereaboutssqlite_init(sqlite3* db, char** error, const sqlite3_api_routines* api) {
-    (void)error;
     SQLITE_EXTENSION_INIT2(api);
+    if (WhereaboutsDetailsAbiVersion() != WHEREABOUTS_DETAILS_ABI_VERSION) {
+        *error = sqlite3_mprintf("whereabouts_sqlite was built for another libwhereabouts_details");
+        return SQLITE_ERROR;
+    }
     const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
     int rc = sqlite3_create_function(db, "whereabouts", 1, flags, 0, Answer, 0, 0);
     if (rc == SQLITE_OK)

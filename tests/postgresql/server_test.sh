@@ -194,17 +194,17 @@ expect "the README's SQL" "$(sed -n 's/^--> //p' "$work/readme.sql")" "$got"
 
 # Texts no number is written as: NULL or an answer, the server still up.
 got=$(sql postgres <<'EOF'
-SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) IS NOT NULL FROM (VALUES
+SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) ->> 'result' FROM (VALUES
   (repeat('1', 10000000)), (repeat('１３８', 100000)), (''), (repeat('+', 5000) || '86'),
   (E'138\u200b12345678'), (repeat('界', 300000))) AS cases(t);
 EOF
 )
-expect "hostile texts" "NULL|t
-NULL|t
-NULL|t
-NULL|t
-NULL|t
-NULL|t" "$got"
+expect "hostile texts" "NULL|2
+NULL|2
+NULL|2
+NULL|2
+NULL|2
+NULL|2" "$got"
 
 # Other server encodings: the number is read in the database's encoding and
 # the answer given in it; bytes that are no UTF-8 (SQL_ASCII) answer clean.
@@ -214,21 +214,22 @@ CREATE DATABASE bytes ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE 
 EOF
 got=$(sql gb <<'EOF'
 CREATE EXTENSION whereabouts;
-SELECT whereabouts('０７５５－１２３４５６７８'), whereabouts_details('13812345678')->>'province';
+SELECT whereabouts('０７５５－１２３４５６７８'), whereabouts_details('13812345678') ->> 'province',
+       whereabouts(repeat('界', 300000)) IS NULL, whereabouts_details(repeat('界', 300000)) ->> 'result';
 EOF
 )
-expect "an EUC_CN database" "广东省，深圳市|江苏省" "$got"
+expect "an EUC_CN database" "广东省，深圳市|江苏省|t|2" "$got"
 got=$(PGCLIENTENCODING=SQL_ASCII sql bytes <<'EOF'
 CREATE EXTENSION whereabouts;
-SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) IS NOT NULL FROM (VALUES
+SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) ->> 'result' FROM (VALUES
   (E'\xff\xfe13812345678'), (E'138\xe4\xb812345678'), (E'\xc0\xaf'), (E'\xed\xa0\x80')) AS cases(t);
 SELECT whereabouts('13812345678') IS NOT NULL;
 EOF
 )
-expect "invalid UTF-8 in a SQL_ASCII database" "NULL|t
-NULL|t
-NULL|t
-NULL|t
+expect "invalid UTF-8 in a SQL_ASCII database" "NULL|2
+NULL|2
+NULL|2
+NULL|2
 t" "$got"
 
 echo "the PostgreSQL extension answers as the command does"
