@@ -12,3 +12,8 @@ CREATE FUNCTION whereabouts(number text) RETURNS text
 CREATE FUNCTION whereabouts_details(number text) RETURNS jsonb
   AS 'MODULE_PATHNAME', 'whereabouts_details'
   LANGUAGE C STRICT STABLE PARALLEL SAFE;
+
+COMMENT ON FUNCTION whereabouts(text) IS
+  'Where a telephone number belongs: province and cities, or countries; NULL when unknown';
+COMMENT ON FUNCTION whereabouts_details(text) IS
+  'The kind, province, cities or countries, carrier and card type of a telephone number';
