@@ -364,6 +364,68 @@ TEST_F(CommandTest, FieldOfEachRecordIsLookedUpAndTheAnswerAppended) {
     }
 }
 
+TEST_F(CommandTest, FieldReadsRecordsAndKeepsTheirLineEnds) {
+    const std::string shenzhen = "广东省" + Sep + "深圳市";
+    struct Case {
+        std::vector<std::string> Options;
+        std::string Input;
+        std::string Out;
+        int Status;
+    } cases[] = {
+        // A quoted field may hold line breaks: the record comes out whole.
+        {{"--field", "2", "--delimiter", ","}, "\"line one\nline two\",13812345678\nb,01012345678\n",
+         "\"line one\nline two\",13812345678," + shenzhen + "\nb,01012345678,北京市\n", 0},
+        {{"--field", "1"}, "\"138\r\n12345678\"\tnote\n13812345678\t\"x\ny\"\n",
+         "\"138\r\n12345678\"\tnote\t\n13812345678\t\"x\ny\"\t" + shenzhen + "\n", 1},
+        // A doubled quote inside a quoted field does not end it; a quote
+        // inside an unquoted field is a character.
+        {{"--field", "2", "--delimiter", ","}, "\"a\"\"\nb\",13812345678\nx\"y,01012345678\n",
+         "\"a\"\"\nb\",13812345678," + shenzhen + "\nx\"y,01012345678,北京市\n", 0},
+        // Line ends as given: CRLF stays CRLF, a last record without one
+        // ends as the one before it.
+        {{"--field", "1", "--delimiter", ","}, "13812345678\r\n01012345678\r\n12345",
+         "13812345678," + shenzhen + "\r\n01012345678,北京市\r\n12345,\r\n", 1},
+        {{"--field", "1"}, "13812345678\n01012345678", "13812345678\t" + shenzhen + "\n01012345678\t北京市\n", 0},
+        // A quote never closed runs to the end of the input: one record.
+        {{"--field", "2", "--delimiter", ","}, "a,\"12345\nb,13812345678\n",
+         "a,\"12345\nb,13812345678\n,\n", 1},
+        // The header names the appended columns and is no unanswered number.
+        {{"--field", "2", "--delimiter", ",", "--header"}, "name,phone\r\nx,13812345678\r\n",
+         "name,phone,answer\r\nx,13812345678," + shenzhen + "\r\n", 0},
+        {{"--field", "1", "--header", "--details"}, "phone\n13812345678\n",
+         "phone\tanswer\tkind\tprovince\tcities\tcountries\tcarrier\tcard_type\n13812345678\t" + shenzhen +
+             "\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\n", 0},
+        {{"--field", "1", "--header"}, "phone\n", "phone\tanswer\n", 0},
+        {{"--field", "1", "--header"}, "", "", 0},
+        {{"--field", "1", "--header"}, "\"ph\none\"\n12345\n", "\"ph\none\"\tanswer\n12345\t\n", 1},
+    };
+    for (const Case& c : cases) {
+        CommandRun run = Run(c.Options, c.Input);
+        EXPECT_EQ(run.Out, c.Out) << c.Input;
+        EXPECT_EQ(run.Status, c.Status) << c.Input << run.Err;
+    }
+    // Records given as arguments: the first is the header.
+    CommandRun run = Run({"--field", "1", "--header", "phone", "13812345678"});
+    EXPECT_EQ(run.Out, "phone\tanswer\n13812345678\t" + shenzhen + "\n");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    // --header belongs to --field.
+    run = Run({"--header"}, "13812345678\n");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_TRUE(run.Out.empty());
+}
+
+TEST_F(CommandTest, AnOverlongRecordIsSkippedToItsEnd) {
+    // The record is cut and not looked up; the LF inside its quoted field
+    // past the cut does not end it, so the next record is the next one.
+    const std::string longField = "\"" + std::string(20000, 'a') + "\nstill the field\"";
+    CommandRun run = Run({"--field", "2", "--delimiter", ","}, longField + ",13812345678\r\nx,01012345678\r\n");
+    const std::string out = run.Out;
+    ASSERT_GT(out.size(), 16384u);
+    EXPECT_EQ(out.substr(0, 16384), longField.substr(0, 16384));
+    EXPECT_EQ(out.substr(16384), "...,\r\nx,01012345678,北京市\r\n");
+    EXPECT_EQ(run.Status, 1) << run.Err;
+}
+
 TEST_F(CommandTest, EachAnswerGoesOutWhenTheInputPauses) {
     // The feeder sends one line, then waits for its answer before it sends
     // the next, as `tail -f` would; a command that held its output until

@@ -4,6 +4,14 @@
 # outside the source and build trees, with no data beside it: the C hosts of
 # GetWhereabouts and of the details library, found with the CMake package
 # and with pkg-config (the README's command lines as written), and the
+# The installed command, run through PATH from another folder, finds the
+# installed data set.
+version=$(cd "$work" && env -u LD_LIBRARY_PATH PATH="$prefix/bin:$PATH" whereabouts --version)
+case $version in
+  *"data set: handset tables"*) ;;
+  *) fail "whereabouts --version through PATH says: $version" ;;
+esac
+
 # Python ctypes host. Each must print what its
 # comment in the README shows, from the data set installed with the library.
 #
@@ -76,6 +84,14 @@ got=$(cd "$work/pc-details" && env -u LD_LIBRARY_PATH bash -e -c "${lines//PREFI
 if readelf -d "$prefix/lib/libwhereabouts_details.so" | grep -q 'NEEDED.*libwhereabouts\.so'; then
   fail "libwhereabouts_details.so needs libwhereabouts.so"
 fi
+
+# The installed command, run through PATH from another folder, finds the
+# installed data set.
+version=$(cd "$work" && env -u LD_LIBRARY_PATH PATH="$prefix/bin:$PATH" whereabouts --version)
+case $version in
+  *"data set: handset tables"*) ;;
+  *) fail "whereabouts --version through PATH says: $version" ;;
+esac
 
 # Python ctypes host.
 mkdir "$work/py-host"
