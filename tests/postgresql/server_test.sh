@@ -4,7 +4,8 @@
 # server of its own on it, and checks through psql that whereabouts() and
 # whereabouts_details() give the installed command's answers for 200,000
 # numbers, also from parallel workers, and that hostile texts come back
-# clean. Nothing is written outside the temporary folder.
+# clean. Nothing but a system user of its own (made once, when run as root)
+# is left outside the temporary folder.
 #
 # The server finds its files relative to its executable: a copy of the
 # postgres program at DESTDIR/$(pg_config --bindir) reads its share and
@@ -192,7 +193,7 @@ got=$(as_user "$pgbin/psql" -X -q -At -v ON_ERROR_STOP=1 -h "$sock" -d readme -f
   fail "the README's SQL failed: $got"
 expect "the README's SQL" "$(sed -n 's/^--> //p' "$work/readme.sql")" "$got"
 
-# Texts no number is written as: NULL or an answer, the server still up.
+# Texts no number is written as: NULL, result 2, the server still up.
 got=$(sql postgres <<'EOF'
 SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) ->> 'result' FROM (VALUES
   (repeat('1', 10000000)), (repeat('１３８', 100000)), (''), (repeat('+', 5000) || '86'),
