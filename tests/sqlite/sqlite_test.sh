@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The SQLite extension as installed: Debian's sqlite3 loads it by the path
-# the README gives (PREFIX/lib/whereabouts_sqlite), from a folder with no
+# the README gives (PREFIX/lib/whereabouts_sqlite, the library folder of the
+# prefix), from a folder with no
 # data set beside it, and its answers and JSON objects are those of the
 # installed command, for 20,000 numbers and for texts no number is written
 # as (a NUL inside, bytes that are no UTF-8, very long texts).
@@ -24,11 +25,12 @@ $3"
 }
 
 DESTDIR=$work/stage cmake --install "$build" --prefix /prefix >/dev/null
-[ -f "$prefix/lib/whereabouts_sqlite.so" ] || fail "no $prefix/lib/whereabouts_sqlite.so"
+libdir=$prefix/$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+[ -f "$libdir/whereabouts_sqlite.so" ] || fail "no $libdir/whereabouts_sqlite.so"
 command=$prefix/bin/whereabouts
 cd "$work"
 sql() {  # runs standard input in sqlite3 with the extension loaded
-  { echo ".load $prefix/lib/whereabouts_sqlite"; cat; } |
+  { echo ".load $libdir/whereabouts_sqlite"; cat; } |
     "$sqlite3" -batch -bail -noheader -list -separator $'\t' calls.db
 }
 answers() {  # the command's answers, second column; exit status 1 is "some unanswered"
