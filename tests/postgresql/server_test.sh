@@ -197,10 +197,11 @@ expect "the README's SQL" "$(sed -n 's/^--> //p' "$work/readme.sql")" "$got"
 got=$(sql postgres <<'EOF'
 SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) ->> 'result' FROM (VALUES
   (repeat('1', 10000000)), (repeat('１３８', 100000)), (''), (repeat('+', 5000) || '86'),
-  (E'138\u200b12345678'), (repeat('界', 300000))) AS cases(t);
+  (E'138\u200b12345678'), (repeat('界', 300000)), (E'138\x0112345678')) AS cases(t);
 EOF
 )
 expect "hostile texts" "NULL|2
+NULL|2
 NULL|2
 NULL|2
 NULL|2
@@ -223,11 +224,13 @@ expect "an EUC_CN database" "广东省，深圳市|江苏省|t|2" "$got"
 got=$(PGCLIENTENCODING=SQL_ASCII sql bytes <<'EOF'
 CREATE EXTENSION whereabouts;
 SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) ->> 'result' FROM (VALUES
-  (E'\xff\xfe13812345678'), (E'138\xe4\xb812345678'), (E'\xc0\xaf'), (E'\xed\xa0\x80')) AS cases(t);
+  (E'\xff\xfe13812345678'), (E'138\xe4\xb812345678'), (E'\xc0\xaf'), (E'\xed\xa0\x80'),
+  (E'\xff\x01')) AS cases(t);
 SELECT whereabouts('13812345678') IS NOT NULL;
 EOF
 )
 expect "invalid UTF-8 in a SQL_ASCII database" "NULL|2
+NULL|2
 NULL|2
 NULL|2
 NULL|2
