@@ -38,7 +38,6 @@ else
   user=$(id -un)
   as_user() { "$@"; }
 fi
-uid=$(id -u "$user")
 chown "$user" "$work"  # the server's user writes its data, logs and copies here
 
 user_processes() { find /proc -mindepth 1 -maxdepth 1 -user "$user" -name '[0-9]*' 2>/dev/null | head -n 1; }
@@ -54,8 +53,7 @@ cleanup() {
     for _ in $(seq 50); do [ -z "$(user_processes)" ] && break; sleep 0.1; done
   fi
   if [ "$(id -u)" -eq 0 ] && [ "$user" = whereabouts-test ] && [ -z "$(user_processes)" ]; then
-    rm -f /dev/shm/WhereaboutsMapData."$uid" /dev/shm/WhereaboutsMapData."$uid".* \
-          /dev/shm/WhereaboutsUpdFlag."$uid" /dev/shm/WhereaboutsUpdFlag."$uid".*
+    find /dev/shm -maxdepth 1 -user "$user" -name 'Whereabouts*' -delete 2>/dev/null || true
   fi
   rm -rf "$work"
 }
