@@ -79,15 +79,19 @@ printf '\377\37613812345678' >case2
 printf '138\344\27012345678' >case3
 printf '\355\240\200' >case4
 head -c 100000 /dev/zero | tr '\0' '1' >case5
-for _ in $(seq 50000); do printf '１３８'; done >case6
 printf '13812345678' >case7
-cases="case1 case2 case3 case4 case5 case6 case7"
+cases="case1 case2 case3 case4 case5 case7"
 expected="" got=""
 for c in $cases; do
   expected+=$(answers <"$c")$'\t'$("$command" --json <"$c" || true)$'\n'
   got+=$(echo "SELECT coalesce(whereabouts(t), ''), whereabouts_details(t) FROM (SELECT CAST(readfile('$c') AS TEXT) AS t);" | sql)$'\n'
 done
 expect "hostile texts against the command" "$expected" "$got"
+# A long text of wide characters: shown cut short, at a character.
+for _ in $(seq 50000); do printf '１３８'; done >case6
+got=$(echo "SELECT whereabouts(t) IS NULL, whereabouts_details(t) ->> 'result', whereabouts_details(t) ->> 'number' GLOB '１３８１３８*[１３８]...'
+  FROM (SELECT CAST(readfile('case6') AS TEXT) AS t);" | sql)
+expect "a long text of wide characters" "1	2	1" "$got"
 # A megabyte of random bytes: NULL or an answer, and valid JSON.
 got=$(sql <<'EOF'
 SELECT typeof(whereabouts(t)) IN ('null', 'text'), json_valid(whereabouts_details(t))
