@@ -143,8 +143,8 @@ TEST_F(CommandTest, HelpAndVersion) {
     EXPECT_NE(help.Out.find("Usage: whereabouts"), std::string::npos);
     EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
     // The help names every option the command takes.
-    for (const char* option : {"--raw", "--details", "--json", "--field", "--delimiter", "--data-status",
-                               "--help", "-h", "--version"})
+    for (const char* option : {"--raw", "--details", "--json", "--field", "--delimiter", "--header",
+                               "--data-status", "--help", "-h", "--version"})
         EXPECT_NE(help.Out.find(std::string(" ") + option), std::string::npos) << option;
     CommandRun version = Run({"--version"});
     EXPECT_EQ(version.Status, 0) << version.Err;
@@ -159,6 +159,21 @@ TEST_F(CommandTest, HelpAndVersion) {
     fs::copy_file(Program, empty + "/whereabouts");
     EXPECT_EQ(RunCommand(empty + "/whereabouts", {"--version"}, "").Out,
               "whereabouts " WHEREABOUTS_VERSION "\ndata set: none found (every number gets no answer)\n");
+}
+
+TEST_F(CommandTest, VersionSaysWhereTheDataCameFrom) {
+    {
+        std::ofstream info(Folder + "/TelCodeData/DataSetInfo.txt", std::ios::binary);
+        info << "date=2020-01-02\nsource=libphonenumber 8.12.57\nunknown=x\nfrom=phone.dat (phone.dat version 2312)\n"
+                "source=ignored, not the first\n";
+    }
+    CommandRun version = Run({"--version"});
+    fs::remove(Folder + "/TelCodeData/DataSetInfo.txt");
+    EXPECT_EQ(version.Status, 0) << version.Err;
+    EXPECT_NE(version.Out.find("\ndata from: libphonenumber 8.12.57 and phone.dat (phone.dat version 2312), made "
+                               "2020-01-02\n"),
+              std::string::npos)
+        << version.Out;
 }
 
 TEST_F(CommandTest, OptionsStandAnywhereBeforeDoubleDash) {

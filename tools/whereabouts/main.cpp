@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "answer_memo.h"
+#include "data_set_version.h"
 #include "data_status.h"
 #include "line_reader.h"
 #include "output_buffer.h"
@@ -37,10 +38,11 @@ const char Usage[] =
     "the number, a TAB and the answer (empty when there is none). With no\n"
     "NUMBER, reads numbers from standard input, one per line.\n"
     "\n"
-    "Numbers are cleaned up before they are looked up: blanks, hyphens, dots\n"
-    "and brackets are removed, fullwidth digits and plus made ASCII, an\n"
-    "extension (ext. 123, #123, x123) dropped, and a landline written after\n"
-    "+86, 0086 or 86 given its trunk 0. The number is printed as given.\n"
+    "Numbers are cleaned up before they are looked up: a tel: URI gives its\n"
+    "number, blanks, hyphens, dots and brackets are removed, fullwidth digits\n"
+    "and plus made ASCII, an extension (ext. 123, #123, x123) dropped, and a\n"
+    "landline written after +86, 0086 or 86 given its trunk 0. The number is\n"
+    "printed as given (a TAB in it as a space).\n"
     "\n"
     "  --raw          look each number up exactly as given\n"
     "  --details      add TAB-separated columns after the answer: kind,\n"
@@ -302,6 +304,7 @@ int PrintVersion() {
     char text[256];
     WhereaboutsDescribeDataSet(text, sizeof text, nullptr);
     std::printf("data set: %s\n", text);
+    PrintProvenance(stdout);
     return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
 }
 
