@@ -15,12 +15,17 @@
 # replaced in commands by the update folder of the library that the examples
 # run on, which is emptied before and after.
 #
-#   run_examples.sh DOCUMENT BIN_DIR SOURCE_DIR UPDATE_DIR TESTING_UPDATE_DIR
+# A command that names PREFIX/ runs against the build tree installed into a
+# temporary prefix (which replaces PREFIX), without LD_LIBRARY_PATH, as on a
+# machine where it is installed: the SQL extensions are loaded that way.
+#
+#   run_examples.sh DOCUMENT BIN_DIR SOURCE_DIR UPDATE_DIR TESTING_UPDATE_DIR [BUILD_DIR]
 set -uo pipefail
-doc=$1 bin=$2 src=$3 update=$4 testing_update=$5
+doc=$1 bin=$2 src=$3 update=$4 testing_update=$5 build=${6:-}
 work=$(mktemp -d)
+prefix=""
 rm -rf "$testing_update" && mkdir -p "$testing_update"
-trap 'rm -rf "$work" "$testing_update"' EXIT
+trap 'rm -rf "$work" "$work.stage" "$testing_update"' EXIT
 ln -s "$src/data" "$work/data"
 
 # One record per line: "C<TAB>command" or "O<TAB>output line".
@@ -36,7 +41,18 @@ run() {
   [ -n "$command" ] || return 0
   count=$((count + 1))
   local got
-  got=$(cd "$work" && PATH="$bin:$PATH" bash -c "${command//"$update"/$testing_update}" 2>&1)
+  if [[ $command == *PREFIX/* ]]; then
+    if [ -z "$prefix" ]; then
+      # Under DESTDIR: a PostgreSQL extension that the build installs (into
+      # the server's folders) lands there too.
+      prefix=$work.stage/prefix
+      [ -n "$build" ] && DESTDIR=$work.stage cmake --install "$build" --prefix /prefix >/dev/null ||
+        { echo "FAIL: no installed tree for PREFIX"; exit 1; }
+    fi
+    got=$(cd "$work" && PATH="$bin:$PATH" env -u LD_LIBRARY_PATH bash -c "${command//PREFIX\//$prefix/}" 2>&1)
+  else
+    got=$(cd "$work" && PATH="$bin:$PATH" bash -c "${command//"$update"/$testing_update}" 2>&1)
+  fi
   if [ "$got" != "$expected" ]; then
     failures=$((failures + 1))
     printf 'FAIL: $ %s\n--- the document shows:\n%s\n--- printed:\n%s\n\n' "$command" "$expected" "$got"

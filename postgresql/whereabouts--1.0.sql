@@ -1,0 +1,19 @@
+-- whereabouts: where a telephone number belongs.
+\echo Use "CREATE EXTENSION whereabouts" to load this file. \quit
+
+-- The answer for a number as people write it (cleaned up first), or NULL
+-- when there is none. STABLE, not IMMUTABLE: the answer follows the data
+-- set, which an update may change.
+CREATE FUNCTION whereabouts(number text) RETURNS text
+  AS 'MODULE_PATHNAME', 'whereabouts_answer'
+  LANGUAGE C STRICT STABLE PARALLEL SAFE;
+
+-- The parts of the answer as the whereabouts command's --json prints them.
+CREATE FUNCTION whereabouts_details(number text) RETURNS jsonb
+  AS 'MODULE_PATHNAME', 'whereabouts_details'
+  LANGUAGE C STRICT STABLE PARALLEL SAFE;
+
+COMMENT ON FUNCTION whereabouts(text) IS
+  'Where a telephone number belongs: province and cities, or countries; NULL when unknown';
+COMMENT ON FUNCTION whereabouts_details(text) IS
+  'The kind, province, cities or countries, carrier and card type of a telephone number';

@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# The PostgreSQL extension as a server loads it. Installs the build tree
+# (with the "postgresql" component) under a temporary DESTDIR, starts a
+# server of its own on it, and checks through psql that whereabouts() and
+# whereabouts_details() give the installed command's answers for 200,000
+# numbers, also from parallel workers, and that hostile texts come back
+# clean. Nothing but a system user of its own (made once, when run as root)
+# is left outside the temporary folder.
+#
+# The server finds its files relative to its executable: a copy of the
+# postgres program at DESTDIR/$(pg_config --bindir) reads its share and
+# module folders from DESTDIR, where the install put the extension beside
+# links to the real server's files. The data folder is made by initdb as an
+# unprivileged user (run as root, a system user of the test's own, made when
+# missing), the server listens on a Unix socket in the temporary folder only
+# (no TCP), and it is stopped at the end, on failure too.
+#
+#   server_test.sh BUILD_DIR SOURCE_DIR PG_CONFIG PYTHON3
+set -euo pipefail
+build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) pg_config=$3 python=$4
+count_each=100000  # plain and written numbers each
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+work=$(mktemp -d)
+chmod 755 "$work"
+data=$work/pgdata sock=$work/sock
+pgbin=$("$pg_config" --bindir)
+started=""
+if [ "$(id -u)" -eq 0 ]; then
+  user=whereabouts-test
+  if ! id "$user" >/dev/null 2>&1; then
+    useradd --system --user-group --no-create-home --home-dir /nonexistent \
+      --shell /usr/sbin/nologin "$user" || id "$user" >/dev/null  # or made meanwhile
+  fi
+  as_user() { setpriv --reuid="$user" --regid="$user" --init-groups -- "$@"; }
+else
+  user=$(id -un)
+  as_user() { "$@"; }
+fi
+chown "$user" "$work"  # the server's user writes its data, logs and copies here
+
+user_processes() { find /proc -mindepth 1 -maxdepth 1 -user "$user" -name '[0-9]*' 2>/dev/null | head -n 1; }
+cleanup() {
+  if [ -n "$started" ]; then
+    as_user "$pgbin/pg_ctl" -D "$data" -m fast -w stop >/dev/null 2>&1 ||
+      as_user "$pgbin/pg_ctl" -D "$data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  # The shared region of the test's own user goes with its last process;
+  # the flag and lock files stay by design, and are removed here unless a
+  # run of this test in another tree still has processes of that user.
+  if [ "$(id -u)" -eq 0 ] && [ "$user" = whereabouts-test ]; then
+    for _ in $(seq 50); do [ -z "$(user_processes)" ] && break; sleep 0.1; done
+  fi
+  if [ "$(id -u)" -eq 0 ] && [ "$user" = whereabouts-test ] && [ -z "$(user_processes)" ]; then
+    find /dev/shm -maxdepth 1 -user "$user" -name 'Whereabouts*' -delete 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The installed tree, with the extension.
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" >/dev/null
+DESTDIR=$stage cmake --install "$build" --component postgresql >/dev/null
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+command=$stage$prefix/bin/whereabouts
+[ -x "$command" ] || fail "no installed command at $command"
+extension_dir=$(sed -n 's/^WHEREABOUTS_PG_EXTENSION_DIR:PATH=//p' "$build/CMakeCache.txt")
+module_dir=$(sed -n 's/^WHEREABOUTS_PG_MODULE_DIR:PATH=//p' "$build/CMakeCache.txt")
+[ "$extension_dir" = "$("$pg_config" --sharedir)/extension" ] || fail "extension folder $extension_dir is not the server's"
+[ "$module_dir" = "$("$pg_config" --pkglibdir)" ] || fail "module folder $module_dir is not the server's"
+[ -f "$stage$extension_dir/whereabouts.control" ] || fail "no control file under DESTDIR$extension_dir"
+[ -f "$stage$module_dir/whereabouts.so" ] || fail "no module under DESTDIR$module_dir"
+
+# A server whose share and module folders are those under DESTDIR.
+link_missing() {  # the entries of folder $1 not yet in folder $2, as links
+  mkdir -p "$2"
+  for entry in "$1"/*; do
+    [ -e "$2/${entry##*/}" ] || ln -s "$entry" "$2/${entry##*/}"
+  done
+}
+mkdir -p "$stage$pgbin"
+cp "$pgbin/postgres" "$stage$pgbin/postgres"
+link_missing "$("$pg_config" --sharedir)" "$stage$("$pg_config" --sharedir)"
+link_missing "$("$pg_config" --sharedir)/extension" "$stage$extension_dir"
+link_missing "$("$pg_config" --pkglibdir)" "$stage$module_dir"
+
+as_user mkdir "$data" "$sock"
+as_user "$pgbin/initdb" -D "$data" --auth=trust --no-sync --no-instructions \
+  --encoding=UTF8 --locale=C >"$work/initdb.log" 2>&1 || { cat "$work/initdb.log"; fail "initdb"; }
+cat >>"$data/postgresql.conf" <<EOF
+listen_addresses = ''
+unix_socket_directories = '$sock'
+fsync = off
+max_worker_processes = 8
+max_parallel_workers = 8
+EOF
+started=yes
+as_user "$pgbin/pg_ctl" -D "$data" -p "$stage$pgbin/postgres" -l "$work/server.log" -w start >/dev/null ||
+  { cat "$work/server.log"; fail "the server did not start"; }
+
+export PGCLIENTENCODING=UTF8
+sql() {  # sql DATABASE: runs standard input, prints unaligned rows
+  as_user "$pgbin/psql" -X -q -At -v ON_ERROR_STOP=1 -h "$sock" -d "$1" -f - 2>&1
+}
+expect() {  # expect WHAT EXPECTED GOT
+  [ "$2" = "$3" ] || fail "$1
+--- expected:
+$2
+--- got:
+$3"
+}
+
+echo "CREATE EXTENSION whereabouts;" | sql postgres >/dev/null || fail "CREATE EXTENSION"
+
+# The functions are declared as parallel workers may run them.
+got=$(sql postgres <<'EOF'
+SELECT proname, provolatile, proparallel, proisstrict, prorettype::regtype
+  FROM pg_proc WHERE proname LIKE 'whereabouts%' ORDER BY proname;
+EOF
+)
+expect "function declarations" "whereabouts|s|s|t|text
+whereabouts_details|s|s|t|jsonb" "$got"
+
+# 200,000 numbers, half of them written as people do, against the command.
+"$python" "$source/tests/command/make_number_mix.py" "$source/data" $count_each >"$work/numbers.txt"
+"$python" "$source/tests/command/make_number_mix.py" "$source/data" $count_each --written >>"$work/numbers.txt"
+! grep -q '\\' "$work/numbers.txt" || fail "numbers with a backslash do not load as they are"
+as_user "$command" <"$work/numbers.txt" >"$work/expected.tsv" || [ $? -eq 1 ] || fail "the command failed"
+as_user "$command" --json <"$work/numbers.txt" >"$work/expected.json" || [ $? -eq 1 ] || fail "the command --json failed"
+[ "$(wc -l <"$work/expected.tsv")" -eq $((2 * count_each)) ] || fail "the command answered $(wc -l <"$work/expected.tsv") lines"
+chmod 644 "$work"/*.txt "$work"/*.tsv "$work"/*.json
+sql postgres >/dev/null <<EOF || fail "loading the numbers"
+CREATE TABLE calls (n bigserial PRIMARY KEY, number text);
+\\copy calls (number) FROM '$work/numbers.txt'
+CREATE TABLE expected (n bigserial PRIMARY KEY, details jsonb);
+\\copy expected (details) FROM '$work/expected.json' WITH (FORMAT csv, QUOTE E'\\x01', DELIMITER E'\\x02')
+ANALYZE calls;
+\\copy (SELECT number, coalesce(whereabouts(number), '') FROM calls ORDER BY n) TO '$work/got.tsv'
+EOF
+if ! cmp -s "$work/expected.tsv" "$work/got.tsv"; then
+  diff "$work/expected.tsv" "$work/got.tsv" | head -n 20 >&2 || true
+  fail "whereabouts() differs from the command"
+fi
+got=$(sql postgres <<'EOF'
+SELECT count(*), count(*) FILTER (WHERE whereabouts_details(c.number) IS DISTINCT FROM e.details)
+  FROM calls c JOIN expected e USING (n);
+EOF
+)
+if [ "$got" != "$((2 * count_each))|0" ]; then
+  sql postgres <<'EOF' >&2
+SELECT c.number, whereabouts_details(c.number), e.details FROM calls c JOIN expected e USING (n)
+ WHERE whereabouts_details(c.number) IS DISTINCT FROM e.details LIMIT 5;
+EOF
+  fail "whereabouts_details() differs from the command --json: $got (rows|differing)"
+fi
+
+# A filter on whereabouts() runs in parallel workers and counts as the
+# command does.
+parallel="SET parallel_setup_cost = 0; SET parallel_tuple_cost = 0;
+SET min_parallel_table_scan_size = 0; SET max_parallel_workers_per_gather = 2;"
+query="SELECT count(*) FROM calls WHERE whereabouts(number) LIKE '广东省%'"
+plan=$(echo "$parallel EXPLAIN (ANALYZE, COSTS OFF, TIMING OFF, SUMMARY OFF) $query;" | sql postgres)
+grep -q 'Parallel Seq Scan on calls' <<<"$plan" || fail "no Parallel Seq Scan:
+$plan"
+grep -Eq 'Workers Launched: [1-9]' <<<"$plan" || fail "no parallel worker ran:
+$plan"
+got=$(echo "$parallel $query;" | sql postgres)
+want=$(awk -F'\t' 'index($2, "广东省") == 1' "$work/expected.tsv" | wc -l)
+[ "$want" -gt 0 ] || fail "no number of 广东省 in the mix"
+expect "parallel count of 广东省" "$want" "$got"
+
+# The answers follow the data set: PostgreSQL keeps STABLE functions out of
+# indexes and generated columns.
+for statement in "CREATE INDEX ON calls (whereabouts(number))" \
+                 "CREATE TABLE g (number text, place text GENERATED ALWAYS AS (whereabouts(number)) STORED)"; do
+  got=$(echo "$statement;" | sql postgres) && fail "accepted: $statement"
+  grep -Eq "must be marked IMMUTABLE|generation expression is not immutable" <<<"$got" || fail "$statement: $got"
+done
+
+# The README's examples print what it shows: its SQL block on PostgreSQL,
+# in a database of its own, against the lines that follow "--> ".
+awk '/^### PostgreSQL/ { on = 1 } on && /^```sql$/ { block = 1; next } block && /^```$/ { exit } block' \
+  "$source/README.md" >"$work/readme.sql"
+[ -s "$work/readme.sql" ] || fail "no SQL block in the README's PostgreSQL section"
+chmod 644 "$work/readme.sql"
+echo "CREATE DATABASE readme;" | sql postgres >/dev/null
+got=$(as_user "$pgbin/psql" -X -q -At -v ON_ERROR_STOP=1 -h "$sock" -d readme -f "$work/readme.sql" 2>&1) ||
+  fail "the README's SQL failed: $got"
+expect "the README's SQL" "$(sed -n 's/^--> //p' "$work/readme.sql")" "$got"
+
+# Texts no number is written as: NULL, result 2, the server still up.
+got=$(sql postgres <<'EOF'
+SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) ->> 'result' FROM (VALUES
+  (repeat('1', 10000000)), (repeat('１３８', 100000)), (''), (repeat('+', 5000) || '86'),
+  (E'138\u200b12345678'), (repeat('界', 300000)), (E'138\x0112345678')) AS cases(t);
+EOF
+)
+expect "hostile texts" "NULL|2
+NULL|2
+NULL|2
+NULL|2
+NULL|2
+NULL|2
+NULL|2" "$got"
+
+# Other server encodings: the number is read in the database's encoding and
+# the answer given in it; bytes that are no UTF-8 (SQL_ASCII) answer clean.
+sql postgres >/dev/null <<'EOF' || fail "creating the databases"
+CREATE DATABASE gb ENCODING 'EUC_CN' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+CREATE DATABASE bytes ENCODING 'SQL_ASCII' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0;
+EOF
+got=$(sql gb <<'EOF'
+CREATE EXTENSION whereabouts;
+SELECT whereabouts('０７５５－１２３４５６７８'), whereabouts_details('13812345678') ->> 'province',
+       whereabouts(repeat('界', 300000)) IS NULL, whereabouts_details(repeat('界', 300000)) ->> 'result';
+EOF
+)
+expect "an EUC_CN database" "广东省，深圳市|江苏省|t|2" "$got"
+got=$(PGCLIENTENCODING=SQL_ASCII sql bytes <<'EOF'
+CREATE EXTENSION whereabouts;
+SELECT coalesce(whereabouts(t), 'NULL'), whereabouts_details(t) ->> 'result' FROM (VALUES
+  (E'\xff\xfe13812345678'), (E'138\xe4\xb812345678'), (E'\xc0\xaf'), (E'\xed\xa0\x80'),
+  (E'\xff\x01')) AS cases(t);
+SELECT whereabouts('13812345678') IS NOT NULL;
+EOF
+)
+expect "invalid UTF-8 in a SQL_ASCII database" "NULL|2
+NULL|2
+NULL|2
+NULL|2
+NULL|2
+t" "$got"
+
+echo "the PostgreSQL extension answers as the command does"
