@@ -2,14 +2,14 @@
 // caller's buffer.
 #include "whereabouts.h"
 
+#include "query/answer_number.h"
 #include "query/compose_answer.h"
 #include "query/resolve_number.h"
 
 static_assert(sizeof(WhereaboutsUnit) == sizeof(char16_t));
 static_assert(whereabouts::ComposedAnswerUnits == WHEREABOUTS_MAX_WRITTEN_UNITS);
 
-extern "C" WHEREABOUTS_API int WHEREABOUTS_CALL GetWhereabouts(const WhereaboutsUnit* number,
-                                                               WhereaboutsUnit* answer) {
+int whereabouts::AnswerNumber(const char16_t* number, char16_t* answer) noexcept {
     using namespace whereabouts;
     if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
 
@@ -23,14 +23,19 @@ extern "C" WHEREABOUTS_API int WHEREABOUTS_CALL GetWhereabouts(const Whereabouts
     AnswerSlots slots;
     for (auto& slot : slots.Slots) slot[0] = 0;
 
-    const Resolution resolution =
-        ResolveNumber(reinterpret_cast<const char16_t*>(number), &slots);
+    const Resolution resolution = ResolveNumber(number, &slots);
     if (!resolution.Answered) return WHEREABOUTS_NO_ANSWER;
 
     // Composed in one pass straight into the caller's buffer: the answer and
     // its NUL, and nothing after them. The number is no longer read by now
     // (resolution works on a copy of its key), so a buffer that overlaps it
     // changes nothing.
-    ComposeAnswer(slots, resolution.Kind, resolution.SlotCount, reinterpret_cast<char16_t*>(answer));
+    ComposeAnswer(slots, resolution.Kind, resolution.SlotCount, answer);
     return WHEREABOUTS_ANSWERED;
+}
+
+extern "C" WHEREABOUTS_API int WHEREABOUTS_CALL GetWhereabouts(const WhereaboutsUnit* number,
+                                                               WhereaboutsUnit* answer) {
+    return whereabouts::AnswerNumber(reinterpret_cast<const char16_t*>(number),
+                                     reinterpret_cast<char16_t*>(answer));
 }

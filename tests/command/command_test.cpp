@@ -318,8 +318,11 @@ TEST_F(CommandTest, WrittenFormsAreCleanedUpAndRawTakesThemAsGiven) {
     std::string expected, expectedRaw;
     for (const Case& c : cases) {
         args.push_back(c.Written);
-        expected += c.Written + "\t" + c.Answer + "\n";
-        expectedRaw += c.Written + "\t" + c.RawAnswer + "\n";
+        // A TAB of the number is shown as a space: the columns stay.
+        std::string shown = c.Written;
+        std::replace(shown.begin(), shown.end(), '\t', ' ');
+        expected += shown + "\t" + c.Answer + "\n";
+        expectedRaw += shown + "\t" + c.RawAnswer + "\n";
     }
     std::vector<std::string> rawArgs = args;
     rawArgs.insert(rawArgs.begin(), "--raw");

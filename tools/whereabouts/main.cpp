@@ -3,19 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "answer_memo.h"
-#include "clean_number.h"
-#include "data_set_version.h"
 #include "data_status.h"
 #include "line_reader.h"
-#include "number_details.h"
 #include "output_buffer.h"
 #include "record_fields.h"
 #include "report_line.h"
 #include "standard_streams.h"
 #include "utf_text.h"
 #include "whereabouts.h"
+#include "whereabouts_details.h"
 
 #ifndef WHEREABOUTS_VERSION
 #define WHEREABOUTS_VERSION "unknown"
@@ -132,7 +131,7 @@ public:
             shown = Shown_;
         }
         WriteNumber(Out_, Layout_, shown, shownBytes);
-        WriteAnswer(valid && !overlong, units);
+        WriteAnswer(valid && !overlong);
     }
 
     OutputBuffer& Out() { return Out_; }
@@ -152,17 +151,18 @@ private:
         Number_[units] = 0;
         Out_.Append(bytes, n);
         if (cut) Out_.Append("...", 3);
-        WriteAnswer(valid && !cut, units);
+        WriteAnswer(valid && !cut);
     }
 
     // Writes the answer text of the units in Number_ and the LF; looks them
     // up only when lookUp is true.
-    void WriteAnswer(bool lookUp, std::size_t units) {
+    void WriteAnswer(bool lookUp) {
         if (!lookUp) {
             AllAnswered_ = false;
             AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
             if (WithDetails_) {
-                Details_ = NumberDetails{};
+                Details_ = WhereaboutsDetails{};
+                Details_.result = WHEREABOUTS_NO_ANSWER;
                 parts.Details = &Details_;
             }
             RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
@@ -170,7 +170,12 @@ private:
             Out_.Append('\n');
             return;
         }
-        const char16_t* number = Options_.Raw ? Number_ : CleanNumber(Number_, units, Clean_);
+        const char16_t* number = Number_;
+        if (!Options_.Raw) {
+            WhereaboutsCleanNumber16(reinterpret_cast<const WhereaboutsUnit*>(Number_),
+                                     reinterpret_cast<WhereaboutsUnit*>(Clean_), std::size(Clean_), nullptr);
+            number = Clean_;
+        }
 
         // Answers come from the library; the memo keeps the text of each one
         // for the block, area code or calling-code key it belongs to.
@@ -179,15 +184,22 @@ private:
         std::size_t keptBytes = 0;
         bool answered = false;
         if (slot == AnswerMemo::NoSlot || !Memo_.Find(slot, &kept, &keptBytes, &answered)) {
-            int result = GetWhereabouts(reinterpret_cast<const WhereaboutsUnit*>(number),
-                                        reinterpret_cast<WhereaboutsUnit*>(Answer_));
-            answered = result == WHEREABOUTS_ANSWERED;
-            AnswerParts parts{answered ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER, AnswerText_,
-                              answered ? EncodeUtf8(Answer_, AnswerText_) : 0, nullptr};
+            const auto* text = reinterpret_cast<const WhereaboutsUnit*>(number);
+            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
             if (WithDetails_) {
-                DescribeNumber(number, &Details_);
+                // The details hold the answer too.
+                answered = WhereaboutsGetDetails16(text, WHEREABOUTS_DETAILS_RAW, &Details_) ==
+                           WHEREABOUTS_ANSWERED;
+                parts.Answer = Details_.answer;
+                parts.AnswerBytes = std::strlen(Details_.answer);
                 parts.Details = &Details_;
+            } else {
+                answered = WhereaboutsGetAnswer16(text, WHEREABOUTS_DETAILS_RAW,
+                                                  reinterpret_cast<WhereaboutsUnit*>(Answer_)) ==
+                           WHEREABOUTS_ANSWERED;
+                parts.AnswerBytes = answered ? EncodeUtf8(Answer_, AnswerText_) : 0;
             }
+            parts.Result = answered ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER;
             RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
             kept = Text_.Data();
             keptBytes = Text_.Size();
@@ -208,7 +220,7 @@ private:
     char Shown_[3 * MaxNumberBytes + 3];
     char AnswerText_[3 * WHEREABOUTS_ANSWER_UNITS];
     char Field_[MaxRecordBytes];
-    NumberDetails Details_;
+    WhereaboutsDetails Details_;
     LineText Text_;
     AnswerMemo Memo_;
     OutputBuffer Out_;
@@ -241,7 +253,7 @@ const char* OptionValue(const char* name, int argc, char** argv, int* i, bool* m
 int PrintVersion() {
     std::printf("whereabouts %s\n", WHEREABOUTS_VERSION);
     char text[256];
-    DescribeDataSet(text, sizeof text);
+    WhereaboutsDescribeDataSet(text, sizeof text, nullptr);
     std::printf("data set: %s\n", text);
     return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
 }

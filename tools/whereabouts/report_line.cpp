@@ -1,6 +1,5 @@
 #include "report_line.h"
 
-#include <charconv>
 #include <cstring>
 
 
@@ -8,38 +7,16 @@ namespace whereabouts::command {
 
 namespace {
 
-template <typename Sink>
-void AppendLiteral(Sink& out, const char* text) {
-    while (*text != 0) out.Append(*text++);
-}
+// The JSON object of a number is {"number":"...", then what the details
+// give. The library renders both; the line is cut where they meet.
+constexpr std::size_t EmptyNumberBytes = sizeof "{\"number\":\"\"" - 1;
 
-// A JSON string body: quote, backslash and the control characters U+0000 to
-// U+001F are escaped; everything else, UTF-8 included, goes out as it is.
-template <typename Sink>
-void AppendJsonString(Sink& out, const char* text, std::size_t n) {
-    static const char Hex[] = "0123456789abcdef";
-    std::size_t plain = 0;  // start of the bytes not yet written
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.Append(text + plain, i - plain);
-        plain = i + 1;
-        out.Append('\\');
-        switch (c) {
-            case '"': out.Append('"'); break;
-            case '\\': out.Append('\\'); break;
-            case '\b': out.Append('b'); break;
-            case '\f': out.Append('f'); break;
-            case '\n': out.Append('n'); break;
-            case '\r': out.Append('r'); break;
-            case '\t': out.Append('t'); break;
-            default:
-                AppendLiteral(out, "u00");
-                out.Append(Hex[c >> 4]);
-                out.Append(Hex[c & 0xF]);
-        }
-    }
-    out.Append(text + plain, n - plain);
+// The object for details, after its number.
+void AppendJsonAfterNumber(LineText& out, const WhereaboutsDetails& details) {
+    char json[WHEREABOUTS_DETAILS_JSON_BYTES];
+    std::size_t n = 0;
+    if (WhereaboutsRenderJson("", 0, &details, json, sizeof json, &n) != WHEREABOUTS_ANSWERED) return;
+    out.Append(json + EmptyNumberBytes, n - EmptyNumberBytes);
 }
 
 // The separator of answer parts and of listed names, U+FF0C, in UTF-8.
@@ -49,46 +26,29 @@ constexpr char NameSeparator[] = "\xEF\xBC\x8C";
 struct DetailColumns {
     const char* Text[6];
     std::size_t Bytes[6];
-    char Joined[NumberDetails::MaxNames * (3 * 40 + 3)];
+    char Cities[WHEREABOUTS_DETAILS_MAX_CITIES * (WHEREABOUTS_DETAILS_NAME_BYTES + 3)];
+    char Countries[WHEREABOUTS_DETAILS_MAX_COUNTRIES * (WHEREABOUTS_DETAILS_NAME_BYTES + 3)];
 };
 
-void MakeColumns(const NumberDetails& d, DetailColumns* c) {
+std::size_t Join(const char (*names)[WHEREABOUTS_DETAILS_NAME_BYTES], int count, char* out) {
     std::size_t joined = 0;
-    const int first = d.HasProvince ? 1 : 0;
-    for (int i = first; i < d.NameCount; ++i) {
-        if (i > first) {
-            for (int k = 0; k < 3; ++k) c->Joined[joined++] = NameSeparator[k];
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            for (int k = 0; k < 3; ++k) out[joined++] = NameSeparator[k];
         }
-        for (std::size_t k = 0; k < d.NameBytes[i]; ++k) c->Joined[joined++] = d.Names[i][k];
+        for (const char* c = names[i]; *c != 0; ++c) out[joined++] = *c;
     }
-    const bool province = d.HasProvince && d.NameCount > 0;
-    c->Text[0] = d.Kind, c->Bytes[0] = std::strlen(d.Kind);
-    c->Text[1] = d.Names[0], c->Bytes[1] = province ? d.NameBytes[0] : 0;
-    c->Text[2] = c->Joined, c->Bytes[2] = d.HasProvince ? joined : 0;
-    c->Text[3] = c->Joined, c->Bytes[3] = d.HasProvince ? 0 : joined;
-    c->Text[4] = d.Carrier, c->Bytes[4] = d.CarrierBytes;
-    c->Text[5] = d.CardType, c->Bytes[5] = d.CardTypeBytes;
+    return joined;
 }
 
-void AppendJsonNames(LineText& out, const char* key, const NumberDetails& d, int first) {
-    AppendLiteral(out, ",\"");
-    AppendLiteral(out, key);
-    AppendLiteral(out, "\":[");
-    for (int i = first; i < d.NameCount; ++i) {
-        if (i > first) out.Append(',');
-        out.Append('"');
-        AppendJsonString(out, d.Names[i], d.NameBytes[i]);
-        out.Append('"');
-    }
-    out.Append(']');
-}
-
-void AppendJsonField(LineText& out, const char* key, const char* text, std::size_t n) {
-    AppendLiteral(out, ",\"");
-    AppendLiteral(out, key);
-    AppendLiteral(out, "\":\"");
-    AppendJsonString(out, text, n);
-    out.Append('"');
+void MakeColumns(const WhereaboutsDetails& d, DetailColumns* c) {
+    const char* kind = WhereaboutsKindName(d.kind);
+    c->Text[0] = kind, c->Bytes[0] = std::strlen(kind);
+    c->Text[1] = d.province, c->Bytes[1] = std::strlen(d.province);
+    c->Text[2] = c->Cities, c->Bytes[2] = Join(d.cities, d.city_count, c->Cities);
+    c->Text[3] = c->Countries, c->Bytes[3] = Join(d.countries, d.country_count, c->Countries);
+    c->Text[4] = d.carrier, c->Bytes[4] = std::strlen(d.carrier);
+    c->Text[5] = d.card_type, c->Bytes[5] = std::strlen(d.card_type);
 }
 
 // A record field after the delimiter, quoted when it holds the delimiter, a
@@ -110,42 +70,38 @@ void AppendField(LineText& out, char delimiter, const char* value, std::size_t n
     out.Append('"');
 }
 
-void RenderJson(LineText& out, const AnswerParts& parts) {
-    AppendLiteral(out, ",\"result\":");
-    char digits[12];
-    auto written = std::to_chars(digits, digits + sizeof digits, parts.Result);
-    out.Append(digits, static_cast<std::size_t>(written.ptr - digits));
-    AppendLiteral(out, ",\"answer\":\"");
-    AppendJsonString(out, parts.Answer, parts.AnswerBytes);
-    out.Append('"');
-    if (const NumberDetails* d = parts.Details) {
-        AppendJsonField(out, "kind", d->Kind, std::strlen(d->Kind));
-        if (d->HasProvince && d->NameCount > 0) {
-            AppendJsonField(out, "province", d->Names[0], d->NameBytes[0]);
-            AppendJsonNames(out, "cities", *d, 1);
-        } else if (d->NameCount > 0) {
-            AppendJsonNames(out, "countries", *d, 0);
-        }
-        if (d->CarrierBytes > 0) AppendJsonField(out, "carrier", d->Carrier, d->CarrierBytes);
-        if (d->CardTypeBytes > 0) AppendJsonField(out, "card_type", d->CardType, d->CardTypeBytes);
-    }
-    out.Append('}');
-}
-
 }  // namespace
 
 void WriteNumber(OutputBuffer& out, Layout layout, const char* number, std::size_t n) {
     switch (layout) {
         case Layout::Plain:
         case Layout::Details:
-            out.Append(number, n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const char c = number[i];
+                out.Append(c == '\t' ? ' ' : c);
+            }
             out.Append('\t');
             break;
-        case Layout::Json:
-            AppendLiteral(out, "{\"number\":\"");
-            AppendJsonString(out, number, n);
-            out.Append('"');
+        case Layout::Json: {
+            // The object of the number with no answer, up to where its
+            // details begin.
+            static WhereaboutsDetails none = [] {
+                WhereaboutsDetails d{};
+                d.result = WHEREABOUTS_NO_ANSWER;
+                return d;
+            }();
+            static const std::size_t noneBytes = [] {
+                char json[WHEREABOUTS_DETAILS_JSON_BYTES];
+                std::size_t bytes = 0;
+                WhereaboutsRenderJson("", 0, &none, json, sizeof json, &bytes);
+                return bytes - EmptyNumberBytes;
+            }();
+            char json[WHEREABOUTS_DETAILS_JSON_BYTES];
+            std::size_t bytes = 0;
+            if (WhereaboutsRenderJson(number, n, &none, json, sizeof json, &bytes) == WHEREABOUTS_ANSWERED)
+                out.Append(json, bytes - noneBytes);
             break;
+        }
         case Layout::Record:
             break;
     }
@@ -154,7 +110,7 @@ void WriteNumber(OutputBuffer& out, Layout layout, const char* number, std::size
 void RenderAnswer(LineText& text, Layout layout, char delimiter, const AnswerParts& parts) {
     text.Clear();
     if (layout == Layout::Json) {
-        RenderJson(text, parts);
+        if (parts.Details != nullptr) AppendJsonAfterNumber(text, *parts.Details);
         return;
     }
     DetailColumns columns;

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "number_details.h"
 #include "output_buffer.h"
+#include "whereabouts_details.h"
 
 namespace whereabouts::command {
 
@@ -44,17 +44,18 @@ struct AnswerParts {
     int Result;
     const char* Answer;
     std::size_t AnswerBytes;
-    const NumberDetails* Details;  // null unless the layout shows details
+    const WhereaboutsDetails* Details;  // null unless the layout shows details
 };
 
 // The start of the line: the number and what separates it from the answer
 // text (Plain, Details, Json). A Record line starts with the record itself,
-// which the caller writes.
+// which the caller writes. In Plain and Details lines a TAB of the number is
+// shown as a space, so that the number stays one column.
 void WriteNumber(OutputBuffer& out, Layout layout, const char* number, std::size_t n);
 
 // The rest of the line after the number or record, without the LF. For a
 // Record, delimiter separates the appended fields; an appended value that
-// holds the delimiter, a quote, CR or LF is quoted.
+// holds the delimiter, a quote, CR or LF is quoted. Json needs the details.
 void RenderAnswer(LineText& text, Layout layout, char delimiter, const AnswerParts& parts);
 
 }  // namespace whereabouts::command

@@ -2,7 +2,7 @@
 
 #include "query/number_classification.h"
 
-namespace whereabouts::command {
+namespace whereabouts::details {
 namespace {
 
 bool IsSeparator(char16_t c) {
@@ -12,6 +12,7 @@ bool IsSeparator(char16_t c) {
         case u'\u3000':                  // ideographic space
         case u'\uFF0D': case u'\uFF0E':  // fullwidth hyphen-minus, full stop
         case u'\uFF08': case u'\uFF09':  // fullwidth brackets
+        case u'\uFF3B': case u'\uFF3D':  // fullwidth square brackets
         case u'\u2010': case u'\u2011': case u'\u2012': case u'\u2013': case u'\u2014':
             return true;
         default:
@@ -68,16 +69,39 @@ long MissingTrunkZero(const char16_t* text) {
     return landline ? rest - text : -1;
 }
 
+// The units of a "tel:" prefix at the start of number (any case), or 0.
+std::size_t TelPrefixLength(const char16_t* number, std::size_t n) {
+    if (n >= 4 && IsLower(number[0], u't') && IsLower(number[1], u'e') && IsLower(number[2], u'l') &&
+        number[3] == u':') {
+        return 4;
+    }
+    return 0;
+}
+
 }  // namespace
 
 const char16_t* CleanNumber(const char16_t* number, std::size_t n, char16_t* out) {
+    // A tel: URI: its number runs from after the prefix to the first
+    // parameter. That part is not NUL-terminated, so it is always copied.
+    bool cut = false;
+    if (const std::size_t tel = TelPrefixLength(number, n); tel > 0) {
+        number += tel;
+        n -= tel;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (number[i] == u';') {
+                n = i;
+                break;
+            }
+        }
+        cut = true;
+    }
     // Most numbers are digits, perhaps after a plus: then only a trunk 0
     // may be missing.
     bool plain = true;
-    for (std::size_t i = number[0] == u'+' ? 1 : 0; i < n && plain; ++i) plain = IsDigit(number[i]);
+    for (std::size_t i = n > 0 && number[0] == u'+' ? 1 : 0; i < n && plain; ++i) plain = IsDigit(number[i]);
     std::size_t length = 0;
     if (plain) {
-        if (MissingTrunkZero(number) < 0) return number;
+        if (!cut && MissingTrunkZero(number) < 0) return number;
         for (; length < n; ++length) out[length] = number[length];
     } else {
         // Separators go; an extension (after at least one digit) ends the
@@ -104,4 +128,4 @@ const char16_t* CleanNumber(const char16_t* number, std::size_t n, char16_t* out
     return out;
 }
 
-}  // namespace whereabouts::command
+}  // namespace whereabouts::details

@@ -1,13 +1,12 @@
-#include "data_set_version.h"
+#include "details/data_set_description.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "number_details.h"
 #include "query/query_object.h"
 
-namespace whereabouts::command {
+namespace whereabouts::details {
 
 namespace {
 
@@ -38,11 +37,10 @@ std::uint32_t TablesChecksum(const CQueryWhereabouts& query) {
 
 }  // namespace
 
-void DescribeDataSet(char* text, std::size_t room) {
+bool DescribeDataSet(char* text, std::size_t room) {
     std::snprintf(text, room, "none found (every number gets no answer)");
-    if (!OpenDetails()) return;
     const CQueryWhereabouts& query = QueryWhereabouts;
-    if (query.AllFileInfoTable == nullptr) return;
+    if (query.ViewBase == nullptr || query.AllFileInfoTable == nullptr) return false;
     const AllFileInfoRecord& info = *query.AllFileInfoTable;
 
     std::size_t at = 0;
@@ -72,6 +70,7 @@ void DescribeDataSet(char* text, std::size_t room) {
     add(", %u mobile blocks, %u area-code records, %u calling-code records", static_cast<unsigned>(blocks),
         static_cast<unsigned>(info.CityCodeCount), static_cast<unsigned>(info.CountryCodeCount));
     add(", checksum %08x", static_cast<unsigned>(TablesChecksum(query)));
+    return true;
 }
 
-}  // namespace whereabouts::command
+}  // namespace whereabouts::details

@@ -1,0 +1,186 @@
+/*
+ * Whereabouts details: what the whereabouts command tells about a number,
+ * for every host.
+ *
+ * - The clean-up of written numbers ("+86 755 1234 5678", "0755-12345678",
+ *   "tel:+86-755-1234-5678", fullwidth digits, extensions) into the plain
+ *   form GetWhereabouts takes.
+ * - The answer, as GetWhereabouts gives it for the cleaned number (or for
+ *   the number as given, with WHEREABOUTS_DETAILS_RAW).
+ * - The parts of the answer: the kind of number, the province, the cities
+ *   or the countries, and for a mobile block its carrier and card type.
+ * - The JSON object that `whereabouts --json` prints for the number.
+ *
+ * The library reads the same shared data set as libwhereabouts, through the
+ * same code, so its answers are those of GetWhereabouts. It opens the data
+ * set when it is loaded.
+ *
+ * Text: numbers are UTF-8, given as a pointer and a length in bytes (or
+ * WHEREABOUTS_DETAILS_NUL_TERMINATED), or NUL-terminated UTF-16 in the
+ * functions that end in 16. Everything written is NUL-terminated UTF-8,
+ * except the UTF-16 output of the functions that end in 16.
+ *
+ * Buffers: the caller provides every buffer; the sizes below always
+ * suffice. Nothing is written outside a buffer. When a buffer is too small
+ * the result is WHEREABOUTS_DETAILS_BUFFER_TOO_SMALL, the buffer holds the
+ * empty text (when it has room for one byte) and *written, when given,
+ * holds the bytes that were needed without the NUL.
+ *
+ * Calls allocate no memory and take no lock; any number of threads may call
+ * at once. A number that is not valid UTF-8, holds a NUL byte, or is longer
+ * than WHEREABOUTS_DETAILS_MAX_NUMBER_BYTES bytes (UTF-16: units) is not
+ * looked up: it gets no answer. With WHEREABOUTS_DETAILS_RAW, the UTF-16
+ * functions take any length, as GetWhereabouts does.
+ */
+#ifndef WHEREABOUTS_DETAILS_H
+#define WHEREABOUTS_DETAILS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "whereabouts.h"
+
+#if defined(_WIN32)
+#  if defined(WHEREABOUTS_DETAILS_STATIC)
+#    define WHEREABOUTS_DETAILS_API
+#  elif defined(WHEREABOUTS_BUILDING_DETAILS)
+#    define WHEREABOUTS_DETAILS_API __declspec(dllexport)
+#  else
+#    define WHEREABOUTS_DETAILS_API __declspec(dllimport)
+#  endif
+#else
+#  define WHEREABOUTS_DETAILS_API __attribute__((visibility("default")))
+#endif
+
+/* Changes whenever a function or WhereaboutsDetails changes incompatibly. */
+#define WHEREABOUTS_DETAILS_ABI_VERSION 1
+
+/* Results. 0, 1 and 2 are those of GetWhereabouts. */
+/* WHEREABOUTS_ANSWERED        0  answered (clean-up: cleaned) */
+/* WHEREABOUTS_MISSING_POINTER 1  a required pointer is null; nothing written */
+/* WHEREABOUTS_NO_ANSWER       2  no answer */
+#define WHEREABOUTS_DETAILS_BUFFER_TOO_SMALL 3
+#define WHEREABOUTS_DETAILS_BAD_NUMBER 4 /* clean-up only: not valid UTF-8, a NUL, too long */
+
+/* flags */
+#define WHEREABOUTS_DETAILS_RAW 1u /* look the number up exactly as given */
+
+/* A length that means: the text ends at its first NUL byte. */
+#define WHEREABOUTS_DETAILS_NUL_TERMINATED ((size_t)-1)
+
+/* Longest number looked up, in bytes of UTF-8. */
+#define WHEREABOUTS_DETAILS_MAX_NUMBER_BYTES 1024
+
+/* Buffer sizes, in bytes, NUL included. */
+#define WHEREABOUTS_DETAILS_NAME_BYTES 120    /* a name of up to 39 UTF-16 units */
+#define WHEREABOUTS_DETAILS_ANSWER_BYTES 1560 /* an answer of up to 519 units */
+#define WHEREABOUTS_DETAILS_JSON_BYTES 16384  /* the JSON object of any number */
+/* The cleaned form of a number of n bytes (or n UTF-16 units) needs at most
+ * n + 2 bytes (units): a trunk 0 may be added, and the NUL. */
+#define WHEREABOUTS_DETAILS_CLEAN_BYTES(n) ((n) + 2)
+
+#define WHEREABOUTS_DETAILS_MAX_CITIES 12
+#define WHEREABOUTS_DETAILS_MAX_COUNTRIES 13
+
+/* Kinds of number. */
+#define WHEREABOUTS_KIND_NONE 0 /* no answer */
+#define WHEREABOUTS_KIND_MOBILE 1
+#define WHEREABOUTS_KIND_LANDLINE 2
+#define WHEREABOUTS_KIND_INTERNATIONAL 3
+
+/* The details of one number. Every text is NUL-terminated UTF-8, empty when
+ * the number has no such part: province and cities for mobile and landline
+ * numbers (a mobile number has one city), countries for international ones,
+ * carrier and card type for mobile numbers whose block names them. */
+typedef struct WhereaboutsDetails {
+    int32_t result;        /* WHEREABOUTS_ANSWERED or WHEREABOUTS_NO_ANSWER */
+    int32_t kind;          /* WHEREABOUTS_KIND_... */
+    int32_t city_count;    /* entries of cities in use */
+    int32_t country_count; /* entries of countries in use */
+    char answer[WHEREABOUTS_DETAILS_ANSWER_BYTES];
+    char province[WHEREABOUTS_DETAILS_NAME_BYTES];
+    char cities[WHEREABOUTS_DETAILS_MAX_CITIES][WHEREABOUTS_DETAILS_NAME_BYTES];
+    char countries[WHEREABOUTS_DETAILS_MAX_COUNTRIES][WHEREABOUTS_DETAILS_NAME_BYTES];
+    char carrier[WHEREABOUTS_DETAILS_NAME_BYTES];
+    char card_type[WHEREABOUTS_DETAILS_NAME_BYTES];
+} WhereaboutsDetails;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The library's version, "MAJOR.MINOR.PATCH"; a static text. */
+WHEREABOUTS_DETAILS_API const char* WhereaboutsDetailsVersion(void);
+
+/* WHEREABOUTS_DETAILS_ABI_VERSION as the library was built: a host that was
+ * compiled against another value must not use the library. */
+WHEREABOUTS_DETAILS_API int WhereaboutsDetailsAbiVersion(void);
+
+/* 1 when the library opened a data set (numbers can be answered), else 0. */
+WHEREABOUTS_DETAILS_API int WhereaboutsDetailsHasDataSet(void);
+
+/* A one-line description of the data set the library answers from (its
+ * tag, handset tables, record counts and a checksum of its tables), or that
+ * none was found. Returns WHEREABOUTS_ANSWERED when a data set is open,
+ * WHEREABOUTS_NO_ANSWER when none is, or ..._MISSING_POINTER or
+ * ..._BUFFER_TOO_SMALL. 256 bytes always suffice. */
+WHEREABOUTS_DETAILS_API int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written);
+
+/* The name of a kind: "none", "mobile", "landline" or "international";
+ * "none" for any other value. A static text. */
+WHEREABOUTS_DETAILS_API const char* WhereaboutsKindName(int kind);
+
+/* Cleans number up into out (out_size bytes): the form that gets the answer
+ * of its plain form. Blanks, hyphens, dots and brackets (ASCII and
+ * fullwidth) go; fullwidth digits and plus become ASCII; a "tel:" prefix and
+ * a trailing extension go; a landline written after the home prefix without
+ * its trunk 0 gets it back. Returns WHEREABOUTS_ANSWERED, ..._MISSING_POINTER,
+ * ..._BUFFER_TOO_SMALL or ..._BAD_NUMBER (out then holds the empty text). */
+WHEREABOUTS_DETAILS_API int WhereaboutsCleanNumber(const char* number, size_t number_bytes,
+                                                   char* out, size_t out_size, size_t* written);
+
+/* The same on UTF-16: out holds out_units units. */
+WHEREABOUTS_DETAILS_API int WhereaboutsCleanNumber16(const WhereaboutsUnit* number,
+                                                     WhereaboutsUnit* out, size_t out_units,
+                                                     size_t* written);
+
+/* The answer text of number into answer (answer_size bytes; the empty text
+ * when there is none). Returns WHEREABOUTS_ANSWERED, ..._NO_ANSWER,
+ * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
+WHEREABOUTS_DETAILS_API int WhereaboutsGetAnswer(const char* number, size_t number_bytes,
+                                                 unsigned flags, char* answer, size_t answer_size,
+                                                 size_t* written);
+
+/* The same on UTF-16, with the buffer contract of GetWhereabouts: answer
+ * holds WHEREABOUTS_ANSWER_UNITS units, at most 520 of them are written. */
+WHEREABOUTS_DETAILS_API int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags,
+                                                   WhereaboutsUnit* answer);
+
+/* Fills *details for number; every field is written. Returns
+ * WHEREABOUTS_ANSWERED, ..._NO_ANSWER or ..._MISSING_POINTER. */
+WHEREABOUTS_DETAILS_API int WhereaboutsGetDetails(const char* number, size_t number_bytes,
+                                                  unsigned flags, WhereaboutsDetails* details);
+WHEREABOUTS_DETAILS_API int WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags,
+                                                    WhereaboutsDetails* details);
+
+/* The JSON object of `whereabouts --json` for number, without a line end:
+ * {"number":"...","result":0,"answer":"...","kind":"mobile",...}. The
+ * number is shown as given (not valid UTF-8: with U+FFFD for each bad part;
+ * too long: its first bytes and "..."). Returns the lookup's result or
+ * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
+WHEREABOUTS_DETAILS_API int WhereaboutsGetJson(const char* number, size_t number_bytes,
+                                               unsigned flags, char* json, size_t json_size,
+                                               size_t* written);
+
+/* The JSON object for details already looked up, showing number (UTF-8, as
+ * WhereaboutsGetJson shows it). Returns WHEREABOUTS_ANSWERED,
+ * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
+WHEREABOUTS_DETAILS_API int WhereaboutsRenderJson(const char* number, size_t number_bytes,
+                                                  const WhereaboutsDetails* details, char* json,
+                                                  size_t json_size, size_t* written);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* WHEREABOUTS_DETAILS_H */

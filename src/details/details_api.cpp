@@ -1,0 +1,268 @@
+// The exported functions of the details library: UTF-8 or UTF-16 in, the
+// caller's buffers out. Each call keeps its working text on its own stack.
+#include "whereabouts_details.h"
+
+#include <cstring>
+
+#include "dataset/open_data_set.h"
+#include "details/clean_number.h"
+#include "details/data_set_description.h"
+#include "details/details_json.h"
+#include "details/number_details.h"
+#include "platform/utf8_text.h"
+#include "query/answer_number.h"
+#include "query/query_object.h"
+#include "query/text16.h"
+
+#ifndef WHEREABOUTS_VERSION
+#error "WHEREABOUTS_VERSION must give the library's version"
+#endif
+
+static_assert(sizeof(WhereaboutsUnit) == sizeof(char16_t));
+
+namespace whereabouts::details {
+namespace {
+
+constexpr std::size_t MaxNumberUnits = WHEREABOUTS_DETAILS_MAX_NUMBER_BYTES;
+
+// Opens the data set when the library is loaded, after the query object is
+// constructed (it has the highest initialisation priority); a failure
+// leaves the library without a data set and every number unanswered.
+struct DataSetOpener {
+    DataSetOpener() { OpenDataSet(); }
+};
+DataSetOpener TheDataSetOpener;
+
+// A number given as UTF-8, decoded; Valid is false when it is not looked
+// up (not UTF-8, a NUL, too long).
+struct DecodedNumber {
+    char16_t Units[MaxNumberUnits + 1];
+    std::size_t Length = 0;
+    bool Valid = false;
+    bool TooLong = false;
+};
+
+std::size_t MeasureNumber(const char* number, std::size_t bytes) {
+    if (bytes != WHEREABOUTS_DETAILS_NUL_TERMINATED) return bytes;
+    // Only as far as tells that it is too long.
+    std::size_t n = 0;
+    while (n <= MaxNumberUnits && number[n] != 0) ++n;
+    return n;
+}
+
+void Decode(const char* number, std::size_t bytes, DecodedNumber* decoded) {
+    bytes = MeasureNumber(number, bytes);
+    const auto* raw = reinterpret_cast<const unsigned char*>(number);
+    decoded->TooLong = bytes > MaxNumberUnits;
+    if (decoded->TooLong) bytes = text::WholeCharacterPrefix(raw, MaxNumberUnits);
+    bool valid = false;
+    decoded->Length = text::DecodeUtf8(raw, bytes, decoded->Units, &valid);
+    decoded->Units[decoded->Length] = 0;
+    decoded->Valid = valid && !decoded->TooLong;
+}
+
+// The text to look up: the number itself (raw), or its cleaned form in
+// room, which holds MaxNumberUnits + 2 units. Null when the number is too
+// long to clean.
+const char16_t* TextToLookUp(const char16_t* number, std::size_t length, unsigned flags, char16_t* room) {
+    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return number;
+    if (length > MaxNumberUnits) return nullptr;
+    return CleanNumber(number, length, room);
+}
+
+// Copies a finished NUL-terminated text of n bytes into the caller's
+// buffer, or reports that it does not fit.
+int Deliver(const char* text, std::size_t n, char* out, std::size_t size, std::size_t* written, int result) {
+    if (written != nullptr) *written = n;
+    if (n + 1 > size) {
+        if (size > 0) out[0] = 0;
+        return WHEREABOUTS_DETAILS_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(out, text, n);
+    out[n] = 0;
+    return result;
+}
+
+int LookUp16(const char16_t* number, std::size_t length, unsigned flags, WhereaboutsDetails* details) {
+    char16_t clean[MaxNumberUnits + 2];
+    const char16_t* text = TextToLookUp(number, length, flags, clean);
+    if (text == nullptr) {
+        ClearDetails(details);
+        return details->result;
+    }
+    return DescribeNumber(text, details);
+}
+
+int LookUp(const char* number, std::size_t bytes, unsigned flags, WhereaboutsDetails* details) {
+    DecodedNumber decoded;
+    Decode(number, bytes, &decoded);
+    if (!decoded.Valid) {
+        ClearDetails(details);
+        return details->result;
+    }
+    return LookUp16(decoded.Units, decoded.Length, flags, details);
+}
+
+int Render(const char* shown, std::size_t n, const WhereaboutsDetails& details, char* json, std::size_t size,
+           std::size_t* written) {
+    BoundedText out(json, size);
+    RenderJson(out, shown, n, details);
+    const std::size_t needed = out.Size();
+    if (written != nullptr) *written = needed;
+    if (needed + 1 > size) {
+        if (size > 0) json[0] = 0;
+        return WHEREABOUTS_DETAILS_BUFFER_TOO_SMALL;
+    }
+    json[needed] = 0;
+    return WHEREABOUTS_ANSWERED;
+}
+
+}  // namespace
+}  // namespace whereabouts::details
+
+using namespace whereabouts;
+using namespace whereabouts::details;
+
+extern "C" {
+
+const char* WhereaboutsDetailsVersion(void) { return WHEREABOUTS_VERSION; }
+
+int WhereaboutsDetailsAbiVersion(void) { return WHEREABOUTS_DETAILS_ABI_VERSION; }
+
+int WhereaboutsDetailsHasDataSet(void) { return QueryWhereabouts.ViewBase != nullptr ? 1 : 0; }
+
+const char* WhereaboutsKindName(int kind) {
+    switch (kind) {
+        case WHEREABOUTS_KIND_MOBILE: return "mobile";
+        case WHEREABOUTS_KIND_LANDLINE: return "landline";
+        case WHEREABOUTS_KIND_INTERNATIONAL: return "international";
+        default: return "none";
+    }
+}
+
+int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written) {
+    if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    char line[256];
+    const bool open = DescribeDataSet(line, sizeof line);
+    return Deliver(line, std::strlen(line), text, size, written,
+                   open ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER);
+}
+
+int WhereaboutsCleanNumber16(const WhereaboutsUnit* number, WhereaboutsUnit* out, size_t out_units,
+                             size_t* written) {
+    if (number == nullptr || out == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    const auto* units = reinterpret_cast<const char16_t*>(number);
+    const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
+    if (length > MaxNumberUnits) {
+        if (out_units > 0) out[0] = 0;
+        if (written != nullptr) *written = 0;
+        return WHEREABOUTS_DETAILS_BAD_NUMBER;
+    }
+    char16_t room[MaxNumberUnits + 2];
+    const char16_t* clean = CleanNumber(units, length, room);
+    const std::size_t n = static_cast<std::size_t>(TextLength16(clean));
+    if (written != nullptr) *written = n;
+    if (n + 1 > out_units) {
+        if (out_units > 0) out[0] = 0;
+        return WHEREABOUTS_DETAILS_BUFFER_TOO_SMALL;
+    }
+    std::memcpy(out, clean, (n + 1) * sizeof(char16_t));
+    return WHEREABOUTS_ANSWERED;
+}
+
+int WhereaboutsCleanNumber(const char* number, size_t number_bytes, char* out, size_t out_size,
+                           size_t* written) {
+    if (number == nullptr || out == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    DecodedNumber decoded;
+    Decode(number, number_bytes, &decoded);
+    if (!decoded.Valid) {
+        if (out_size > 0) out[0] = 0;
+        if (written != nullptr) *written = 0;
+        return WHEREABOUTS_DETAILS_BAD_NUMBER;
+    }
+    char16_t room[MaxNumberUnits + 2];
+    const char16_t* clean = CleanNumber(decoded.Units, decoded.Length, room);
+    char text[3 * (MaxNumberUnits + 1)];
+    return Deliver(text, text::EncodeUtf8(clean, text), out, out_size, written, WHEREABOUTS_ANSWERED);
+}
+
+int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsUnit* answer) {
+    if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    const auto* units = reinterpret_cast<const char16_t*>(number);
+    auto* out = reinterpret_cast<char16_t*>(answer);
+    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerNumber(units, out);
+    const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
+    char16_t room[MaxNumberUnits + 2];
+    const char16_t* text = TextToLookUp(units, length, flags, room);
+    if (text == nullptr) {
+        answer[0] = 0;
+        return WHEREABOUTS_NO_ANSWER;
+    }
+    return AnswerNumber(text, out);
+}
+
+int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags, char* answer,
+                         size_t answer_size, size_t* written) {
+    if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    DecodedNumber decoded;
+    Decode(number, number_bytes, &decoded);
+    if (!decoded.Valid) return Deliver("", 0, answer, answer_size, written, WHEREABOUTS_NO_ANSWER);
+    char16_t room[MaxNumberUnits + 2];
+    const char16_t* text = TextToLookUp(decoded.Units, decoded.Length, flags, room);
+    char16_t units[WHEREABOUTS_ANSWER_UNITS];
+    const int result = AnswerNumber(text, units);
+    if (result != WHEREABOUTS_ANSWERED) return Deliver("", 0, answer, answer_size, written, WHEREABOUTS_NO_ANSWER);
+    char bytes[WHEREABOUTS_DETAILS_ANSWER_BYTES];
+    const std::size_t n = text::EncodeUtf8(units, bytes);
+    return Deliver(bytes, n, answer, answer_size, written, WHEREABOUTS_ANSWERED);
+}
+
+int WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsDetails* details) {
+    if (number == nullptr || details == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    const auto* units = reinterpret_cast<const char16_t*>(number);
+    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return DescribeNumber(units, details);
+    const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
+    return LookUp16(units, length, flags, details);
+}
+
+int WhereaboutsGetDetails(const char* number, size_t number_bytes, unsigned flags, WhereaboutsDetails* details) {
+    if (number == nullptr || details == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    return LookUp(number, number_bytes, flags, details);
+}
+
+int WhereaboutsRenderJson(const char* number, size_t number_bytes, const WhereaboutsDetails* details, char* json,
+                          size_t json_size, size_t* written) {
+    if (number == nullptr || details == nullptr || json == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    if (number_bytes == WHEREABOUTS_DETAILS_NUL_TERMINATED) number_bytes = std::strlen(number);
+    return Render(number, number_bytes, *details, json, json_size, written);
+}
+
+int WhereaboutsGetJson(const char* number, size_t number_bytes, unsigned flags, char* json, size_t json_size,
+                       size_t* written) {
+    if (number == nullptr || json == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    DecodedNumber decoded;
+    Decode(number, number_bytes, &decoded);
+    WhereaboutsDetails details;
+    if (decoded.Valid) {
+        LookUp16(decoded.Units, decoded.Length, flags, &details);
+    } else {
+        ClearDetails(&details);
+    }
+    // A valid number is shown as given; anything else as decoded, a number
+    // cut short with "...".
+    const char* shown = number;
+    std::size_t shownBytes = MeasureNumber(number, number_bytes);
+    char text[3 * (MaxNumberUnits + 1) + 3];
+    if (!decoded.Valid) {
+        shownBytes = text::EncodeUtf8(decoded.Units, text);
+        if (decoded.TooLong) {
+            std::memcpy(text + shownBytes, "...", 3);
+            shownBytes += 3;
+        }
+        shown = text;
+    }
+    const int rendered = Render(shown, shownBytes, details, json, json_size, written);
+    return rendered == WHEREABOUTS_ANSWERED ? details.result : rendered;
+}
+
+}  // extern "C"

@@ -1,0 +1,44 @@
+// The JSON object of one number: the number as shown, the result, the
+// answer, the kind and the parts the kind has.
+#pragma once
+
+#include <cstddef>
+
+#include "whereabouts_details.h"
+
+namespace whereabouts::details {
+
+// Writes into a buffer of fixed room and counts what did not fit, so that a
+// caller learns the size it needs.
+class BoundedText {
+public:
+    BoundedText(char* out, std::size_t room) : Out_(out), Room_(room) {}
+    void Append(char c) {
+        if (Used_ < Room_) Out_[Used_] = c;
+        ++Used_;
+    }
+    void Append(const char* bytes, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) Append(bytes[i]);
+    }
+    void Append(const char* text) {
+        while (*text != 0) Append(*text++);
+    }
+    // Bytes written, or that would have been written with room enough.
+    std::size_t Size() const { return Used_; }
+    bool Fits() const { return Used_ <= Room_; }
+
+private:
+    char* Out_;
+    std::size_t Room_;
+    std::size_t Used_ = 0;
+};
+
+// A JSON string body: quote, backslash and the control characters U+0000 to
+// U+001F are escaped; everything else, UTF-8 included, goes out as it is.
+void AppendJsonString(BoundedText& out, const char* text, std::size_t n);
+
+// The whole object, {"number":...}, for number (UTF-8 as it is to be
+// shown, n bytes) and its details.
+void RenderJson(BoundedText& out, const char* number, std::size_t n, const WhereaboutsDetails& details);
+
+}  // namespace whereabouts::details
