@@ -22,9 +22,9 @@ from setuptools.dist import Distribution
 
 HERE = Path(__file__).resolve().parent
 SOURCE = HERE.parent
-# What the package takes from the installed tree: the libraries that hosts
-# load, in load order, and the data set.
-LIBRARIES = ("libwhereabouts.so", "libwhereabouts_details.so")
+# What the package takes from the installed tree: the details library (it
+# carries the query and opens the data set itself) and the data set.
+LIBRARIES = ("libwhereabouts_details.so",)
 DATA_SET = Path("share", "whereabouts", "TelCodeData")
 
 

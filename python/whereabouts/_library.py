@@ -38,16 +38,13 @@ class Details(ctypes.Structure):
 
 
 def _load():
+    # By its full path: the library finds the data set from its own folder.
     folder = Path(_native.__file__).resolve().parent
-    handles = []
-    for relative in _native.LIBRARIES:
-        # Each library by its full path, the core library first: the details
-        # library's dependency on it is then met by the one already loaded.
-        handles.append(ctypes.CDLL(os.fspath(folder / relative)))
-    return handles
+    (details,) = _native.LIBRARIES
+    return ctypes.CDLL(os.fspath(folder / details))
 
 
-_core, _details = _load()
+_details = _load()
 # The same library without releasing the GIL around a call: for the single
 # lookups, whose call is shorter than a release and reacquire of the lock.
 _details_gil = ctypes.PyDLL(_details._name, handle=_details._handle)
@@ -81,7 +78,7 @@ get_details = _declare(_details_gil, "WhereaboutsGetDetails", ctypes.c_int,
 try:
     # Arguments: text, its bytes, count, flags, out, out size, ends, consumed.
     look_up_batch = _declare(_details, "WhereaboutsLookUpBatch", ctypes.c_size_t,
-                             ctypes.c_char_p, ctypes.c_size_t, ctypes.c_size_t,
+                             ctypes.c_void_p, ctypes.c_size_t, ctypes.c_size_t,
                              ctypes.c_uint, ctypes.c_void_p, ctypes.c_size_t,
                              ctypes.c_void_p, _size_p)
 except AttributeError:

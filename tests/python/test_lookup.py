@@ -166,3 +166,34 @@ def test_import_needs_nothing_beside_python(tmp_path):
     completed = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=env,
                                capture_output=True, text=True, encoding="utf-8", check=True)
     assert completed.stdout == "广东省，深圳市\nFalse\n"
+
+
+def batch(text: bytes, count: int, flags: int, out_size: int):
+    """One call of the library's batch entry: (done, consumed, records)."""
+    import ctypes
+    out = ctypes.create_string_buffer(out_size)
+    ends = (ctypes.c_size_t * max(count, 1))()
+    consumed = ctypes.c_size_t(99)
+    done = _library.look_up_batch(text, len(text), count, flags, ctypes.cast(out, ctypes.c_void_p),
+                                  out_size, ctypes.cast(ends, ctypes.c_void_p),
+                                  ctypes.byref(consumed))
+    starts = [0] + list(ends[:done])
+    records = [out.raw[starts[i]:starts[i + 1]].decode() for i in range(done)]
+    return done, consumed.value, records
+
+
+def test_batch_entry_splits_lines_and_stops_when_full():
+    jiangsu, usa = "江苏省，连云港市", "美国"
+    # Empty numbers between LFs and past the end of the text.
+    assert batch(b"13812345678\n\n+12125551234", 4, 0, 1024) == \
+        (4, 25, [jiangsu, "", usa, ""])
+    # Room for the first answer only: the caller goes on from consumed.
+    room = len(jiangsu.encode())
+    assert batch(b"13812345678\n+12125551234", 2, 0, room) == (1, 12, [jiangsu])
+    assert batch(b"+12125551234", 1, 0, len(usa.encode()) - 1) == (0, 0, [])
+    done, consumed, records = batch(b"13812345678\nx", 2, _library.BATCH_JSON,
+                                    _library.JSON_BYTES)
+    assert (done, consumed) == (2, 13)
+    assert records[1] == '{"number":"","result":2,"answer":"","kind":"none"}'
+    assert records[0].startswith('{"number":"","result":0,"answer":"江苏省，连云港市"')
+    assert batch(b"", 1, 0, 16) == (1, 0, [""])
