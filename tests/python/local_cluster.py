@@ -79,6 +79,8 @@ def running_cluster(folder: Path, workers: int, threads: int = 1):
     try:
         running.start("scheduler", "distributed.cli.dask_scheduler",
                       "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
+                      # Its HTTP server (health, metrics) runs without a dashboard too.
+                      "--dashboard-address", "127.0.0.1:0",
                       "--scheduler-file", str(running.scheduler_file))
         deadline = time.monotonic() + START_SECONDS
         while not running.scheduler_file.exists():
@@ -89,6 +91,7 @@ def running_cluster(folder: Path, workers: int, threads: int = 1):
             running.start(f"worker-{number}", "distributed.cli.dask_worker",
                           "--scheduler-file", str(running.scheduler_file),
                           "--host", "127.0.0.1", "--no-dashboard", "--no-nanny",
+                          "--dashboard-address", "127.0.0.1:0",
                           "--nthreads", str(threads), "--name", f"worker-{number}",
                           "--local-directory", str(folder / f"worker-{number}"),
                           "--death-timeout", str(START_SECONDS))

@@ -65,7 +65,9 @@ def test_a_cluster_enriches_files_as_the_command(tmp_path, cluster):
     with distributed.get_task_stream(client) as tasks:
         written = enriched.to_csv(str(tmp_path / "enriched-*.csv"), index=False,
                                   compute=False)
-        client.compute(written).result(timeout=RUN_SECONDS)
+        futures = client.compute(written)
+        distributed.wait(futures, timeout=RUN_SECONDS)
+        client.gather(futures)  # raises what a task raised
 
     # Dask may fuse reading, enriching and writing into one task.
     workers = {task["worker"] for task in tasks.data}
