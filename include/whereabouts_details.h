@@ -185,11 +185,11 @@ WHEREABOUTS_DETAILS_API int WhereaboutsRenderJson(const char* number, size_t num
  * number i is the text between the i-th LF and the next LF or the end of
  * text ("a\n\nb" holds "a", "" and "b"; numbers past the end of text are
  * empty). For number i, out receives one record and ends[i] the offset in
- * out just past it; records are neither separated nor NUL-terminated. A
- * record is the answer text (empty when there is none), or with
+ * out just past it; records are not NUL-terminated. A record is the answer
+ * text (empty when there is none; records are not separated), or with
  * WHEREABOUTS_DETAILS_BATCH_JSON the JSON object of the number's details
- * with an empty number ("number":""), so that numbers of equal details
- * have equal records. Stops before a record that would not fit into
+ * with an empty number ("number":"") and an LF (JSON Lines: the object
+ * holds no LF), so that numbers of equal details have equal records. Stops before a record that would not fit into
  * out_size bytes; an out_size of WHEREABOUTS_DETAILS_JSON_BYTES always
  * takes one number. Returns the count of numbers done (fewer than
  * number_count when out is full: call again from text + *consumed), and

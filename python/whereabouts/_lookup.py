@@ -4,9 +4,10 @@ lookups, one call per chunk of numbers for many."""
 import ctypes
 import json
 import threading
+from concurrent.futures import ThreadPoolExecutor
 from itertools import islice, repeat
 from operator import add
-from typing import Iterable, Iterator, List, Sequence
+from typing import Iterable, Iterator, List, Optional, Sequence
 
 from . import _library as native
 from ._result import Result
@@ -14,7 +15,7 @@ from ._result import Result
 # Numbers handed to the library in one batch call, and the room for their
 # records; the library stops when the room is full and is called again.
 CHUNK = 65536
-OUT_BYTES = 1 << 22
+OUT_BYTES = 1 << 24
 
 _new_tuple = tuple.__new__
 _local = threading.local()
@@ -107,32 +108,39 @@ def _one_answer(data: bytes, flags: int) -> str:
     return buffer.value.decode("utf-8")
 
 
-def _batch_records(numbers: Sequence[str], flags: int) -> Iterator[bytes]:
+def _batch_records(numbers: Sequence[str], flags: int, joined: Optional[str] = None) -> List[bytes]:
     """The records of the batch call for numbers, which are str and hold no
-    LF, in their order."""
-    data = "\n".join(numbers).encode("utf-8", "surrogatepass")
+    LF, in their order (joined: the numbers joined by LF, when at hand)."""
+    if joined is None:
+        joined = "\n".join(numbers)
+    data = joined.encode("utf-8", "surrogatepass")
     buffers = _buffers()
     # The address of the bytes' own buffer, so that later calls can start
     # within it without a copy; data stays referenced until the end.
     base = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value
+    json_lines = flags & native.BATCH_JSON
     position = 0
     left = len(numbers)
-    pieces = []
+    records: List[bytes] = []
     while left:
         done = native.look_up_batch(base + position, len(data) - position, left, flags,
                                     buffers.out, OUT_BYTES, buffers.ends,
                                     ctypes.byref(buffers.consumed))
         if done == 0:
             raise RuntimeError("the details library took no number of a batch")
-        ends = buffers.ends[:done]
-        blob = ctypes.string_at(buffers.out, ends[-1])
-        starts = [0]
-        starts += ends[:-1]
-        pieces.append(map(blob.__getitem__, map(slice, starts, ends)))
+        blob = ctypes.string_at(buffers.out, buffers.ends[done - 1])
+        if json_lines:
+            # JSON records end with LF and hold none.
+            records += blob.split(b"\n")
+            records.pop()
+        else:
+            ends = buffers.ends[:done]
+            starts = [0]
+            starts += ends[:-1]
+            records += map(blob.__getitem__, map(slice, starts, ends))
         position += buffers.consumed.value
         left -= done
-    for piece in pieces:
-        yield from piece
+    return records
 
 
 def _segments(numbers: List) -> Iterator[tuple]:
@@ -155,28 +163,46 @@ def _segments(numbers: List) -> Iterator[tuple]:
 
 
 def _chunk_segments(numbers: List) -> Iterator[tuple]:
-    # The common case, every number a str without LF, costs one join.
+    """_segments of numbers, with a third item: the run joined by LF when it
+    is at hand. The common case, every number a str without LF, costs one
+    join."""
     try:
-        clean = ("\n".join(numbers).count("\n") == len(numbers) - 1)
+        joined = "\n".join(numbers)
     except TypeError:
-        clean = False
-    if clean:
-        return iter(((True, numbers),))
-    return _segments(numbers)
+        joined = None
+    if joined is not None and joined.count("\n") == len(numbers) - 1:
+        return iter(((True, numbers, joined),))
+    return ((batch, part, None) for batch, part in _segments(numbers))
 
 
-def _results_of_chunk(numbers: List, flags: int) -> Iterator[Result]:
-    if native.look_up_batch is None:
-        for number in numbers:
-            yield _new_tuple(Result, (number,) + _rest_of_details(_encode(number), flags))
-        return
-    for batch, part in _chunk_segments(numbers):
-        if batch:
-            rests = map(_details_memo.__getitem__,
-                        _batch_records(part, flags | native.BATCH_JSON))
-            yield from map(_new_tuple, repeat(Result), map(add, zip(part), rests))
-        else:
-            yield _new_tuple(Result, (part,) + _rest_of_details(_encode(part), flags))
+def _prepare(numbers: List, flags: int) -> list:
+    """The library's work for a chunk: segments (numbers, their records or
+    rests, whether records), and at the end the TypeError of a number that
+    is no str, after the segments before it."""
+    prepared: list = []
+    try:
+        if native.look_up_batch is None:
+            for number in numbers:
+                prepared.append(([number], [_rest_of_details(_encode(number), flags)], False))
+            return prepared
+        for batch, part, joined in _chunk_segments(numbers):
+            if batch:
+                records = _batch_records(part, flags | native.BATCH_JSON, joined)
+                prepared.append((part, records, True))
+            else:
+                prepared.append(([part], [_rest_of_details(_encode(part), flags)], False))
+    except TypeError as error:
+        prepared.append(error)
+    return prepared
+
+
+def _results(prepared: list) -> Iterator[Result]:
+    for segment in prepared:
+        if isinstance(segment, TypeError):
+            raise segment
+        part, records, batch = segment
+        rests = map(_details_memo.__getitem__, records) if batch else records
+        yield from map(_new_tuple, repeat(Result), map(add, zip(part), rests))
 
 
 def answers(numbers: List, raw: bool = False) -> List[str]:
@@ -186,9 +212,9 @@ def answers(numbers: List, raw: bool = False) -> List[str]:
         return [_one_answer(_encode(number), flags) for number in numbers]
     texts: List[str] = []
     for start in range(0, len(numbers), CHUNK):
-        for batch, part in _chunk_segments(numbers[start:start + CHUNK]):
+        for batch, part, joined in _chunk_segments(numbers[start:start + CHUNK]):
             if batch:
-                texts += map(_answer_memo.__getitem__, _batch_records(part, flags))
+                texts += map(_answer_memo.__getitem__, _batch_records(part, flags, joined))
             else:
                 texts.append(_one_answer(_encode(part), flags))
     return texts
@@ -217,13 +243,25 @@ def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
     """A lazy iterator of the :class:`Result` of each number, in order.
 
     Made for millions of numbers: it takes them in chunks and looks each
-    chunk up in one call of the native library, so it holds one chunk at a
-    time. A number that is no str raises TypeError when its turn comes.
+    chunk up in one call of the native library, which runs on a helper
+    thread for the next chunk while this one's results are handed out; it
+    holds at most two chunks. A number that is no str raises TypeError when
+    its turn comes.
     """
     flags = _flags(raw)
     numbers = iter(numbers)
-    while True:
-        chunk = list(islice(numbers, CHUNK))
-        if not chunk:
-            return
-        yield from _results_of_chunk(chunk, flags)
+    chunk = list(islice(numbers, CHUNK))
+    following = list(islice(numbers, CHUNK)) if chunk else []
+    if not following:
+        # One chunk or none: no helper thread.
+        yield from _results(_prepare(chunk, flags))
+        return
+    # The iterable is read on this thread only; the helper gets lists.
+    with ThreadPoolExecutor(1, thread_name_prefix="whereabouts") as helper:
+        pending = helper.submit(_prepare, chunk, flags)
+        while following:
+            ready = pending.result()
+            pending = helper.submit(_prepare, following, flags)
+            yield from _results(ready)
+            following = list(islice(numbers, CHUNK))
+        yield from _results(pending.result())

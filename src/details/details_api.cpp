@@ -285,6 +285,7 @@ size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes, size_t number
             LookUp(number, bytes, flags, &details);
             BoundedText record(out + used, out_size - used);
             RenderJson(record, "", 0, details);
+            record.Append('\n');
             if (!record.Fits()) break;
             n = record.Size();
         } else {

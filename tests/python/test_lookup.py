@@ -194,6 +194,6 @@ def test_batch_entry_splits_lines_and_stops_when_full():
     done, consumed, records = batch(b"13812345678\nx", 2, _library.BATCH_JSON,
                                     _library.JSON_BYTES)
     assert (done, consumed) == (2, 13)
-    assert records[1] == '{"number":"","result":2,"answer":"","kind":"none"}'
+    assert records[1] == '{"number":"","result":2,"answer":"","kind":"none"}\n'
     assert records[0].startswith('{"number":"","result":0,"answer":"江苏省，连云港市"')
     assert batch(b"", 1, 0, 16) == (1, 0, [""])
