@@ -108,39 +108,54 @@ def _one_answer(data: bytes, flags: int) -> str:
     return buffer.value.decode("utf-8")
 
 
+def _call_batch(data: bytes, count: int, flags: int) -> List[tuple]:
+    """The batch calls for count numbers joined by LF in data: the records,
+    as (bytes, their ends) per call. Mostly time in the library, without
+    the GIL."""
+    buffers = _buffers()
+    # The address of the bytes' own buffer, so that later calls can start
+    # within it without a copy; data stays referenced until the end.
+    base = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value
+    position = 0
+    pieces = []
+    while count:
+        done = native.look_up_batch(base + position, len(data) - position, count, flags,
+                                    buffers.out, OUT_BYTES, buffers.ends,
+                                    ctypes.byref(buffers.consumed))
+        if done == 0:
+            raise RuntimeError("the details library took no number of a batch")
+        if flags & native.BATCH_JSON:
+            pieces.append((ctypes.string_at(buffers.out, buffers.ends[done - 1]), None))
+        else:
+            ends = buffers.ends[:done]
+            pieces.append((ctypes.string_at(buffers.out, ends[-1]), ends))
+        position += buffers.consumed.value
+        count -= done
+    return pieces
+
+
+def _cut(pieces: List[tuple]) -> List[bytes]:
+    """The records of _call_batch's pieces, one per number."""
+    records: List[bytes] = []
+    for blob, ends in pieces:
+        if ends is None:
+            # JSON records end with LF and hold none.
+            records += blob.split(b"\n")
+            records.pop()
+        else:
+            starts = [0]
+            starts += ends[:-1]
+            records += map(blob.__getitem__, map(slice, starts, ends))
+    return records
+
+
 def _batch_records(numbers: Sequence[str], flags: int, joined: Optional[str] = None) -> List[bytes]:
     """The records of the batch call for numbers, which are str and hold no
     LF, in their order (joined: the numbers joined by LF, when at hand)."""
     if joined is None:
         joined = "\n".join(numbers)
     data = joined.encode("utf-8", "surrogatepass")
-    buffers = _buffers()
-    # The address of the bytes' own buffer, so that later calls can start
-    # within it without a copy; data stays referenced until the end.
-    base = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value
-    json_lines = flags & native.BATCH_JSON
-    position = 0
-    left = len(numbers)
-    records: List[bytes] = []
-    while left:
-        done = native.look_up_batch(base + position, len(data) - position, left, flags,
-                                    buffers.out, OUT_BYTES, buffers.ends,
-                                    ctypes.byref(buffers.consumed))
-        if done == 0:
-            raise RuntimeError("the details library took no number of a batch")
-        blob = ctypes.string_at(buffers.out, buffers.ends[done - 1])
-        if json_lines:
-            # JSON records end with LF and hold none.
-            records += blob.split(b"\n")
-            records.pop()
-        else:
-            ends = buffers.ends[:done]
-            starts = [0]
-            starts += ends[:-1]
-            records += map(blob.__getitem__, map(slice, starts, ends))
-        position += buffers.consumed.value
-        left -= done
-    return records
+    return _cut(_call_batch(data, len(numbers), flags))
 
 
 def _segments(numbers: List) -> Iterator[tuple]:
@@ -175,34 +190,47 @@ def _chunk_segments(numbers: List) -> Iterator[tuple]:
     return ((batch, part, None) for batch, part in _segments(numbers))
 
 
-def _prepare(numbers: List, flags: int) -> list:
-    """The library's work for a chunk: segments (numbers, their records or
-    rests, whether records), and at the end the TypeError of a number that
-    is no str, after the segments before it."""
-    prepared: list = []
+def _plan(numbers: List, flags: int) -> list:
+    """The segments of a chunk: ("batch", run, its text as UTF-8),
+    ("single", number), and at the end the TypeError of a number that is
+    no str, after the segments before it."""
+    plan: list = []
     try:
         if native.look_up_batch is None:
             for number in numbers:
-                prepared.append(([number], [_rest_of_details(_encode(number), flags)], False))
-            return prepared
+                _encode(number)
+                plan.append(("single", number))
+            return plan
         for batch, part, joined in _chunk_segments(numbers):
             if batch:
-                records = _batch_records(part, flags | native.BATCH_JSON, joined)
-                prepared.append((part, records, True))
+                if joined is None:
+                    joined = "\n".join(part)
+                plan.append(("batch", part, joined.encode("utf-8", "surrogatepass")))
             else:
-                prepared.append(([part], [_rest_of_details(_encode(part), flags)], False))
+                plan.append(("single", part))
     except TypeError as error:
-        prepared.append(error)
-    return prepared
+        plan.append(error)
+    return plan
 
 
-def _results(prepared: list) -> Iterator[Result]:
-    for segment in prepared:
+def _call(plan: list, flags: int) -> list:
+    """The batch calls of a plan; runs on the helper thread."""
+    return [_call_batch(segment[2], len(segment[1]), flags | native.BATCH_JSON)
+            if type(segment) is tuple and segment[0] == "batch" else None
+            for segment in plan]
+
+
+def _results(plan: list, called: list, flags: int) -> Iterator[Result]:
+    for segment, pieces in zip(plan, called):
         if isinstance(segment, TypeError):
             raise segment
-        part, records, batch = segment
-        rests = map(_details_memo.__getitem__, records) if batch else records
-        yield from map(_new_tuple, repeat(Result), map(add, zip(part), rests))
+        if segment[0] == "batch":
+            part = segment[1]
+            rests = map(_details_memo.__getitem__, _cut(pieces))
+            yield from map(_new_tuple, repeat(Result), map(add, zip(part), rests))
+        else:
+            number = segment[1]
+            yield _new_tuple(Result, (number,) + _rest_of_details(_encode(number), flags))
 
 
 def answers(numbers: List, raw: bool = False) -> List[str]:
@@ -250,18 +278,21 @@ def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
     """
     flags = _flags(raw)
     numbers = iter(numbers)
-    chunk = list(islice(numbers, CHUNK))
-    following = list(islice(numbers, CHUNK)) if chunk else []
+    plan = _plan(list(islice(numbers, CHUNK)), flags)
+    following = list(islice(numbers, CHUNK)) if plan else []
     if not following:
         # One chunk or none: no helper thread.
-        yield from _results(_prepare(chunk, flags))
+        yield from _results(plan, _call(plan, flags), flags)
         return
-    # The iterable is read on this thread only; the helper gets lists.
+    # This thread reads the iterable, encodes and builds the results; the
+    # helper thread only calls the library, which runs without the GIL.
     with ThreadPoolExecutor(1, thread_name_prefix="whereabouts") as helper:
-        pending = helper.submit(_prepare, chunk, flags)
-        while following:
-            ready = pending.result()
-            pending = helper.submit(_prepare, following, flags)
-            yield from _results(ready)
-            following = list(islice(numbers, CHUNK))
-        yield from _results(pending.result())
+        pending = helper.submit(_call, plan, flags)
+        while plan:
+            following_plan = _plan(following, flags) if following else []
+            called = pending.result()
+            if following_plan:
+                pending = helper.submit(_call, following_plan, flags)
+            yield from _results(plan, called, flags)
+            plan = following_plan
+            following = list(islice(numbers, CHUNK)) if plan else []
