@@ -3,10 +3,12 @@ and workers, each a process of its own session started with this
 interpreter, all listening on 127.0.0.1 only, stopped whatever happens."""
 
 import contextlib
+import ctypes
 import os
 import signal
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
@@ -36,6 +38,13 @@ def listening_addresses(pid):
     return found
 
 
+def _end_with_parent():
+    # SIGTERM when the process that started it ends, even by SIGKILL (a
+    # test killed on its timeout): no cluster outlives its test.
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
+
 class Cluster:
     """A scheduler and workers started as processes of their own sessions,
     so that stopping them reaches nothing else."""
@@ -49,7 +58,8 @@ class Cluster:
         log = open(self.folder / f"{name}.log", "wb")
         process = subprocess.Popen(
             [sys.executable, "-m", module, *arguments], cwd=self.folder,
-            stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+            stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
+            preexec_fn=_end_with_parent)
         log.close()
         self.processes.append(process)
         return process
@@ -72,11 +82,16 @@ class Cluster:
 
 
 @contextlib.contextmanager
-def running_cluster(folder: Path, workers: int, threads: int = 1):
+def running_cluster(folder: Path, workers: int, threads: int = 1, limit_seconds=None):
     """Starts a scheduler and workers (threads each) with their files in
-    folder and yields (cluster, client) once every worker has joined."""
+    folder and yields (cluster, client) once every worker has joined. After
+    limit_seconds the cluster is stopped, so that work on it fails."""
     running = Cluster(folder)
+    watchdog = threading.Timer(limit_seconds, running.stop) if limit_seconds else None
     try:
+        if watchdog:
+            watchdog.daemon = True
+            watchdog.start()
         running.start("scheduler", "distributed.cli.dask_scheduler",
                       "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
                       # Its HTTP server (health, metrics) runs without a dashboard too.
@@ -106,4 +121,6 @@ def running_cluster(folder: Path, workers: int, threads: int = 1):
         print(running.logs())
         raise
     finally:
+        if watchdog:
+            watchdog.cancel()
         running.stop()

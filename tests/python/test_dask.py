@@ -5,6 +5,7 @@ exactly the command's answers, and both workers did work."""
 
 import csv
 import os
+import re
 from pathlib import Path
 
 import pytest
@@ -14,11 +15,12 @@ dd = pytest.importorskip("dask.dataframe")
 distributed = pytest.importorskip("distributed")
 
 import whereabouts.pandas  # noqa: E402
-from conftest import command_answers, number_mix  # noqa: E402
+from conftest import SOURCE, command_answers, number_mix  # noqa: E402
 from local_cluster import listening_addresses, running_cluster  # noqa: E402
 
 FILES = 8
 ROWS = int(os.environ.get("WHEREABOUTS_DASK_ROWS", 2_000_000))
+# The cluster is stopped after this long, whatever the test is doing.
 RUN_SECONDS = 600
 
 
@@ -26,9 +28,18 @@ RUN_SECONDS = 600
 def cluster(tmp_path):
     folder = tmp_path / "cluster"
     folder.mkdir()
-    with running_cluster(folder, workers=2) as started:
+    with running_cluster(folder, workers=2, limit_seconds=RUN_SECONDS) as started:
         yield started
         print(started[0].logs())  # shown when the test failed
+
+
+def readme_recipe():
+    """The README's Python block of the Dask recipe."""
+    text = (SOURCE / "README.md").read_text(encoding="utf-8")
+    blocks = [b for b in re.findall(r"^```python\n(.*?)^```$", text, re.S | re.M)
+              if "map_partitions" in b]
+    assert len(blocks) == 1, "one Dask recipe in the README"
+    return blocks[0]
 
 
 def write_calls(folder: Path):
@@ -58,16 +69,15 @@ def test_a_cluster_enriches_files_as_the_command(tmp_path, cluster):
     numbers = write_calls(calls)
     expected = command_answers(numbers)
 
-    # The README's recipe.
-    frame = dd.read_csv(str(calls / "calls-*.csv"), dtype={"number": str},
-                        keep_default_na=False)
-    enriched = frame.map_partitions(whereabouts.pandas.enrich, "number")
+    # The README's recipe, with this cluster's address and these folders.
+    recipe = readme_recipe()
+    for shown, here in (("tcp://scheduler.example:8786", client.scheduler.address),
+                        ("calls/*.csv", str(calls / "*.csv")),
+                        ("enriched/part-*.csv", str(tmp_path / "enriched-*.csv"))):
+        assert f'"{shown}"' in recipe, shown
+        recipe = recipe.replace(f'"{shown}"', repr(here))
     with distributed.get_task_stream(client) as tasks:
-        written = enriched.to_csv(str(tmp_path / "enriched-*.csv"), index=False,
-                                  compute=False)
-        futures = client.compute(written)
-        distributed.wait(futures, timeout=RUN_SECONDS)
-        client.gather(futures)  # raises what a task raised
+        exec(compile(recipe, "README.md", "exec"), {})
 
     # Dask may fuse reading, enriching and writing into one task.
     workers = {task["worker"] for task in tasks.data}
