@@ -131,14 +131,7 @@ int WhereaboutsDetailsAbiVersion(void) { return WHEREABOUTS_DETAILS_ABI_VERSION;
 
 int WhereaboutsDetailsHasDataSet(void) { return QueryWhereabouts.ViewBase != nullptr ? 1 : 0; }
 
-const char* WhereaboutsKindName(int kind) {
-    switch (kind) {
-        case WHEREABOUTS_KIND_MOBILE: return "mobile";
-        case WHEREABOUTS_KIND_LANDLINE: return "landline";
-        case WHEREABOUTS_KIND_INTERNATIONAL: return "international";
-        default: return "none";
-    }
-}
+const char* WhereaboutsKindName(int kind) { return KindName(kind); }
 
 int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written) {
     if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;

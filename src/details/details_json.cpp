@@ -40,6 +40,15 @@ void AppendMember(BoundedText& out, const char* key, const char* text, std::size
 
 }  // namespace
 
+const char* KindName(int kind) {
+    switch (kind) {
+        case WHEREABOUTS_KIND_MOBILE: return "mobile";
+        case WHEREABOUTS_KIND_LANDLINE: return "landline";
+        case WHEREABOUTS_KIND_INTERNATIONAL: return "international";
+        default: return "none";
+    }
+}
+
 void AppendJsonString(BoundedText& out, const char* text, std::size_t n) {
     static const char Hex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < n; ++i) {
@@ -71,7 +80,7 @@ void RenderJson(BoundedText& out, const char* number, std::size_t n, const Where
     out.Append("\",\"result\":");
     out.Append(d.result == WHEREABOUTS_ANSWERED ? '0' : '2');
     AppendMember(out, "answer", d.answer, FieldBytes(d.answer));
-    const char* kind = WhereaboutsKindName(d.kind);
+    const char* kind = KindName(d.kind);
     AppendMember(out, "kind", kind, std::strlen(kind));
     if (d.kind == WHEREABOUTS_KIND_MOBILE || d.kind == WHEREABOUTS_KIND_LANDLINE) {
         AppendMember(out, "province", d.province, FieldBytes(d.province));

@@ -33,6 +33,9 @@ private:
     std::size_t Used_ = 0;
 };
 
+// "none", "mobile", "landline" or "international"; "none" for any other.
+const char* KindName(int kind);
+
 // A JSON string body: quote, backslash and the control characters U+0000 to
 // U+001F are escaped; everything else, UTF-8 included, goes out as it is.
 void AppendJsonString(BoundedText& out, const char* text, std::size_t n);

@@ -38,19 +38,7 @@ protected:
         fs::copy_file(WHEREABOUTS_COMMAND, Program);
         fs::create_directory(Folder + "/TelCodeData");
 
-        FixtureDataSet data;
-        data.Provinces = {
-            {u"北京市", {u"北京市"}},
-            {u"广东省", {u"广州市", u"深圳市", u"佛山市", u"\U0002000B城"}},
-            // Names that JSON must escape.
-            {u"A\"B\\C\x01", {u"D\tE"}},
-        };
-        data.Countries = {u"美国", u"加拿大", u"英国", u"中国香港"};
-        data.Blocks = {{13, 80000, 0, 0}, {13, 81234, 1, 1, 1, 2}, {13, 91234, 2, 0}, {15, 0, 1, 3, 1}};
-        data.Carriers = {{u"Carrier", {}}, {u"中国移动", {u"", u"", u"全球通"}}};
-        data.AreaCodes = {{10, 0, 0}, {20, 1, 0}, {755, 1, 1}, {757, 1, 2}, {757, 1, 3}};
-        data.CallingCodes = {{1, 0}, {1, 1}, {44, 2}, {852, 3}};
-        ASSERT_TRUE(data.WriteTo(Folder + "/TelCodeData"));
+        ASSERT_TRUE(SampleDataSet().WriteTo(Folder + "/TelCodeData"));
     }
 
     static void TearDownTestSuite() { fs::remove_all(Folder); }
@@ -274,60 +262,39 @@ TEST_F(CommandTest, AHugeLineTakesNoMoreMemoryThanAShortOne) {
     EXPECT_LT(huge.MaxResidentKiB, small.MaxResidentKiB + 16 * 1024);
 }
 
+// The clean-up itself is the details library's (tests/details); here: the
+// command applies it, --raw does not, and the number is shown as given.
 TEST_F(CommandTest, WrittenFormsAreCleanedUpAndRawTakesThemAsGiven) {
     const std::string shenzhen = "广东省" + Sep + "深圳市";
     struct Case {
         std::string Written;
+        std::string Shown;
         std::string Answer;     // cleaned up (the default)
         std::string RawAnswer;  // --raw: the library on the text as given
     } cases[] = {
-        {"0755-12345678", shenzhen, ""},
-        {"(010)12345678", "北京市", ""},
-        {"（０７５５）１２３４ ５６７８", shenzhen, ""},
-        {"138 1234 5678", shenzhen, ""},
-        {"138.1234.5678", shenzhen, ""},
-        {"+86 138-1234-5678", shenzhen, ""},
-        {"１３８１２３４５６７８", shenzhen, ""},
-        {"＋８６１３８１２３４５６７８", shenzhen, ""},
-        {"  13812345678\t", shenzhen, ""},
-        {"\u3000" "13812345678", shenzhen, ""},
-        // A landline after the home prefix gets its trunk 0 back.
-        {"+86 755 1234 5678", shenzhen, ""},
-        {"0086-10-12345678", "北京市", ""},
-        {"86 10 12345678", "北京市", ""},
-        {"+86 20 1234 5678", "广东省" + Sep + "广州市", ""},
-        {"00186 755 12345678", shenzhen, ""},
-        {"+86 (0)755 1234 5678", shenzhen, ""},
-        {"+867551234", shenzhen, ""},
-        // "86" is a home prefix only in a text of more than 8 units.
-        {"86 755 123", "", ""},
-        {"+86 13812345678", shenzhen, ""},
-        {"+1 212 555 1234", "美国" + Sep + "加拿大", ""},
-        // Extensions are dropped.
-        {"0755-12345678 ext. 123", shenzhen, ""},
-        {"0755 1234 5678 EXT:9", shenzhen, ""},
-        {"01012345678#123", "北京市", "北京市"},
-        {"+86 10 1234 5678 x12", "北京市", ""},
-        {"13812345678转8001", shenzhen, shenzhen},
-        // Not an extension: the text is left to the library.
-        {"x123", "", ""},
-        {"12345 ext.", "", ""},
-        {"", "", ""},
+        {"0755-12345678", "0755-12345678", shenzhen, ""},
+        {"tel:+86-755-1234-5678", "tel:+86-755-1234-5678", shenzhen, ""},
+        {"＋８６１３８１２３４５６７８", "＋８６１３８１２３４５６７８", shenzhen, ""},
+        {"13812345678转8001", "13812345678转8001", shenzhen, shenzhen},
+        // A TAB of the number is shown as a space: the columns stay.
+        {"  13812345678\t", "  13812345678 ", shenzhen, ""},
+        {"138\t1234\t5678", "138 1234 5678", shenzhen, ""},
+        {"x123", "x123", "", ""},
     };
     std::vector<std::string> args;
     std::string expected, expectedRaw;
     for (const Case& c : cases) {
         args.push_back(c.Written);
-        // A TAB of the number is shown as a space: the columns stay.
-        std::string shown = c.Written;
-        std::replace(shown.begin(), shown.end(), '\t', ' ');
-        expected += shown + "\t" + c.Answer + "\n";
-        expectedRaw += shown + "\t" + c.RawAnswer + "\n";
+        expected += c.Shown + "\t" + c.Answer + "\n";
+        expectedRaw += c.Shown + "\t" + c.RawAnswer + "\n";
     }
     std::vector<std::string> rawArgs = args;
     rawArgs.insert(rawArgs.begin(), "--raw");
     EXPECT_EQ(Run(args).Out, expected);
     EXPECT_EQ(Run(rawArgs).Out, expectedRaw);
+    // With --details the TAB stays out of the columns too.
+    EXPECT_EQ(Run({"--details", "138\t1234\t5678"}).Out,
+              "138 1234 5678\t" + shenzhen + "\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\n");
 }
 
 TEST_F(CommandTest, DetailsSplitTheAnswerAsTheDataSetHoldsIt) {
@@ -395,6 +362,68 @@ TEST_F(CommandTest, FieldOfEachRecordIsLookedUpAndTheAnswerAppended) {
         EXPECT_EQ(run.Status, 2) << bad[0] << run.Err;
         EXPECT_TRUE(run.Out.empty()) << bad[0];
     }
+}
+
+TEST_F(CommandTest, FieldReadsRecordsAndKeepsTheirLineEnds) {
+    const std::string shenzhen = "广东省" + Sep + "深圳市";
+    struct Case {
+        std::vector<std::string> Options;
+        std::string Input;
+        std::string Out;
+        int Status;
+    } cases[] = {
+        // A quoted field may hold line breaks: the record comes out whole.
+        {{"--field", "2", "--delimiter", ","}, "\"line one\nline two\",13812345678\nb,01012345678\n",
+         "\"line one\nline two\",13812345678," + shenzhen + "\nb,01012345678,北京市\n", 0},
+        {{"--field", "1"}, "\"138\r\n12345678\"\tnote\n13812345678\t\"x\ny\"\n",
+         "\"138\r\n12345678\"\tnote\t\n13812345678\t\"x\ny\"\t" + shenzhen + "\n", 1},
+        // A doubled quote inside a quoted field does not end it; a quote
+        // inside an unquoted field is a character.
+        {{"--field", "2", "--delimiter", ","}, "\"a\"\"\nb\",13812345678\nx\"y,01012345678\n",
+         "\"a\"\"\nb\",13812345678," + shenzhen + "\nx\"y,01012345678,北京市\n", 0},
+        // Line ends as given: CRLF stays CRLF, a last record without one
+        // ends as the one before it.
+        {{"--field", "1", "--delimiter", ","}, "13812345678\r\n01012345678\r\n12345",
+         "13812345678," + shenzhen + "\r\n01012345678,北京市\r\n12345,\r\n", 1},
+        {{"--field", "1"}, "13812345678\n01012345678", "13812345678\t" + shenzhen + "\n01012345678\t北京市\n", 0},
+        // A quote never closed runs to the end of the input: one record.
+        {{"--field", "2", "--delimiter", ","}, "a,\"12345\nb,13812345678\n",
+         "a,\"12345\nb,13812345678\n,\n", 1},
+        // The header names the appended columns and is no unanswered number.
+        {{"--field", "2", "--delimiter", ",", "--header"}, "name,phone\r\nx,13812345678\r\n",
+         "name,phone,answer\r\nx,13812345678," + shenzhen + "\r\n", 0},
+        {{"--field", "1", "--header", "--details"}, "phone\n13812345678\n",
+         "phone\tanswer\tkind\tprovince\tcities\tcountries\tcarrier\tcard_type\n13812345678\t" + shenzhen +
+             "\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\n", 0},
+        {{"--field", "1", "--header"}, "phone\n", "phone\tanswer\n", 0},
+        {{"--field", "1", "--header"}, "", "", 0},
+        {{"--field", "1", "--header"}, "\"ph\none\"\n12345\n", "\"ph\none\"\tanswer\n12345\t\n", 1},
+    };
+    for (const Case& c : cases) {
+        CommandRun run = Run(c.Options, c.Input);
+        EXPECT_EQ(run.Out, c.Out) << c.Input;
+        EXPECT_EQ(run.Status, c.Status) << c.Input << run.Err;
+    }
+    // Records given as arguments: the first is the header.
+    CommandRun run = Run({"--field", "1", "--header", "phone", "13812345678"});
+    EXPECT_EQ(run.Out, "phone\tanswer\n13812345678\t" + shenzhen + "\n");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    // --header belongs to --field.
+    run = Run({"--header"}, "13812345678\n");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_TRUE(run.Out.empty());
+}
+
+TEST_F(CommandTest, AnOverlongRecordIsSkippedToItsEnd) {
+    // The record is cut and not looked up; the LF inside its quoted field
+    // past the cut does not end it, so the next record is the next one.
+    const std::string longField = "\"" + std::string(20000, 'a') + "\nstill the field\"";
+    CommandRun run = Run({"--field", "2", "--delimiter", ","}, longField + ",13812345678\r\nx,01012345678\r\n");
+    const std::string out = run.Out;
+    ASSERT_GT(out.size(), 16384u);
+    EXPECT_EQ(out.substr(0, 16384), longField.substr(0, 16384));
+    EXPECT_EQ(out.substr(16384), "...,\r\nx,01012345678,北京市\r\n");
+    EXPECT_EQ(run.Status, 1) << run.Err;
 }
 
 TEST_F(CommandTest, EachAnswerGoesOutWhenTheInputPauses) {

@@ -68,4 +68,20 @@ bool FixtureDataSet::WriteTo(const std::string& folder) const {
     return ok;
 }
 
+FixtureDataSet SampleDataSet() {
+    FixtureDataSet data;
+    data.Provinces = {
+        {u"北京市", {u"北京市"}},
+        {u"广东省", {u"广州市", u"深圳市", u"佛山市", u"\U0002000B城"}},
+        // Names that JSON must escape.
+        {u"A\"B\\C\x01", {u"D\tE"}},
+    };
+    data.Countries = {u"美国", u"加拿大", u"英国", u"中国香港"};
+    data.Blocks = {{13, 80000, 0, 0}, {13, 81234, 1, 1, 1, 2}, {13, 91234, 2, 0}, {15, 0, 1, 3, 1}};
+    data.Carriers = {{u"Carrier", {}}, {u"中国移动", {u"", u"", u"全球通"}}};
+    data.AreaCodes = {{10, 0, 0}, {20, 1, 0}, {755, 1, 1}, {757, 1, 2}, {757, 1, 3}};
+    data.CallingCodes = {{1, 0}, {1, 1}, {44, 2}, {852, 3}};
+    return data;
+}
+
 }  // namespace whereabouts::testing

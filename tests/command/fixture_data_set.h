@@ -47,4 +47,10 @@ struct FixtureDataSet {
     bool WriteTo(const std::string& folder) const;
 };
 
+// The data set the command and the details library are tested on: mobile
+// blocks of two prefixes with carriers and card types, area codes with one
+// and with two cities, calling codes of one and of two countries, and names
+// that JSON must escape.
+FixtureDataSet SampleDataSet();
+
 }  // namespace whereabouts::testing

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix, then builds and runs the
 # README's hosts against the installed library, each from a folder of its own
-# outside the source and build trees, with no data beside it: the C host
-# found with the CMake package and with pkg-config (the README's command
-# lines as written), and the Python ctypes host. Each must print what its
+# outside the source and build trees, with no data beside it: the C hosts of
+# GetWhereabouts and of the details library, found with the CMake package
+# and with pkg-config (the README's command lines as written), and the
+# The installed command, run through PATH from another folder, finds the
+# installed data set.
+version=$(cd "$work" && env -u LD_LIBRARY_PATH PATH="$prefix/bin:$PATH" whereabouts --version)
+case $version in
+  *"data set: handset tables"*) ;;
+  *) fail "whereabouts --version through PATH says: $version" ;;
+esac
+
+# Python ctypes host. Each must print what its
 # comment in the README shows, from the data set installed with the library.
 #
 #   installed_hosts.sh BUILD_DIR README PYTHON3
@@ -15,11 +24,12 @@ prefix=$work/prefix
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The first fenced block of a language in the README that says what it prints.
+# The first fenced block of a language in the README that says what it
+# prints (and, when given, holds a text).
 block() {
-  awk -v lang="$1" '
+  awk -v lang="$1" -v holds="${2:-}" '
     $0 == "```" lang { on = 1; text = ""; next }
-    on && $0 == "```" { on = 0; if (text ~ /prints: /) { printf "%s", text; exit } next }
+    on && $0 == "```" { on = 0; if (text ~ /prints: / && index(text, holds) > 0) { printf "%s", text; exit } next }
     on { text = text $0 "\n" }' "$readme"
 }
 # What a block's comment says it prints.
@@ -32,19 +42,25 @@ for page in whereabouts whereabouts-data; do
 done
 [ -f "$prefix/share/doc/whereabouts/data-format.md" ] || fail "no installed data-set source format"
 
-block c >"$work/example.c"
+block c "<whereabouts.h>" >"$work/example.c"
+block c "<whereabouts_details.h>" >"$work/details.c"
 block python >"$work/host.py"
 expected_c=$(shown <"$work/example.c")
+expected_details=$(shown <"$work/details.c")
 expected_py=$(shown <"$work/host.py")
-[ -n "$expected_c" ] && [ -n "$expected_py" ] || fail "README blocks without a 'prints:' comment"
+[ -n "$expected_c" ] && [ -n "$expected_details" ] && [ -n "$expected_py" ] ||
+  fail "README blocks without a 'prints:' comment"
+[ -f "$prefix/include/whereabouts_details.h" ] || fail "no installed details header"
 
 # CMake package.
 mkdir "$work/cmake-host"
-cp "$(dirname "$0")/consumer/CMakeLists.txt" "$work/example.c" "$work/cmake-host/"
+cp "$(dirname "$0")/consumer/CMakeLists.txt" "$work/example.c" "$work/details.c" "$work/cmake-host/"
 cmake -S "$work/cmake-host" -B "$work/cmake-host/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake-host/build" >/dev/null
 got=$("$work/cmake-host/build/example")
 [ "$got" = "$expected_c" ] || fail "CMake consumer printed '$got', the README shows '$expected_c'"
+got=$("$work/cmake-host/build/details")
+[ "$got" = "$expected_details" ] || fail "CMake details consumer printed '$got', the README shows '$expected_details'"
 
 # pkg-config, with the README's lines, PREFIX replaced.
 mkdir "$work/pc-host"
@@ -54,6 +70,28 @@ lines=$(grep -E '^    (export PKG_CONFIG_PATH=|cc .*example\.c|\./example$)' "$r
 $lines"
 got=$(cd "$work/pc-host" && env -u LD_LIBRARY_PATH bash -e -c "${lines//PREFIX/$prefix}")
 [ "$got" = "$expected_c" ] || fail "pkg-config consumer printed '$got', the README shows '$expected_c'"
+
+mkdir "$work/pc-details"
+cp "$work/details.c" "$work/pc-details/"
+# The README sets PKG_CONFIG_PATH once, for both hosts.
+lines=$(grep -E '^    (export PKG_CONFIG_PATH=|cc .*details\.c|\./details$)' "$readme" | sed 's/^    //')
+[ "$(printf '%s\n' "$lines" | wc -l)" -eq 3 ] || fail "README details build lines not found:
+$lines"
+got=$(cd "$work/pc-details" && env -u LD_LIBRARY_PATH bash -e -c "${lines//PREFIX/$prefix}")
+[ "$got" = "$expected_details" ] ||
+  fail "pkg-config details consumer printed '$got', the README shows '$expected_details'"
+# The details library needs no libwhereabouts.so: it carries the core.
+if readelf -d "$prefix/lib/libwhereabouts_details.so" | grep -q 'NEEDED.*libwhereabouts\.so'; then
+  fail "libwhereabouts_details.so needs libwhereabouts.so"
+fi
+
+# The installed command, run through PATH from another folder, finds the
+# installed data set.
+version=$(cd "$work" && env -u LD_LIBRARY_PATH PATH="$prefix/bin:$PATH" whereabouts --version)
+case $version in
+  *"data set: handset tables"*) ;;
+  *) fail "whereabouts --version through PATH says: $version" ;;
+esac
 
 # Python ctypes host.
 mkdir "$work/py-host"

@@ -6,6 +6,35 @@
 
 namespace whereabouts::command {
 
+const char* FindRecordEnd(const char* begin, const char* end, char delimiter, RecordScan* scan) {
+    for (const char* p = begin; p < end; ++p) {
+        const char c = *p;
+        if (scan->Quoted) {
+            if (c == '"') {
+                scan->Quoted = false;
+                scan->AfterQuote = true;
+            }
+            continue;
+        }
+        // A quote just after the closing one: the two stand for one quote
+        // of the field, which goes on quoted.
+        if (c == '"' && scan->AfterQuote) {
+            scan->Quoted = true;
+            scan->AfterQuote = false;
+            continue;
+        }
+        scan->AfterQuote = false;
+        if (c == '\n') return p;
+        if (c == '"' && scan->FieldStart) {
+            scan->Quoted = true;
+            scan->FieldStart = false;
+            continue;
+        }
+        scan->FieldStart = c == delimiter;
+    }
+    return nullptr;
+}
+
 LineReader::LineReader(std::size_t maxLineBytes, void (*beforeRead)(void*), void* context)
     : MaxLine_(maxLineBytes < MaxRecordBytes ? maxLineBytes : MaxRecordBytes),
       BeforeRead_(beforeRead),
@@ -30,16 +59,25 @@ bool LineReader::Fill() {
     return true;
 }
 
-void LineReader::SkipRestOfLine() {
+const char* LineReader::FindEnd(const char* start, std::size_t n, RecordScan* scan) const {
+    if (!Records_) return static_cast<const char*>(std::memchr(start, '\n', n));
+    return FindRecordEnd(start, start + n, Delimiter_, scan);
+}
+
+void LineReader::SkipRestOfLine(RecordScan scan) {
     for (;;) {
         const char* start = Buffer_ + Begin_;
-        const void* lf = std::memchr(start, '\n', End_ - Begin_);
+        const char* lf = FindEnd(start, End_ - Begin_, &scan);
         if (lf != nullptr) {
-            Begin_ += static_cast<const char*>(lf) - start + 1;
+            Begin_ += static_cast<std::size_t>(lf - start) + 1;
+            LineEnd_ = lf > start && lf[-1] == '\r' ? "\r\n" : "\n";
             return;
         }
         Begin_ = End_;
-        if (!Fill()) return;
+        if (!Fill()) {
+            LineEnd_ = "";
+            return;
+        }
     }
 }
 
@@ -51,17 +89,21 @@ bool LineReader::Next(const char** line, std::size_t* length, bool* overlong) {
         const char* start = Buffer_ + Begin_;
         std::size_t available = End_ - Begin_;
         std::size_t look = available < Window ? available : Window;
-        const void* lf = std::memchr(start, '\n', look);
+        RecordScan scan;
+        const char* lf = FindEnd(start, look, &scan);
         std::size_t n = 0;
         bool found = false;
         if (lf != nullptr) {
-            n = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            n = static_cast<std::size_t>(lf - start);
             Begin_ += n + 1;
+            LineEnd_ = "\n";
             found = true;
         } else if (available >= Window) {
             std::memcpy(Cut_, start, MaxLine_);
             Begin_ += Window;
-            SkipRestOfLine();
+            // The CR and LF may be the window's last bytes: the scan stands
+            // at the window's end either way.
+            SkipRestOfLine(scan);
             *line = Cut_;
             *length = MaxLine_;
             *overlong = true;
@@ -74,10 +116,14 @@ bool LineReader::Next(const char** line, std::size_t* length, bool* overlong) {
             // The last line, without LF.
             n = available;
             Begin_ = End_;
+            LineEnd_ = "";
             found = true;
         }
         if (found) {
-            if (n > 0 && start[n - 1] == '\r') --n;
+            if (n > 0 && start[n - 1] == '\r') {
+                --n;
+                if (*LineEnd_ != 0) LineEnd_ = "\r\n";
+            }
             *line = start;
             *overlong = n > MaxLine_;
             *length = *overlong ? MaxLine_ : n;

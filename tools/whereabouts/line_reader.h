@@ -1,5 +1,5 @@
-// Splits standard input into lines with a fixed amount of memory, however
-// long a line is.
+// Splits standard input into lines, or into CSV/TSV records, with a fixed
+// amount of memory, however long a line is.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,20 @@ constexpr std::size_t MaxNumberBytes = 1024;
 // Longest record (a line of fields) whose field is looked up.
 constexpr std::size_t MaxRecordBytes = 16 * 1024;
 
+// Where a record's scan stands: a record ends at an LF outside quotes. A
+// field that begins with a double quote is quoted up to the next lone
+// quote (a doubled quote stands for one), and may hold delimiters, CR and
+// LF.
+struct RecordScan {
+    bool FieldStart = true;
+    bool Quoted = false;
+    bool AfterQuote = false;  // the last byte closed a quoted part
+};
+
+// The LF that ends the record in [begin, end), or null when the record goes
+// on after end; *scan then holds the state at end, for the next bytes.
+const char* FindRecordEnd(const char* begin, const char* end, char delimiter, RecordScan* scan);
+
 class LineReader {
 public:
     // Lines are cut at maxLineBytes (MaxNumberBytes or MaxRecordBytes).
@@ -21,6 +35,13 @@ public:
     // pauses, while a file is still written in large blocks).
     LineReader(std::size_t maxLineBytes, void (*beforeRead)(void*), void* context);
 
+    // Reads records instead of lines: an LF inside a quoted field (fields
+    // split at delimiter) does not end the record.
+    void ReadRecords(char delimiter) {
+        Records_ = true;
+        Delimiter_ = delimiter;
+    }
+
     // The next line, without its LF and without one CR just before the LF or
     // the end of input. A last line without LF counts; an empty input has no
     // line. *overlong is true for a line of more than maxLineBytes bytes:
@@ -29,14 +50,22 @@ public:
     // False at the end of input or after a read error (see Failed).
     bool Next(const char** line, std::size_t* length, bool* overlong);
 
+    // The end of the line Next gave last, as the input had it: "\n",
+    // "\r\n", or "" for a last line without LF.
+    const char* LineEnd() const { return LineEnd_; }
+
     bool Failed() const { return Failed_; }
 
 private:
     // Moves the unread bytes to the front and reads more after them.
     // False at the end of input or on an error.
     bool Fill();
-    // Drops input up to and including the next LF.
-    void SkipRestOfLine();
+    // Drops input up to and including the LF that ends the line or record
+    // (scan: the record's state where the dropping starts).
+    void SkipRestOfLine(RecordScan scan);
+    // The LF that ends the line or record that begins at start, within n
+    // bytes; null when there is none.
+    const char* FindEnd(const char* start, std::size_t n, RecordScan* scan) const;
 
     // Holds several lines at once; must hold a whole line of the longest
     // kind: MaxRecordBytes, a CR and the LF.
@@ -50,6 +79,9 @@ private:
     std::size_t End_ = 0;
     bool Ended_ = false;
     bool Failed_ = false;
+    bool Records_ = false;
+    char Delimiter_ = '\t';
+    const char* LineEnd_ = "\n";
     void (*BeforeRead_)(void*);
     void* Context_;
 };

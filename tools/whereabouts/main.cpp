@@ -48,12 +48,19 @@ const char Usage[] =
     "  --json         print one JSON object per line: number, result (0 is\n"
     "                 answered, 2 is no answer), answer, kind and as the kind\n"
     "                 has them province, cities, countries, carrier, card_type\n"
-    "  --field N      each input line is a record: look up its N-th field\n"
-    "                 (1 for the first) and print the line with the answer\n"
-    "                 (and with --details the detail columns) appended\n"
+    "  --field N      each input record is a line of fields, or more than one\n"
+    "                 line where a quoted field holds line breaks: look up\n"
+    "                 its N-th field (1 for the first) and print the record\n"
+    "                 with the answer (and with --details the detail\n"
+    "                 columns) appended, and its line end as given (CRLF\n"
+    "                 stays CRLF)\n"
     "  --delimiter C  the field delimiter: one character, or \"tab\" (the\n"
     "                 default); with any delimiter a field may be quoted\n"
     "                 with double quotes as in CSV\n"
+    "  --header       with --field: the first record names the columns; it\n"
+    "                 is printed with the names of the appended ones (answer,\n"
+    "                 and with --details kind, province, cities, countries,\n"
+    "                 carrier, card_type)\n"
 #ifndef _WIN32
     "  --data-status  tell what data the library reads and whether it can\n"
     "                 answer (exit status 0 when it can, 1 otherwise)\n"
@@ -66,11 +73,13 @@ const char Usage[] =
     "it gets no answer and is printed with U+FFFD for each bad part. A number\n"
     "of more than 1024 bytes (a record of more than 16384 bytes) is not\n"
     "looked up either: it gets no answer and is printed as its first bytes\n"
-    "followed by \"...\". A CR before the LF of an input line is dropped.\n"
+    "followed by \"...\". A CR before the LF of an input line is dropped\n"
+    "(with --field it is kept).\n"
     "\n"
     "Exit status:\n"
-    "  0  every number was answered\n"
-    "  1  some number was not answered\n"
+    "  0  every number was answered (with --field: the number of every\n"
+    "     record; a header record does not count)\n"
+    "  1  some number was not answered (a record without the field too)\n"
     "  2  usage error (an unknown option or a bad option value)\n"
     "  3  standard input could not be read or standard output not written\n";
 
@@ -78,6 +87,7 @@ struct Options {
     bool Json = false;
     bool Raw = false;
     bool Details = false;
+    bool Header = false;  // with Field: the first record names the columns
     int Field = 0;  // 0: a line is a number; else the field of a record
     char Delimiter = '\t';
     int FirstNumber = 0;  // first argument that is a number
@@ -107,9 +117,19 @@ public:
     // Handles one line or argument: looks up the number it is (or, for a
     // record, the number of its field) and prints its line. overlong: the
     // text was cut short and is not looked up.
-    void Report(const char* bytes, std::size_t n, bool overlong) {
+    // lineEnd: how the record ended in the input ("" when it did not), kept
+    // for records; other lines end with LF.
+    void Report(const char* bytes, std::size_t n, bool overlong, const char* lineEnd = "\n") {
         if (Layout_ == Layout::Record) {
-            ReportRecord(bytes, n, overlong);
+            // A record without a line end (the last of the input) ends as
+            // the one before it.
+            if (*lineEnd != 0) LineEnd_ = lineEnd;
+            if (HeaderPending_) {
+                HeaderPending_ = false;
+                ReportHeader(bytes, n, overlong);
+            } else {
+                ReportRecord(bytes, n, overlong);
+            }
             return;
         }
         const auto* raw = reinterpret_cast<const unsigned char*>(bytes);
@@ -138,6 +158,25 @@ public:
     bool AllAnswered() const { return AllAnswered_; }
 
 private:
+    // The header record: copied, with the names of the appended columns.
+    void ReportHeader(const char* bytes, std::size_t n, bool cut) {
+        static const char* const Names[] = {"answer", "kind", "province", "cities", "countries", "carrier",
+                                            "card_type"};
+        if (cut) n = WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
+        Out_.Append(bytes, n);
+        if (cut) Out_.Append("...", 3);
+        const int columns = Options_.Details ? 7 : 1;
+        for (int i = 0; i < columns; ++i) {
+            Out_.Append(Options_.Delimiter);
+            for (const char* c = Names[i]; *c != 0; ++c) Out_.Append(*c);
+        }
+        AppendLineEnd();
+    }
+
+    void AppendLineEnd() {
+        for (const char* c = LineEnd_; *c != 0; ++c) Out_.Append(*c);
+    }
+
     // A record: the line is printed as given (one cut short with "..."),
     // then the answer fields of the number in its field.
     void ReportRecord(const char* bytes, std::size_t n, bool cut) {
@@ -167,7 +206,7 @@ private:
             }
             RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
             Out_.Append(Text_.Data(), Text_.Size());
-            Out_.Append('\n');
+            AppendLineEnd();
             return;
         }
         const char16_t* number = Number_;
@@ -207,13 +246,15 @@ private:
         }
         if (!answered) AllAnswered_ = false;
         Out_.Append(kept, keptBytes);
-        Out_.Append('\n');
+        AppendLineEnd();
     }
 
     Options Options_;
     Layout Layout_;
     bool WithDetails_;
     bool AllAnswered_ = true;
+    bool HeaderPending_ = Options_.Header;
+    const char* LineEnd_ = "\n";  // records keep theirs; other lines end with LF
     char16_t Number_[MaxNumberBytes + 1];
     char16_t Clean_[MaxNumberBytes + 3];
     char16_t Answer_[WHEREABOUTS_ANSWER_UNITS];
@@ -278,6 +319,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
                 options->Raw = true;
             } else if (std::strcmp(arg, "--details") == 0) {
                 options->Details = true;
+            } else if (std::strcmp(arg, "--header") == 0) {
+                options->Header = true;
             } else if ((value = OptionValue("--field", argc, argv, &i, &missing)) != nullptr) {
                 if (missing) return UsageError("missing value for", arg);
                 char* end = nullptr;
@@ -314,6 +357,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
     }
     if (version) return PrintVersion();
     if (options->Json && options->Field > 0) return UsageError("--json cannot be used with", "--field");
+    if (options->Header && options->Field == 0) return UsageError("--header needs", "--field");
     options->FirstNumber = 1;
     options->NumberCount = numbers;
     return GoOn;
@@ -340,11 +384,12 @@ int Run(int argc, char** argv) {
         // What has been answered goes out whenever the input pauses.
         static LineReader reader(options.Field > 0 ? MaxRecordBytes : MaxNumberBytes, FlushOutput,
                                  &command);
+        if (options.Field > 0) reader.ReadRecords(options.Delimiter);
         const char* line;
         std::size_t n;
         bool overlong;
         while (reader.Next(&line, &n, &overlong)) {
-            command.Report(line, n, overlong);
+            command.Report(line, n, overlong, reader.LineEnd());
             if (command.Out().Failed()) break;
         }
         inputFailed = reader.Failed();

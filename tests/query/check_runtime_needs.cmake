@@ -1,0 +1,15 @@
+# Fails when one of LIBRARIES needs libstdc++.so or libgcc_s.so (its NEEDED
+# entries), or needs no libc at all (readelf read nothing sensible).
+foreach(library IN LISTS LIBRARIES)
+  execute_process(COMMAND readelf -d ${library} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${library}")
+  endif()
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" needed "${dynamic}")
+  if(NOT needed MATCHES "libc\\.so")
+    message(FATAL_ERROR "${library}: no libc among NEEDED: ${needed}")
+  endif()
+  if(needed MATCHES "libstdc\\+\\+|libgcc_s")
+    message(FATAL_ERROR "${library} needs the C++ runtime: ${needed}")
+  endif()
+endforeach()
