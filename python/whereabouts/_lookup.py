@@ -278,11 +278,14 @@ def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
     """
     flags = _flags(raw)
     numbers = iter(numbers)
-    plan = _plan(list(islice(numbers, CHUNK)), flags)
-    following = list(islice(numbers, CHUNK)) if plan else []
+    chunk, failure = _read(numbers)
+    plan = _plan(chunk, flags)
+    following, failure = _read(numbers) if plan and not failure else ([], failure)
     if not following:
         # One chunk or none: no helper thread.
         yield from _results(plan, _call(plan, flags), flags)
+        if failure:
+            raise failure
         return
     # This thread reads the iterable, encodes and builds the results; the
     # helper thread only calls the library, which runs without the GIL.
@@ -295,4 +298,17 @@ def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
                 pending = helper.submit(_call, following_plan, flags)
             yield from _results(plan, called, flags)
             plan = following_plan
-            following = list(islice(numbers, CHUNK)) if plan else []
+            following, failure = _read(numbers) if plan and not failure else ([], failure)
+    if failure:
+        raise failure
+
+
+def _read(numbers: Iterator) -> tuple:
+    """The next chunk of numbers, and what reading raised, if anything: the
+    numbers read before it are looked up before it is raised."""
+    chunk: list = []
+    try:
+        chunk.extend(islice(numbers, CHUNK))
+    except Exception as error:  # raised by the caller's iterable
+        return chunk, error
+    return chunk, None

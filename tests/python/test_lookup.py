@@ -130,6 +130,20 @@ def test_what_is_no_text_is_refused():
         next(results)
 
 
+@pytest.mark.parametrize("count", [3, 2 * _lookup.CHUNK + 3])
+def test_numbers_read_before_a_failing_iterable_come_out(count):
+    def numbers():
+        for _ in range(count):
+            yield "13812345678"
+        raise OSError("the source broke")
+
+    results = whereabouts.lookup_many(numbers())
+    answers = [next(results).answer for _ in range(count)]
+    assert answers == ["江苏省，连云港市"] * count
+    with pytest.raises(OSError, match="the source broke"):
+        next(results)
+
+
 def test_threads_get_their_own_answers(mix):
     # The calls release the GIL while they write: threads that shared a
     # buffer would read each other's answers.
