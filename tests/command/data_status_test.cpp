@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <algorithm>
 #include <functional>
 #include <regex>
@@ -28,11 +29,16 @@ public:
         folder_ = name;
         fs::copy_file(WHEREABOUTS_COMMAND, Program());
     }
-    ~HostFolder() { fs::remove_all(folder_); }
+    ~HostFolder() {
+        fs::remove_all(folder_);
+        fs::remove_all(Update());
+    }
     std::string Program() const { return (folder_ / "whereabouts").string(); }
     fs::path Data() const { return folder_ / "TelCodeData"; }
+    // The update folder of the testing library, emptied when the host goes.
+    static fs::path Update() { return WHEREABOUTS_TESTING_UPDATE_DIR; }
 
-    void WriteData() const {
+    void WriteData(const std::function<void(FixtureDataSet&)>& change = nullptr) const {
         fs::create_directory(Data());
         FixtureDataSet data;
         data.Provinces = {{u"北京市", {u"北京市"}}, {u"广东省", {u"广州市", u"深圳市"}}};
@@ -40,6 +46,7 @@ public:
         data.Blocks = {{13, 80000, 0, 0}, {13, 81234, 1, 1}, {15, 0, 1, 0}};
         data.AreaCodes = {{10, 0, 0}, {20, 1, 0}, {755, 1, 1}};
         data.CallingCodes = {{1, 0}};
+        if (change) change(data);
         ASSERT_TRUE(data.WriteTo(Data().string() + "/"));
     }
 
@@ -53,9 +60,17 @@ struct StatusCase {
     int Status;
     std::vector<std::string> Shown;  // each in the report
     std::string Verdict;             // the start of the "verdict: ..." line
+    std::string Number = "";         // when given, the command answers it with nothing
 };
 
-TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsWrong) {
+// Area codes 10 up, each once, for records records: a CityCode.dat of
+// 4 * records bytes that is sound but for its size.
+void ManyAreaCodes(FixtureDataSet& data, int records) {
+    data.AreaCodes.clear();
+    for (int i = 0; i < records; ++i) data.AreaCodes.push_back({10 + i * 9989 / records, 0, 0});
+}
+
+TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
     const std::vector<StatusCase> cases = {
         {"sound data set", [](const HostFolder& h) { h.WriteData(); }, 0,
          {"(beside the host; exists)", "  base    CityCode.dat                12 bytes       3 records\n",
@@ -77,8 +92,68 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsWrong) {
              fs::resize_file(h.Data() / "HandSetCode_15.dat", 12);
          },
          1, {"  base    HandSetCode_15.dat          12 bytes       1 records\n"},
-         "verdict: answers missing or wrong: a file of a wrong size: base HandSetCode_15.dat has 12 "
-         "bytes, not a whole number of 8-byte records"},
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_15.dat: 12 bytes, not a "
+         "whole number of 8-byte records"},
+        // The library counts area codes and calling codes in 16 bits: the
+        // count of 65,536 bytes of area codes wraps to 0.
+        {"area codes whose count wraps",
+         [](const HostFolder& h) { h.WriteData([](FixtureDataSet& d) { ManyAreaCodes(d, 16384); }); }, 1,
+         {"  base    CityCode.dat             65536 bytes   16384 records\n"},
+         "verdict: answers missing or wrong: landline numbers: @/TelCodeData/CityCode.dat: 65536 bytes, more than "
+         "65535: its 16-bit record count wraps to 0",
+         "02012345678"},
+        {"calling codes whose count wraps",
+         [](const HostFolder& h) {
+             h.WriteData([](FixtureDataSet& d) {
+                 d.CallingCodes.clear();
+                 for (unsigned code = 1; code <= 8193; ++code) d.CallingCodes.push_back({code, 0});
+             });
+         },
+         1, {"  base    CountryCode.dat          65544 bytes    8193 records\n"},
+         "verdict: answers missing or wrong: international numbers: @/TelCodeData/CountryCode.dat: 65544 bytes, "
+         "more than 65535: its 16-bit record count wraps to 1",
+         "+2001234567"},
+        // The directory of handset tables holds 20; the library lists the
+        // base folder in name order and takes the first 20.
+        {"more handset files than the directory holds",
+         [](const HostFolder& h) {
+             h.WriteData([](FixtureDataSet& d) {
+                 d.Blocks.clear();
+                 for (int prefix = 10; prefix <= 30; ++prefix) d.Blocks.push_back({prefix, 1, 1, 1});
+             });
+         },
+         1,
+         {"  base    HandSetCode_30.dat           8 bytes       1 records  (not used: beyond the 20 handset "
+          "tables the library takes)\n"},
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_*.dat: 21 handset files, "
+         "more than 20: the library never loads HandSetCode_30.dat"},
+        // An update folder bound to another base: the library takes the
+        // base alone, and the report says so with the remedy.
+        {"an update folder made for another base",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::create_directories(HostFolder::Update());
+             fs::copy_file(h.Data() / "HandSetCode_15.dat", HostFolder::Update() / "HandSetCode_19.dat");
+             std::ofstream(HostFolder::Update() / "DataSetInfo.txt")
+                 << "made-for-base=0123456789abcdef0123456789abcdef\n";
+         },
+         1,
+         {"(exists; made for another base, so not used)\n",
+          "  update  HandSetCode_19.dat           8 bytes       1 records  (not used: the update folder was made "
+          "for another base)\n"},
+         "verdict: answers missing or wrong: mobile numbers: " + HostFolder::Update().parent_path().string() +
+             ": made for another base (0123456789abcdef0123456789abcdef, not @/TelCodeData's ",
+         "19000001234"},
+        // A name the listing finds but that does not open as a file.
+        {"an unreadable handset file",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::remove(h.Data() / "HandSetCode_15.dat");
+             fs::create_directory(h.Data() / "HandSetCode_15.dat");
+         },
+         1, {"  base    HandSetCode_15.dat           0 bytes       0 records  (not used: cannot be read)\n"},
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_15.dat: cannot be read",
+         "15012345678"},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -95,7 +170,78 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsWrong) {
         if (const auto at = verdict.find('@'); at != std::string::npos)
             verdict.replace(at, 1, fs::path(host.Program()).parent_path().string());
         EXPECT_NE(run.Out.find("\n" + verdict), std::string::npos) << verdict << "\n" << run.Out;
+        // What the report calls lost is lost indeed.
+        if (!c.Number.empty()) {
+            const CommandRun answer = RunCommand(host.Program(), {c.Number}, "");
+            EXPECT_EQ(answer.Out, c.Number + "\t\n") << answer.Err;
+        }
     }
+}
+
+// While a host of one data set holds the region under the primary name, the
+// report of a host with other data says so and names the region of its own
+// data set, and one with an identical copy in another folder shares the
+// primary region.
+TEST(DataStatus, TellsWhetherTheSharedRegionHoldsThisProgramsData) {
+    HostFolder holder, other, same;
+    holder.WriteData();
+    same.WriteData();
+    other.WriteData([](FixtureDataSet& d) { d.Blocks[1].City = 0; });  // 13812345678 in 广州市
+    const std::string answered = fs::path(holder.Program()).parent_path() / "answered";
+    CommandRun otherStatus, otherAnswer, sameStatus;
+    RunCommand(
+        holder.Program(), {}, "",
+        [&](int fd) {
+            // The holder has its region once it has answered.
+            const std::string number = "13812345678\n";
+            ASSERT_EQ(write(fd, number.data(), number.size()), static_cast<ssize_t>(number.size()));
+            auto written = [&] {
+                std::error_code missing;  // until the child has opened it
+                const auto size = fs::file_size(answered, missing);
+                return missing ? 0 : size;
+            };
+            for (int i = 0; i < 1000 && written() == 0; ++i) usleep(10000);
+            ASSERT_GT(written(), 0u);
+            otherStatus = RunCommand(other.Program(), {"--data-status"}, "");
+            otherAnswer = RunCommand(other.Program(), {"13812345678"}, "");
+            sameStatus = RunCommand(same.Program(), {"--data-status"}, "");
+        },
+        answered);
+    EXPECT_EQ(otherStatus.Status, 0) << otherStatus.Out;
+    EXPECT_TRUE(std::regex_search(otherStatus.Out, std::regex("\nshared region: \\S+ holds other data than the "
+                                                              "files above \\(held by 1 other process\\)")))
+        << otherStatus.Out;
+    EXPECT_TRUE(std::regex_search(otherStatus.Out,
+                                  std::regex("\nthis program:  answers from \\S+\\.[0-9a-f]{32} \\(held by 0 other")))
+        << otherStatus.Out;
+    EXPECT_EQ(otherAnswer.Out, "13812345678\t广东省，广州市\n");
+    EXPECT_EQ(sameStatus.Status, 0) << sameStatus.Out;
+    EXPECT_TRUE(std::regex_search(sameStatus.Out, std::regex("\nshared region: (\\S+) holds the data of the files "
+                                                             "above \\(held by 1 other process\\)\nthis program:  "
+                                                             "answers from \\1\n")))
+        << sameStatus.Out;
+}
+
+// Linux paths are not cut at the Windows limit of 260 units: a host deep
+// in folders finds the data set beside it and answers.
+TEST(DataStatus, AHostInAFolderPastTheWindowsLimitAnswers) {
+    HostFolder host;
+    fs::path deep = fs::path(host.Program()).parent_path();
+    while (deep.string().size() < 300) deep /= "a-folder-of-forty-bytes-of-name-0123456";
+    fs::create_directories(deep);
+    fs::copy_file(host.Program(), deep / "whereabouts");
+    const std::string program = (deep / "whereabouts").string();
+    host.WriteData();
+    fs::rename(host.Data(), deep / "TelCodeData");
+
+    const CommandRun answer = RunCommand(program, {"13812345678"}, "");
+    EXPECT_EQ(answer.Status, 0) << answer.Err;
+    EXPECT_EQ(answer.Out, "13812345678\t广东省，深圳市\n");
+    const CommandRun status = RunCommand(program, {"--data-status"}, "");
+    EXPECT_EQ(status.Status, 0) << status.Out;
+    EXPECT_NE(status.Out.find("base folder:   " + (deep / "TelCodeData").string() + "/ (beside the host; exists)"),
+              std::string::npos)
+        << status.Out;
 }
 
 TEST(DataStatus, TheCommandSaysOnceWhenItHasNoDataSetAndKeepsItsExitStatus) {

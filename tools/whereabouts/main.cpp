@@ -61,10 +61,8 @@ const char Usage[] =
     "                 is printed with the names of the appended ones (answer,\n"
     "                 and with --details kind, province, cities, countries,\n"
     "                 carrier, card_type)\n"
-#ifndef _WIN32
     "  --data-status  tell what data the library reads and whether it can\n"
     "                 answer (exit status 0 when it can, 1 otherwise)\n"
-#endif
     "  --help, -h     print this help and exit\n"
     "  --version      print the version of the command and of its data set\n"
     "  --             end of options: later arguments are numbers, even with \"-\"\n"
