@@ -41,9 +41,11 @@ def as_json_fields(result):
     return fields
 
 
-def test_the_package_has_its_data_set():
+def test_the_package_has_its_data_set_and_its_library():
     assert whereabouts.has_data_set()
     assert whereabouts.answer("13812345678") == "江苏省，连云港市"
+    # The package's version is the version of the library it carries.
+    assert whereabouts.__version__ == whereabouts.library_version()
 
 
 @pytest.mark.parametrize("raw", [False, True])
