@@ -30,7 +30,10 @@ DATA_SET = Path("share", "whereabouts", "TelCodeData")
 
 def run(command):
     print(" ".join(str(part) for part in command), flush=True)
-    subprocess.run([str(part) for part in command], check=True)
+    try:
+        subprocess.run([str(part) for part in command], check=True)
+    except FileNotFoundError:
+        sys.exit(f"{command[0]} not found: building the package needs cmake and a C++ compiler")
 
 
 def built_tree():
