@@ -23,14 +23,20 @@ _local = threading.local()
 
 class _Buffers:
     """The buffers of one thread: a call writes into them while the GIL is
-    released, so threads must not share them."""
+    released, so threads must not share them. The room for batch records
+    is made on a thread's first batch call."""
 
     def __init__(self) -> None:
         self.answer = ctypes.create_string_buffer(native.ANSWER_BYTES)
         self.details = native.Details()
-        self.out = ctypes.create_string_buffer(OUT_BYTES)
-        self.ends = (ctypes.c_size_t * CHUNK)()
+        self.out = None
+        self.ends = None
         self.consumed = ctypes.c_size_t()
+
+    def batch_room(self) -> None:
+        if self.out is None:
+            self.out = ctypes.create_string_buffer(OUT_BYTES)
+            self.ends = (ctypes.c_size_t * CHUNK)()
 
 
 def _buffers() -> _Buffers:
@@ -113,6 +119,7 @@ def _call_batch(data: bytes, count: int, flags: int) -> List[tuple]:
     as (bytes, their ends) per call. Mostly time in the library, without
     the GIL."""
     buffers = _buffers()
+    buffers.batch_room()
     # The address of the bytes' own buffer, so that later calls can start
     # within it without a copy; data stays referenced until the end.
     base = ctypes.cast(ctypes.c_char_p(data), ctypes.c_void_p).value
