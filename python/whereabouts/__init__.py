@@ -2,9 +2,8 @@
 
 The province and city of a mobile number's block, the province and cities
 of a landline area code, or the countries of an international calling code,
-from the data set the package carries (or one beside the Python executable,
-in a folder ``TelCodeData``). All processes of a user share one read-only
-copy of the tables.
+from the data set the package carries. All processes of a user share one
+read-only copy of the tables.
 
 >>> import whereabouts
 >>> whereabouts.answer("+86 755 1234 5678")
