@@ -140,7 +140,7 @@ WHEREABOUTS_DETAILS_API const char* WhereaboutsKindName(int kind);
 WHEREABOUTS_DETAILS_API int WhereaboutsCleanNumber(const char* number, size_t number_bytes,
                                                    char* out, size_t out_size, size_t* written);
 
-/* The same on UTF-16: out holds out_units units. */
+/* The same on UTF-16: out holds out_units units (it may be number itself). */
 WHEREABOUTS_DETAILS_API int WhereaboutsCleanNumber16(const WhereaboutsUnit* number,
                                                      WhereaboutsUnit* out, size_t out_units,
                                                      size_t* written);
@@ -173,8 +173,8 @@ WHEREABOUTS_DETAILS_API int WhereaboutsGetJson(const char* number, size_t number
                                                unsigned flags, char* json, size_t json_size,
                                                size_t* written);
 
-/* The JSON object for details already looked up, showing number (UTF-8, as
- * WhereaboutsGetJson shows it). Returns WHEREABOUTS_ANSWERED,
+/* The JSON object for details already looked up, showing number as
+ * WhereaboutsGetJson shows it. Returns WHEREABOUTS_ANSWERED,
  * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
 WHEREABOUTS_DETAILS_API int WhereaboutsRenderJson(const char* number, size_t number_bytes,
                                                   const WhereaboutsDetails* details, char* json,

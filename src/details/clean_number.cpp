@@ -80,7 +80,7 @@ std::size_t TelPrefixLength(const char16_t* number, std::size_t n) {
 
 }  // namespace
 
-const char16_t* CleanNumber(const char16_t* number, std::size_t n, char16_t* out) {
+const char16_t* CleanNumber(const char16_t* number, std::size_t n, char16_t* out, std::size_t* cleanLength) {
     // A tel: URI: its number runs from after the prefix to the first
     // parameter. That part is not NUL-terminated, so it is always copied.
     bool cut = false;
@@ -101,7 +101,10 @@ const char16_t* CleanNumber(const char16_t* number, std::size_t n, char16_t* out
     for (std::size_t i = n > 0 && number[0] == u'+' ? 1 : 0; i < n && plain; ++i) plain = IsDigit(number[i]);
     std::size_t length = 0;
     if (plain) {
-        if (!cut && MissingTrunkZero(number) < 0) return number;
+        if (!cut && MissingTrunkZero(number) < 0) {
+            if (cleanLength != nullptr) *cleanLength = n;
+            return number;
+        }
         for (; length < n; ++length) out[length] = number[length];
     } else {
         // Separators go; an extension (after at least one digit) ends the
@@ -124,7 +127,9 @@ const char16_t* CleanNumber(const char16_t* number, std::size_t n, char16_t* out
     if (at >= 0) {
         for (std::size_t i = length + 1; i > static_cast<std::size_t>(at); --i) out[i] = out[i - 1];
         out[at] = u'0';
+        ++length;
     }
+    if (cleanLength != nullptr) *cleanLength = length;
     return out;
 }
 

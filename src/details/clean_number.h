@@ -21,6 +21,8 @@ namespace whereabouts::details {
 //   other forms the library strips) without its trunk 0 gets the 0 back, so
 //   "+86 755 1234 5678" becomes "+86075512345678" and "86 10 12345678"
 //   becomes "86010...". Mobile numbers and anything else keep their digits.
-const char16_t* CleanNumber(const char16_t* number, std::size_t n, char16_t* out);
+// *length, when given, receives the units of the cleaned form.
+const char16_t* CleanNumber(const char16_t* number, std::size_t n, char16_t* out,
+                            std::size_t* length = nullptr);
 
 }  // namespace whereabouts::details

@@ -2,6 +2,7 @@
 // caller's buffers out. Each call keeps its working text on its own stack.
 #include "whereabouts_details.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "dataset/open_data_set.h"
@@ -20,18 +21,40 @@
 
 static_assert(sizeof(WhereaboutsUnit) == sizeof(char16_t));
 
+// The layout of the details as hosts without the header (ctypes, SQL
+// extensions) lay it out: fixed, without padding.
+static_assert(offsetof(WhereaboutsDetails, result) == 0);
+static_assert(offsetof(WhereaboutsDetails, kind) == 4);
+static_assert(offsetof(WhereaboutsDetails, city_count) == 8);
+static_assert(offsetof(WhereaboutsDetails, country_count) == 12);
+static_assert(offsetof(WhereaboutsDetails, answer) == 16);
+static_assert(offsetof(WhereaboutsDetails, province) == 1576);
+static_assert(offsetof(WhereaboutsDetails, cities) == 1696);
+static_assert(offsetof(WhereaboutsDetails, countries) == 3136);
+static_assert(offsetof(WhereaboutsDetails, carrier) == 4696);
+static_assert(offsetof(WhereaboutsDetails, card_type) == 4816);
+static_assert(sizeof(WhereaboutsDetails) == 4936);
+
 namespace whereabouts::details {
 namespace {
 
 constexpr std::size_t MaxNumberUnits = WHEREABOUTS_DETAILS_MAX_NUMBER_BYTES;
 
-// Opens the data set when the library is loaded, after the query object is
-// constructed (it has the highest initialisation priority); a failure
+#if defined(WHEREABOUTS_DETAILS_STATIC)
+// Linked into a program, the details open the data set when first used, so
+// that a program that opens it itself first (its data status report) is not
+// opened on top of.
+void UseDataSet() { static const bool opened [[maybe_unused]] = OpenDataSet() == 1; }
+#else
+// The library opens the data set when it is loaded, after the query object
+// is constructed (it has the highest initialisation priority); a failure
 // leaves the library without a data set and every number unanswered.
 struct DataSetOpener {
     DataSetOpener() { OpenDataSet(); }
 };
 DataSetOpener TheDataSetOpener;
+void UseDataSet() {}
+#endif
 
 // A number given as UTF-8, decoded; Valid is false when it is not looked
 // up (not UTF-8, a NUL, too long).
@@ -48,6 +71,17 @@ std::size_t MeasureNumber(const char* number, std::size_t bytes) {
     std::size_t n = 0;
     while (n <= MaxNumberUnits && number[n] != 0) ++n;
     return n;
+}
+
+// True when the n bytes are ASCII without NUL, so valid UTF-8.
+bool PlainAscii(const char* bytes, std::size_t n) {
+    unsigned char high = 0, nul = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        high |= b & 0x80;
+        nul |= b == 0;
+    }
+    return high == 0 && nul == 0;
 }
 
 void Decode(const char* number, std::size_t bytes, DecodedNumber* decoded) {
@@ -84,6 +118,7 @@ int Deliver(const char* text, std::size_t n, char* out, std::size_t size, std::s
 }
 
 int LookUp16(const char16_t* number, std::size_t length, unsigned flags, WhereaboutsDetails* details) {
+    UseDataSet();
     char16_t clean[MaxNumberUnits + 2];
     const char16_t* text = TextToLookUp(number, length, flags, clean);
     if (text == nullptr) {
@@ -102,6 +137,25 @@ int LookUp(const char* number, std::size_t bytes, unsigned flags, WhereaboutsDet
     }
     return LookUp16(decoded.Units, decoded.Length, flags, details);
 }
+
+// How a number is shown in JSON: a valid number as given; anything else as
+// decoded (U+FFFD for each bad part), a number cut short followed by "...".
+struct ShownNumber {
+    ShownNumber(const char* number, std::size_t bytes, const DecodedNumber& decoded) {
+        Text = number;
+        Bytes = MeasureNumber(number, bytes);
+        if (decoded.Valid) return;
+        Bytes = text::EncodeUtf8(decoded.Units, Room);
+        if (decoded.TooLong) {
+            std::memcpy(Room + Bytes, "...", 3);
+            Bytes += 3;
+        }
+        Text = Room;
+    }
+    const char* Text;
+    std::size_t Bytes;
+    char Room[3 * (MaxNumberUnits + 1) + 3];
+};
 
 int Render(const char* shown, std::size_t n, const WhereaboutsDetails& details, char* json, std::size_t size,
            std::size_t* written) {
@@ -129,12 +183,16 @@ const char* WhereaboutsDetailsVersion(void) { return WHEREABOUTS_VERSION; }
 
 int WhereaboutsDetailsAbiVersion(void) { return WHEREABOUTS_DETAILS_ABI_VERSION; }
 
-int WhereaboutsDetailsHasDataSet(void) { return QueryWhereabouts.ViewBase != nullptr ? 1 : 0; }
+int WhereaboutsDetailsHasDataSet(void) {
+    UseDataSet();
+    return QueryWhereabouts.ViewBase != nullptr ? 1 : 0;
+}
 
 const char* WhereaboutsKindName(int kind) { return KindName(kind); }
 
 int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written) {
     if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
     char line[256];
     const bool open = DescribeDataSet(line, sizeof line);
     return Deliver(line, std::strlen(line), text, size, written,
@@ -145,6 +203,7 @@ int WhereaboutsCleanNumber16(const WhereaboutsUnit* number, WhereaboutsUnit* out
                              size_t* written) {
     if (number == nullptr || out == nullptr) return WHEREABOUTS_MISSING_POINTER;
     const auto* units = reinterpret_cast<const char16_t*>(number);
+    auto* text = reinterpret_cast<char16_t*>(out);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
     if (length > MaxNumberUnits) {
         if (out_units > 0) out[0] = 0;
@@ -152,14 +211,14 @@ int WhereaboutsCleanNumber16(const WhereaboutsUnit* number, WhereaboutsUnit* out
         return WHEREABOUTS_DETAILS_BAD_NUMBER;
     }
     char16_t room[MaxNumberUnits + 2];
-    const char16_t* clean = CleanNumber(units, length, room);
-    const std::size_t n = static_cast<std::size_t>(TextLength16(clean));
+    std::size_t n = 0;
+    const char16_t* clean = CleanNumber(units, length, room, &n);
     if (written != nullptr) *written = n;
     if (n + 1 > out_units) {
         if (out_units > 0) out[0] = 0;
         return WHEREABOUTS_DETAILS_BUFFER_TOO_SMALL;
     }
-    std::memcpy(out, clean, (n + 1) * sizeof(char16_t));
+    if (clean != text) std::memmove(text, clean, (n + 1) * sizeof(char16_t));
     return WHEREABOUTS_ANSWERED;
 }
 
@@ -181,6 +240,7 @@ int WhereaboutsCleanNumber(const char* number, size_t number_bytes, char* out, s
 
 int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsUnit* answer) {
     if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
     const auto* units = reinterpret_cast<const char16_t*>(number);
     auto* out = reinterpret_cast<char16_t*>(answer);
     if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerNumber(units, out);
@@ -197,6 +257,7 @@ int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, Wherea
 int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags, char* answer,
                          size_t answer_size, size_t* written) {
     if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
     DecodedNumber decoded;
     Decode(number, number_bytes, &decoded);
     if (!decoded.Valid) return Deliver("", 0, answer, answer_size, written, WHEREABOUTS_NO_ANSWER);
@@ -212,6 +273,7 @@ int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags
 
 int WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsDetails* details) {
     if (number == nullptr || details == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
     const auto* units = reinterpret_cast<const char16_t*>(number);
     if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return DescribeNumber(units, details);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
@@ -226,8 +288,13 @@ int WhereaboutsGetDetails(const char* number, size_t number_bytes, unsigned flag
 int WhereaboutsRenderJson(const char* number, size_t number_bytes, const WhereaboutsDetails* details, char* json,
                           size_t json_size, size_t* written) {
     if (number == nullptr || details == nullptr || json == nullptr) return WHEREABOUTS_MISSING_POINTER;
-    if (number_bytes == WHEREABOUTS_DETAILS_NUL_TERMINATED) number_bytes = std::strlen(number);
-    return Render(number, number_bytes, *details, json, json_size, written);
+    // Most numbers are short ASCII without NUL, shown as they are.
+    const std::size_t bytes = MeasureNumber(number, number_bytes);
+    if (bytes <= MaxNumberUnits && PlainAscii(number, bytes)) return Render(number, bytes, *details, json, json_size, written);
+    DecodedNumber decoded;
+    Decode(number, number_bytes, &decoded);
+    ShownNumber shown(number, number_bytes, decoded);
+    return Render(shown.Text, shown.Bytes, *details, json, json_size, written);
 }
 
 int WhereaboutsGetJson(const char* number, size_t number_bytes, unsigned flags, char* json, size_t json_size,
@@ -241,20 +308,8 @@ int WhereaboutsGetJson(const char* number, size_t number_bytes, unsigned flags, 
     } else {
         ClearDetails(&details);
     }
-    // A valid number is shown as given; anything else as decoded, a number
-    // cut short with "...".
-    const char* shown = number;
-    std::size_t shownBytes = MeasureNumber(number, number_bytes);
-    char text[3 * (MaxNumberUnits + 1) + 3];
-    if (!decoded.Valid) {
-        shownBytes = text::EncodeUtf8(decoded.Units, text);
-        if (decoded.TooLong) {
-            std::memcpy(text + shownBytes, "...", 3);
-            shownBytes += 3;
-        }
-        shown = text;
-    }
-    const int rendered = Render(shown, shownBytes, details, json, json_size, written);
+    ShownNumber shown(number, number_bytes, decoded);
+    const int rendered = Render(shown.Text, shown.Bytes, details, json, json_size, written);
     return rendered == WHEREABOUTS_ANSWERED ? details.result : rendered;
 }
 

@@ -9,18 +9,17 @@ namespace {
 // details given by a host may lack the NUL.
 template <std::size_t Room>
 std::size_t FieldBytes(const char (&field)[Room]) {
-    std::size_t n = 0;
-    while (n < Room && field[n] != 0) ++n;
-    return n;
+    const void* nul = std::memchr(field, 0, Room);
+    return nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : Room;
 }
 
 int Clamp(int count, int most) { return count < 0 ? 0 : count > most ? most : count; }
 
-void AppendNames(BoundedText& out, const char* key, const char (*names)[WHEREABOUTS_DETAILS_NAME_BYTES],
+// opening: the comma, the key and what opens the value, as a literal.
+template <std::size_t N>
+void AppendNames(BoundedText& out, const char (&opening)[N], const char (*names)[WHEREABOUTS_DETAILS_NAME_BYTES],
                  int count) {
-    out.Append(",\"");
-    out.Append(key);
-    out.Append("\":[");
+    out.AppendLiteral(opening);
     for (int i = 0; i < count; ++i) {
         if (i > 0) out.Append(',');
         out.Append('"');
@@ -30,10 +29,9 @@ void AppendNames(BoundedText& out, const char* key, const char (*names)[WHEREABO
     out.Append(']');
 }
 
-void AppendMember(BoundedText& out, const char* key, const char* text, std::size_t n) {
-    out.Append(",\"");
-    out.Append(key);
-    out.Append("\":\"");
+template <std::size_t N>
+void AppendMember(BoundedText& out, const char (&opening)[N], const char* text, std::size_t n) {
+    out.AppendLiteral(opening);
     AppendJsonString(out, text, n);
     out.Append('"');
 }
@@ -51,12 +49,12 @@ const char* KindName(int kind) {
 
 void AppendJsonString(BoundedText& out, const char* text, std::size_t n) {
     static const char Hex[] = "0123456789abcdef";
+    std::size_t plain = 0;  // start of the bytes not yet written
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            out.Append(static_cast<char>(c));
-            continue;
-        }
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.Append(text + plain, i - plain);
+        plain = i + 1;
         out.Append('\\');
         switch (c) {
             case '"': out.Append('"'); break;
@@ -67,29 +65,30 @@ void AppendJsonString(BoundedText& out, const char* text, std::size_t n) {
             case '\r': out.Append('r'); break;
             case '\t': out.Append('t'); break;
             default:
-                out.Append("u00");
+                out.AppendLiteral("u00");
                 out.Append(Hex[c >> 4]);
                 out.Append(Hex[c & 0xF]);
         }
     }
+    out.Append(text + plain, n - plain);
 }
 
 void RenderJson(BoundedText& out, const char* number, std::size_t n, const WhereaboutsDetails& d) {
-    out.Append("{\"number\":\"");
+    out.AppendLiteral("{\"number\":\"");
     AppendJsonString(out, number, n);
-    out.Append("\",\"result\":");
+    out.AppendLiteral("\",\"result\":");
     out.Append(d.result == WHEREABOUTS_ANSWERED ? '0' : '2');
-    AppendMember(out, "answer", d.answer, FieldBytes(d.answer));
+    AppendMember(out, ",\"answer\":\"", d.answer, FieldBytes(d.answer));
     const char* kind = KindName(d.kind);
-    AppendMember(out, "kind", kind, std::strlen(kind));
+    AppendMember(out, ",\"kind\":\"", kind, std::strlen(kind));
     if (d.kind == WHEREABOUTS_KIND_MOBILE || d.kind == WHEREABOUTS_KIND_LANDLINE) {
-        AppendMember(out, "province", d.province, FieldBytes(d.province));
-        AppendNames(out, "cities", d.cities, Clamp(d.city_count, WHEREABOUTS_DETAILS_MAX_CITIES));
+        AppendMember(out, ",\"province\":\"", d.province, FieldBytes(d.province));
+        AppendNames(out, ",\"cities\":[", d.cities, Clamp(d.city_count, WHEREABOUTS_DETAILS_MAX_CITIES));
     } else if (d.kind == WHEREABOUTS_KIND_INTERNATIONAL) {
-        AppendNames(out, "countries", d.countries, Clamp(d.country_count, WHEREABOUTS_DETAILS_MAX_COUNTRIES));
+        AppendNames(out, ",\"countries\":[", d.countries, Clamp(d.country_count, WHEREABOUTS_DETAILS_MAX_COUNTRIES));
     }
-    if (d.carrier[0] != 0) AppendMember(out, "carrier", d.carrier, FieldBytes(d.carrier));
-    if (d.card_type[0] != 0) AppendMember(out, "card_type", d.card_type, FieldBytes(d.card_type));
+    if (d.carrier[0] != 0) AppendMember(out, ",\"carrier\":\"", d.carrier, FieldBytes(d.carrier));
+    if (d.card_type[0] != 0) AppendMember(out, ",\"card_type\":\"", d.card_type, FieldBytes(d.card_type));
     out.Append('}');
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "whereabouts_details.h"
 
@@ -18,10 +19,12 @@ public:
         ++Used_;
     }
     void Append(const char* bytes, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) Append(bytes[i]);
+        if (Used_ < Room_) std::memcpy(Out_ + Used_, bytes, n < Room_ - Used_ ? n : Room_ - Used_);
+        Used_ += n;
     }
-    void Append(const char* text) {
-        while (*text != 0) Append(*text++);
+    template <std::size_t N>
+    void AppendLiteral(const char (&text)[N]) {
+        Append(text, N - 1);
     }
     // Bytes written, or that would have been written with room enough.
     std::size_t Size() const { return Used_; }

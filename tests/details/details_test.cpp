@@ -200,19 +200,22 @@ TEST(DetailsLibrary, JsonIsTheObjectOfTheCommand) {
         char json[WHEREABOUTS_DETAILS_JSON_BYTES];
         EXPECT_EQ(WhereaboutsRenderJson(c.Number.data(), c.Number.size(), &d, json, sizeof json, nullptr),
                   WHEREABOUTS_ANSWERED);
-        if (c.Number.find('\xff') == std::string::npos) {
-            EXPECT_EQ(json, c.Json) << c.Number;
-        }
+        EXPECT_EQ(json, c.Json) << c.Number;
     }
     // Too long: its first bytes and "...", not looked up.
     const std::string tooLong = std::string(1024, '1') + "3";
-    EXPECT_EQ(Json(tooLong),
-              "{\"number\":\"" + std::string(1024, '1') + "...\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}");
+    const std::string tooLongJson =
+        "{\"number\":\"" + std::string(1024, '1') + "...\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}";
+    EXPECT_EQ(Json(tooLong), tooLongJson);
+    WhereaboutsDetails none;
+    WhereaboutsGetDetails(tooLong.data(), tooLong.size(), 0, &none);
+    char json[WHEREABOUTS_DETAILS_JSON_BYTES];
+    WhereaboutsRenderJson(tooLong.c_str(), WHEREABOUTS_DETAILS_NUL_TERMINATED, &none, json, sizeof json, nullptr);
+    EXPECT_EQ(json, tooLongJson);
 
     // The largest object fits the documented size: a number of control
     // characters, each escaped into six bytes.
     const std::string controls(1024, '\x01');
-    char json[WHEREABOUTS_DETAILS_JSON_BYTES];
     std::size_t written = 0;
     EXPECT_EQ(WhereaboutsGetJson(controls.data(), controls.size(), 0, json, sizeof json, &written),
               WHEREABOUTS_NO_ANSWER);

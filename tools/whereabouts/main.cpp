@@ -92,11 +92,12 @@ struct Options {
     int NumberCount = 0;
 };
 
-// Widens ASCII bytes without NUL into units; false at the first other byte.
+// Widens printable ASCII bytes into units; false at the first other byte
+// (a control character such as NUL or TAB, or a byte of UTF-8).
 bool WidenAscii(const char* bytes, std::size_t n, char16_t* out) {
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == 0 || b >= 0x80) return false;
+        if (b < 0x20 || b >= 0x80) return false;
         out[i] = b;
     }
     return true;
@@ -132,14 +133,21 @@ public:
         }
         const auto* raw = reinterpret_cast<const unsigned char*>(bytes);
         if (overlong) n = WholeCharacterPrefix(raw, n);
-        bool valid = WidenAscii(bytes, n, Number_);
+        const bool plain = WidenAscii(bytes, n, Number_);
+        bool valid = plain;
         std::size_t units = n;
-        if (!valid) units = DecodeUtf8(raw, n, Number_, &valid);
+        if (!plain) units = DecodeUtf8(raw, n, Number_, &valid);
         Number_[units] = 0;
 
         // A valid number is printed as given; anything else as decoded.
         const char* shown = bytes;
         std::size_t shownBytes = n;
+        // A TAB in a column of TABs is shown as a space, so that the columns
+        // stay where they are.
+        if (!plain && Layout_ != Layout::Json && std::memchr(bytes, '\t', n) != nullptr) {
+            for (std::size_t i = 0; i < n; ++i) Shown_[i] = bytes[i] == '\t' ? ' ' : bytes[i];
+            shown = Shown_;
+        }
         if (!valid || overlong) {
             shownBytes = EncodeUtf8(Number_, Shown_);
             if (overlong) {

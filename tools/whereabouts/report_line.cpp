@@ -76,10 +76,7 @@ void WriteNumber(OutputBuffer& out, Layout layout, const char* number, std::size
     switch (layout) {
         case Layout::Plain:
         case Layout::Details:
-            for (std::size_t i = 0; i < n; ++i) {
-                const char c = number[i];
-                out.Append(c == '\t' ? ' ' : c);
-            }
+            out.Append(number, n);
             out.Append('\t');
             break;
         case Layout::Json: {

@@ -49,8 +49,7 @@ struct AnswerParts {
 
 // The start of the line: the number and what separates it from the answer
 // text (Plain, Details, Json). A Record line starts with the record itself,
-// which the caller writes. In Plain and Details lines a TAB of the number is
-// shown as a space, so that the number stays one column.
+// which the caller writes.
 void WriteNumber(OutputBuffer& out, Layout layout, const char* number, std::size_t n);
 
 // The rest of the line after the number or record, without the LF. For a
