@@ -227,14 +227,26 @@ def _call(plan: list, flags: int) -> list:
             for segment in plan]
 
 
-def _results(plan: list, called: list, flags: int) -> Iterator[Result]:
+def _rests(plan: list, called: list, flags: int) -> Iterator[tuple]:
+    """All fields but the number, for each number of a plan; numbers of
+    equal details share one tuple."""
     for segment, pieces in zip(plan, called):
         if isinstance(segment, TypeError):
             raise segment
         if segment[0] == "batch":
-            part = segment[1]
+            yield from map(_details_memo.__getitem__, _cut(pieces))
+        else:
+            yield _rest_of_details(_encode(segment[1]), flags)
+
+
+def _results(plan: list, called: list, flags: int) -> Iterator[Result]:
+    """The Result of each number of a plan."""
+    for segment, pieces in zip(plan, called):
+        if isinstance(segment, TypeError):
+            raise segment
+        if segment[0] == "batch":
             rests = map(_details_memo.__getitem__, _cut(pieces))
-            yield from map(_new_tuple, repeat(Result), map(add, zip(part), rests))
+            yield from map(_new_tuple, repeat(Result), map(add, zip(segment[1]), rests))
         else:
             number = segment[1]
             yield _new_tuple(Result, (number,) + _rest_of_details(_encode(number), flags))
@@ -283,14 +295,23 @@ def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
     holds at most two chunks. A number that is no str raises TypeError when
     its turn comes.
     """
-    flags = _flags(raw)
+    return _pipeline(numbers, _flags(raw), _results)
+
+
+def rests_many(numbers: Iterable[str], raw: bool = False) -> Iterator[tuple]:
+    """lookup_many without the records: for each number the fields after
+    the number, as a tuple shared by the numbers of equal details."""
+    return _pipeline(numbers, _flags(raw), _rests)
+
+
+def _pipeline(numbers: Iterable[str], flags: int, finish) -> Iterator:
     numbers = iter(numbers)
     chunk, failure = _read(numbers)
     plan = _plan(chunk, flags)
     following, failure = _read(numbers) if plan and not failure else ([], failure)
     if not following:
         # One chunk or none: no helper thread.
-        yield from _results(plan, _call(plan, flags), flags)
+        yield from finish(plan, _call(plan, flags), flags)
         if failure:
             raise failure
         return
@@ -303,7 +324,7 @@ def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
             called = pending.result()
             if following_plan:
                 pending = helper.submit(_call, following_plan, flags)
-            yield from _results(plan, called, flags)
+            yield from finish(plan, called, flags)
             plan = following_plan
             following, failure = _read(numbers) if plan and not failure else ([], failure)
     if failure:

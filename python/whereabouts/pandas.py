@@ -8,7 +8,8 @@ does not).
 """
 
 from numbers import Integral
-from typing import Any, List
+from operator import itemgetter
+from typing import Any, List, Set, Tuple
 
 import pandas
 
@@ -19,23 +20,32 @@ DETAIL_COLUMNS = ("kind", "province", "cities", "countries", "carrier", "card_ty
 _NONE = Result("", 2, "", "none", "", (), (), "", "")
 
 
-def _numbers(values: List[Any]) -> List[Any]:
-    """The texts to look up: str as they are, integers as their digits,
-    missing values (None, NaN, NA, NaT) as None."""
-    if all(type(value) is str for value in values):
-        return values
+def _numbers(values: List[Any]) -> Tuple[List[Any], Set[int]]:
+    """The texts to look up and the positions of missing values (None,
+    NaN, NA, NaT): str as they are, integers as their digits."""
+    if set(map(type, values)) <= {str}:
+        return values, set()
     texts = []
-    for value in values:
+    missing = set()
+    for position, value in enumerate(values):
         if isinstance(value, str):
             texts.append(value)
         elif isinstance(value, Integral) and not isinstance(value, bool):
             texts.append(str(int(value)))
         elif value is None or pandas.isna(value):
-            texts.append(None)
+            missing.add(position)
         else:
             raise TypeError(f"a number must be a str, an integer or missing, not "
                             f"{type(value).__name__} ({value!r})")
-    return texts
+    return texts, missing
+
+
+def _with_missing(found: List[Any], missing: Set[int], empty: Any) -> List[Any]:
+    """found, one per number looked up, with empty at the missing positions."""
+    if not missing:
+        return found
+    values = iter(found)
+    return [empty if i in missing else next(values) for i in range(len(found) + len(missing))]
 
 
 def enrich(frame: pandas.DataFrame, column: str, details: bool = False,
@@ -52,28 +62,20 @@ def enrich(frame: pandas.DataFrame, column: str, details: bool = False,
     Usable as it is with Dask: ``frame.map_partitions(enrich, "number")``.
     """
     enriched = frame.copy()
-    numbers = _numbers(frame[column].tolist())
-    missing = {i for i, number in enumerate(numbers) if number is None}
-    if missing:
-        looked_up = [number for number in numbers if number is not None]
-    else:
-        looked_up = numbers
-    if not details:
-        found = _lookup.answers(looked_up, raw)
-        if missing:
-            found = iter(found)
-            found = ["" if i in missing else next(found) for i in range(len(numbers))]
-        enriched["answer"] = pandas.Series(found, index=frame.index, dtype=object)
-        return enriched
-    results = list(_lookup.lookup_many(looked_up, raw))
-    if missing:
-        results = iter(results)
-        results = [_NONE if i in missing else next(results) for i in range(len(numbers))]
-    enriched["answer"] = pandas.Series([r.answer for r in results], index=frame.index,
-                                       dtype=object)
-    for name in DETAIL_COLUMNS:
-        values = [getattr(r, name) for r in results]
-        if name in ("cities", "countries"):
-            values = [list(value) for value in values]
+    numbers, missing = _numbers(frame[column].tolist())
+
+    def put(name: str, values: List[Any]) -> None:
         enriched[name] = pandas.Series(values, index=frame.index, dtype=object)
+
+    if not details:
+        put("answer", _with_missing(_lookup.answers(numbers, raw), missing, ""))
+        return enriched
+    # The fields after the number, one tuple per distinct details: columns
+    # are cut from them without a record per row.
+    rests = _with_missing(list(_lookup.rests_many(numbers, raw)), missing, _NONE[1:])
+    put("answer", list(map(itemgetter(1), rests)))
+    for name in DETAIL_COLUMNS:
+        values = map(itemgetter(Result._fields.index(name) - 1), rests)
+        # Every row its own list, so that changing one changes no other.
+        put(name, list(map(list, values)) if name in ("cities", "countries") else list(values))
     return enriched

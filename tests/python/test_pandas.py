@@ -64,5 +64,11 @@ def test_the_frame_is_copied_not_changed():
     enriched = whereabouts.pandas.enrich(frame, "number", details=True)
     assert frame.to_dict("list") == {"number": ["13812345678"], "answer": ["kept"]}
     assert enriched["answer"].tolist() == ["江苏省，连云港市"]
+    # Rows of one block hold lists of their own.
+    twice = whereabouts.pandas.enrich(pandas.DataFrame({"number": ["02423456789"] * 2}),
+                                      "number", details=True)
+    twice["cities"][0].append("x")
+    assert twice["cities"][1] == ["沈阳市", "铁岭市", "抚顺市"]
+    assert whereabouts.lookup("02423456789").cities == ("沈阳市", "铁岭市", "抚顺市")
     empty = whereabouts.pandas.enrich(frame.iloc[0:0], "number", details=True)
     assert len(empty) == 0 and "card_type" in empty.columns
