@@ -33,6 +33,16 @@ def cluster(tmp_path):
         print(started[0].logs())  # shown when the test failed
 
 
+def mapped_regions(pid):
+    """The shared regions of tables process pid maps: (device, inode, path)."""
+    regions = set()
+    for line in Path(f"/proc/{pid}/maps").read_text().splitlines():
+        fields = line.split()
+        if len(fields) >= 6 and fields[5].startswith("/dev/shm/WhereaboutsMapData"):
+            regions.add((fields[3], fields[4], fields[5]))
+    return regions
+
+
 def readme_recipe():
     """The README's Python block of the Dask recipe."""
     text = (SOURCE / "README.md").read_text(encoding="utf-8")
@@ -83,6 +93,9 @@ def test_a_cluster_enriches_files_as_the_command(tmp_path, cluster):
     workers = {task["worker"] for task in tasks.data}
     assert len(workers) == 2, tasks.data[:5]
     assert all(client.run(whereabouts.has_data_set).values())
+    # Both worker processes map the same shared region, no copy of their own.
+    regions = [mapped_regions(process.pid) for process in running.processes[1:]]
+    assert len(regions) == 2 and regions[0] and regions[0] == regions[1], regions
 
     out = pandas.concat(pandas.read_csv(path, dtype={"number": str, "answer": str},
                                         keep_default_na=False)
