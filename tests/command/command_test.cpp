@@ -143,8 +143,8 @@ TEST_F(CommandTest, HelpAndVersion) {
     EXPECT_NE(help.Out.find("Usage: whereabouts"), std::string::npos);
     EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
     // The help names every option the command takes.
-    for (const char* option : {"--raw", "--details", "--json", "--field", "--delimiter", "--data-status",
-                               "--help", "-h", "--version"})
+    for (const char* option : {"--raw", "--details", "--json", "--field", "--delimiter", "--header",
+                               "--data-status", "--help", "-h", "--version"})
         EXPECT_NE(help.Out.find(std::string(" ") + option), std::string::npos) << option;
     CommandRun version = Run({"--version"});
     EXPECT_EQ(version.Status, 0) << version.Err;
