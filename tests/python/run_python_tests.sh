@@ -7,6 +7,11 @@
 #
 #   run_python_tests.sh install BUILD_DIR SOURCE_DIR PYTHON3 VENV
 #   run_python_tests.sh test BUILD_DIR SOURCE_DIR VENV TEST_FILE...
+#
+# Or, as the README installs it, from a copy of the source tree that pip
+# builds itself, and answering with nothing but the venv's interpreter:
+#
+#   run_python_tests.sh from-source BUILD_DIR SOURCE_DIR PYTHON3 WORK_DIR
 set -euo pipefail
 step=$1 build=$2 source=$3
 case $step in
@@ -32,5 +37,21 @@ test)
     exit 1
   fi
   exit "$status"
+  ;;
+from-source)
+  python=$4 work=$5
+  rm -rf "$work" && mkdir -p "$work/source" "$work/elsewhere"
+  tar -C "$source" --exclude='./build*' --exclude=./.git --exclude=./out \
+      --exclude=./python/build --exclude='./python/*.egg-info' -cf - . | tar -C "$work/source" -xf -
+  "$python" -m venv --system-site-packages "$work/V"
+  (cd "$work/source" && env -u WHEREABOUTS_CMAKE_BUILD_DIR \
+     "$work/V/bin/pip" install --quiet --no-index --no-build-isolation ./python)
+  got=$(cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$work/V/bin/python" -c \
+        'import whereabouts; print(whereabouts.answer("0755-12345678"))')
+  if [ "$got" != "广东省，深圳市" ]; then
+    echo "the package built from source answered '$got'" >&2
+    exit 1
+  fi
+  rm -rf "$work"
   ;;
 esac
