@@ -6,7 +6,6 @@ import re
 
 import pytest
 
-import whereabouts
 from conftest import SOURCE
 
 
