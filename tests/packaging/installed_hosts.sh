@@ -1,26 +1,23 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix, then builds and runs the
 # README's hosts against the installed library, each from a folder of its own
-# outside the source and build trees, with no data beside it: the C hosts of
-# GetWhereabouts and of the details library, found with the CMake package
-# and with pkg-config (the README's command lines as written), and the
-# The installed command, run through PATH from another folder, finds the
-# installed data set.
-version=$(cd "$work" && env -u LD_LIBRARY_PATH PATH="$prefix/bin:$PATH" whereabouts --version)
-case $version in
-  *"data set: handset tables"*) ;;
-  *) fail "whereabouts --version through PATH says: $version" ;;
-esac
-
-# Python ctypes host. Each must print what its
-# comment in the README shows, from the data set installed with the library.
+# outside the source and build trees, with no data beside it (the prefix
+# more than 300 bytes long): the C hosts of GetWhereabouts and of the
+# details library, found with the CMake package and with pkg-config (the
+# README's command lines as written), and the Python ctypes host. Each must
+# print what its comment in the README shows, from the data set installed
+# with the library. The installed command, run through PATH, finds that
+# data set too.
 #
 #   installed_hosts.sh BUILD_DIR README PYTHON3
 set -euo pipefail
 build=$1 readme=$2 python=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A prefix of more than 300 bytes: Linux paths are not cut at the 260 units
+# of Windows, so hosts find the installed data set there too.
 prefix=$work/prefix
+while [ ${#prefix} -lt 300 ]; do prefix=$prefix/a-folder-of-forty-bytes-of-name-0123456; done
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -71,9 +68,9 @@ $lines"
 got=$(cd "$work/pc-host" && env -u LD_LIBRARY_PATH bash -e -c "${lines//PREFIX/$prefix}")
 [ "$got" = "$expected_c" ] || fail "pkg-config consumer printed '$got', the README shows '$expected_c'"
 
+# The README sets PKG_CONFIG_PATH once, for both hosts.
 mkdir "$work/pc-details"
 cp "$work/details.c" "$work/pc-details/"
-# The README sets PKG_CONFIG_PATH once, for both hosts.
 lines=$(grep -E '^    (export PKG_CONFIG_PATH=|cc .*details\.c|\./details$)' "$readme" | sed 's/^    //')
 [ "$(printf '%s\n' "$lines" | wc -l)" -eq 3 ] || fail "README details build lines not found:
 $lines"

@@ -230,7 +230,9 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
             (directory.size() < MaxHandSetFiles ? directory : beyond).push_back(name);
     if (!beyond.empty()) {
         std::string list;
+        bool reachable = false;
         for (const auto& name : beyond) {
+            reachable |= IsReachablePrefix(HandSetFilePrefix(name));
             list += (list.empty() ? "" : ", ") + (base.count(name) ? inBase(name) : inUpdate(name));
             files.erase(name);
             combined.Labels.erase(name);
@@ -238,7 +240,7 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
         report.Error(baseName + " with " + updateName + "/HandSetCode_*.dat",
                      std::to_string(directory.size() + beyond.size()) +
                          " handset tables, more than 20: the library never loads " + list +
-                         ", so their blocks go unanswered");
+                         (reachable ? ", so their blocks go unanswered" : ", whose prefixes no number reaches anyway"));
     }
 
     for (const auto& [name, bytes] : update) {
@@ -248,6 +250,13 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
             continue;
         }
         if (std::find(directory.begin(), directory.end(), name) == directory.end() || bytes.empty()) continue;
+        // The merge keeps one record per key, however many the file holds.
+        if (bytes.size() > static_cast<std::size_t>(HandSetKeyCount) * sizeof(HandSetCodeRecord))
+            report.Warning(inUpdate(name), std::to_string(bytes.size()) + " bytes, more than a table of 100000 "
+                                           "records holds: of a key given more than once the later record wins" +
+                                           (base.count(name) ? std::string()
+                                                             : "; every process reserves the file's whole size "
+                                                               "for this table"));
         if (bytes.size() % sizeof(HandSetCodeRecord) != 0)
             report.Error(inUpdate(name), std::to_string(bytes.size()) +
                                              " bytes, not a whole number of 8-byte records: the library ignores the "
@@ -372,7 +381,7 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
         }
         if (++handSetFiles > MaxHandSetFiles) {
             beyond.push_back(name);
-            beyondBlocks += bytes.size() / sizeof(HandSetCodeRecord);
+            if (IsReachablePrefix(prefix)) beyondBlocks += bytes.size() / sizeof(HandSetCodeRecord);
         }
         if (!IsReachablePrefix(prefix))
             report.Error(name, "prefix " + std::to_string(prefix) + " is never looked up: " + UnreachablePrefixReason);
@@ -382,8 +391,10 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
         std::string list;
         for (const auto& name : beyond) list += (list.empty() ? "" : ", ") + name;
         report.Error("HandSetCode_*.dat", std::to_string(handSetFiles) + " handset files, more than 20: the library "
-                                          "never loads " + list + ", so their " + std::to_string(beyondBlocks) +
-                                          " blocks go unanswered");
+                                          "never loads " + list +
+                                          (beyondBlocks != 0 ? ", so their " + std::to_string(beyondBlocks) +
+                                                                   " blocks go unanswered"
+                                                             : ", whose prefixes no number reaches anyway"));
     }
 
     CheckCityCode(cityCode, names, report);
@@ -400,8 +411,7 @@ namespace {
 // The table a message is about: "HandSetCode_13.dat" of
 // "BASE/HandSetCode_13.dat merged with UPD/HandSetCode_13.dat: record 2: ...".
 std::string TableOf(const std::string& message) {
-    std::string file = message.substr(0, message.find(": "));
-    file = file.substr(0, file.find(' '));
+    const std::string file = message.substr(0, message.find(": "));
     const std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
@@ -412,7 +422,8 @@ unsigned LostOf(const std::string& message) {
     const std::string table = TableOf(message), text = message.substr(message.find(": ") + 2);
     if (text.compare(0, 7, "missing") == 0 && table != "HandSetCode_*.dat" && table.compare(0, 12, "HandSetCode_") != 0)
         return LostAll;  // without a fixed table the library has no region
-    if (text.find("never looked up") != std::string::npos) return LostNone;
+    if (text.find("never looked up") != std::string::npos || text.find("no number reaches") != std::string::npos)
+        return LostNone;
     if (table.compare(0, 12, "HandSetCode_") == 0) return LostMobile;
     if (table == "CityCode.dat") return LostLandline;
     if (table == "CountryCode.dat" || table == "CountryName.dat") return LostInternational;
@@ -492,10 +503,11 @@ DataSetCheck CheckDataFiles(const DataSetFiles& files, const DataSetFiles* updat
     }
     Diagnostics report;
     CheckDataSet(combined.Files, report);
-    for (const auto& e : combining.Errors) check.Findings.push_back({true, LostOf(e), e});
+    for (const auto& e : GroupRepeated(combining.Errors)) check.Findings.push_back({true, LostOf(e), e});
     // A problem of many records is shown once, with its count.
     for (const auto& e : GroupRepeated(report.Errors))
         check.Findings.push_back({true, LostOf(e), Labelled(e, combined.Labels, folder)});
+    for (const auto& w : GroupRepeated(combining.Warnings)) check.Findings.push_back({false, LostOf(w), w});
     for (const auto& w : GroupRepeated(report.Warnings))
         check.Findings.push_back({false, LostOf(w), Labelled(w, combined.Labels, folder)});
     const int problems = check.Problems();

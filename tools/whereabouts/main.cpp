@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "answer_memo.h"
+#include "data_set_version.h"
 #include "data_status.h"
 #include "line_reader.h"
 #include "output_buffer.h"
@@ -303,6 +304,7 @@ int PrintVersion() {
     char text[256];
     WhereaboutsDescribeDataSet(text, sizeof text, nullptr);
     std::printf("data set: %s\n", text);
+    PrintProvenance(stdout);
     return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
 }
 
