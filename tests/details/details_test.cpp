@@ -3,6 +3,7 @@
 // contract, and answers equal to those of GetWhereabouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -265,7 +266,7 @@ TEST(DetailsLibrary, BuffersAreNeverOverrun) {
                     EXPECT_EQ(buffer[0], 0) << call.Name << " " << size;
                 }
             }
-            for (std::size_t i = std::max(size, needed + 1); i < buffer.size(); ++i)
+            for (std::size_t i = std::min(size, needed + 1); i < buffer.size(); ++i)
                 ASSERT_EQ(buffer[i], '#') << call.Name << " " << size << " wrote at " << i;
         }
     }
