@@ -87,6 +87,17 @@ def main():
     rate = len(many) / fastest(lambda: drain(whereabouts.lookup_many(iter(many)))) / 1e6
     row("lookup_many(), from an iterator", f"{rate:.2f}", "M numbers/s")
 
+    from whereabouts import _lookup
+
+    def one_thread():
+        # lookup_many's steps for each chunk in turn, without its helper thread.
+        for start in range(0, len(many), _lookup.CHUNK):
+            plan = _lookup._plan(many[start:start + _lookup.CHUNK], 0)
+            drain(_lookup._results(plan, _lookup._call(plan, 0), 0))
+    rate = len(many) / fastest(one_thread) / 1e6
+    row("lookup_many()'s steps on one thread", f"{rate:.2f}", "M numbers/s",
+        "what the helper thread adds to")
+
     try:
         import pandas
         import whereabouts.pandas as enrichment
