@@ -64,6 +64,7 @@
 
 /* flags */
 #define WHEREABOUTS_DETAILS_RAW 1u /* look the number up exactly as given */
+#define WHEREABOUTS_DETAILS_BATCH_JSON 2u /* WhereaboutsLookUpBatch: JSON records */
 
 /* A length that means: the text ends at its first NUL byte. */
 #define WHEREABOUTS_DETAILS_NUL_TERMINATED ((size_t)-1)
@@ -178,6 +179,26 @@ WHEREABOUTS_DETAILS_API int WhereaboutsGetJson(const char* number, size_t number
 WHEREABOUTS_DETAILS_API int WhereaboutsRenderJson(const char* number, size_t number_bytes,
                                                   const WhereaboutsDetails* details, char* json,
                                                   size_t json_size, size_t* written);
+
+/* Looks up many numbers in one call, for hosts that pay for every call.
+ * text (text_bytes bytes) holds number_count numbers separated by LF:
+ * number i is the text between the i-th LF and the next LF or the end of
+ * text ("a\n\nb" holds "a", "" and "b"; numbers past the end of text are
+ * empty). For number i, out receives one record and ends[i] the offset in
+ * out just past it; records are not NUL-terminated. A record is the answer
+ * text (empty when there is none; records are not separated), or with
+ * WHEREABOUTS_DETAILS_BATCH_JSON the JSON object of the number's details
+ * with an empty number ("number":"") and an LF (JSON Lines: the object
+ * holds no LF), so that numbers of equal details have equal records. Stops before a record that would not fit into
+ * out_size bytes; an out_size of WHEREABOUTS_DETAILS_JSON_BYTES always
+ * takes one number. Returns the count of numbers done (fewer than
+ * number_count when out is full: call again from text + *consumed), and
+ * *consumed the bytes of text they took, their LFs included. Returns 0,
+ * with *consumed 0 when it is given, when a pointer is null. */
+WHEREABOUTS_DETAILS_API size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes,
+                                                      size_t number_count, unsigned flags,
+                                                      char* out, size_t out_size, size_t* ends,
+                                                      size_t* consumed);
 
 #ifdef __cplusplus
 }

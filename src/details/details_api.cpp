@@ -313,4 +313,41 @@ int WhereaboutsGetJson(const char* number, size_t number_bytes, unsigned flags, 
     return rendered == WHEREABOUTS_ANSWERED ? details.result : rendered;
 }
 
+size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes, size_t number_count, unsigned flags,
+                              char* out, size_t out_size, size_t* ends, size_t* consumed) {
+    if (consumed != nullptr) *consumed = 0;
+    if (text == nullptr || out == nullptr || ends == nullptr || consumed == nullptr) return 0;
+    const bool json = (flags & WHEREABOUTS_DETAILS_BATCH_JSON) != 0;
+    flags &= ~WHEREABOUTS_DETAILS_BATCH_JSON;
+    std::size_t position = 0;
+    std::size_t used = 0;
+    std::size_t done = 0;
+    for (; done < number_count; ++done) {
+        const char* number = text + position;
+        const std::size_t left = text_bytes - position;
+        const auto* lf = static_cast<const char*>(std::memchr(number, '\n', left));
+        const std::size_t bytes = lf != nullptr ? static_cast<std::size_t>(lf - number) : left;
+        std::size_t n = 0;
+        if (json) {
+            WhereaboutsDetails details;
+            LookUp(number, bytes, flags, &details);
+            BoundedText record(out + used, out_size - used);
+            RenderJson(record, "", 0, details);
+            record.Append('\n');
+            if (!record.Fits()) break;
+            n = record.Size();
+        } else {
+            char answer[WHEREABOUTS_DETAILS_ANSWER_BYTES];
+            WhereaboutsGetAnswer(number, bytes, flags, answer, sizeof answer, &n);
+            if (n > out_size - used) break;
+            std::memcpy(out + used, answer, n);
+        }
+        used += n;
+        ends[done] = used;
+        position += bytes + (lf != nullptr ? 1 : 0);
+    }
+    *consumed = position;
+    return done;
+}
+
 }  // extern "C"

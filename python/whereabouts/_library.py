@@ -1,0 +1,85 @@
+"""Loads the native libraries the package carries and declares the
+functions of the details library that the package calls."""
+
+import ctypes
+import os
+from pathlib import Path
+
+from . import _native
+
+# Values of whereabouts_details.h.
+ABI_VERSION = 1
+ANSWERED = 0
+NO_ANSWER = 2
+RAW = 1
+BATCH_JSON = 2
+ANSWER_BYTES = 1560
+NAME_BYTES = 120
+JSON_BYTES = 16384
+MAX_NUMBER_BYTES = 1024
+MAX_CITIES = 12
+MAX_COUNTRIES = 13
+KIND_NAMES = ("none", "mobile", "landline", "international")
+
+
+class Details(ctypes.Structure):
+    _fields_ = [
+        ("result", ctypes.c_int32),
+        ("kind", ctypes.c_int32),
+        ("city_count", ctypes.c_int32),
+        ("country_count", ctypes.c_int32),
+        ("answer", ctypes.c_char * ANSWER_BYTES),
+        ("province", ctypes.c_char * NAME_BYTES),
+        ("cities", (ctypes.c_char * NAME_BYTES) * MAX_CITIES),
+        ("countries", (ctypes.c_char * NAME_BYTES) * MAX_COUNTRIES),
+        ("carrier", ctypes.c_char * NAME_BYTES),
+        ("card_type", ctypes.c_char * NAME_BYTES),
+    ]
+
+
+def _load():
+    # By its full path: the library finds the data set from its own folder.
+    folder = Path(_native.__file__).resolve().parent
+    (details,) = _native.LIBRARIES
+    return ctypes.CDLL(os.fspath(folder / details))
+
+
+_details = _load()
+# The same library without releasing the GIL around a call: for the single
+# lookups, whose call is shorter than a release and reacquire of the lock.
+_details_gil = ctypes.PyDLL(_details._name, handle=_details._handle)
+
+_size_p = ctypes.POINTER(ctypes.c_size_t)
+
+
+def _declare(library, name, restype, *argtypes):
+    function = getattr(library, name)
+    function.restype = restype
+    function.argtypes = argtypes
+    return function
+
+
+abi_version = _declare(_details, "WhereaboutsDetailsAbiVersion", ctypes.c_int)
+if abi_version() != ABI_VERSION:
+    raise ImportError(
+        f"the details library speaks ABI {abi_version()}, this package {ABI_VERSION}")
+
+version = _declare(_details, "WhereaboutsDetailsVersion", ctypes.c_char_p)
+has_data_set = _declare(_details, "WhereaboutsDetailsHasDataSet", ctypes.c_int)
+
+# Arguments: number, its bytes, flags, out, out size, written (may be None).
+get_answer = _declare(_details_gil, "WhereaboutsGetAnswer", ctypes.c_int,
+                      ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint,
+                      ctypes.c_char_p, ctypes.c_size_t, _size_p)
+get_details = _declare(_details_gil, "WhereaboutsGetDetails", ctypes.c_int,
+                       ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint,
+                       ctypes.POINTER(Details))
+
+try:
+    # Arguments: text, its bytes, count, flags, out, out size, ends, consumed.
+    look_up_batch = _declare(_details, "WhereaboutsLookUpBatch", ctypes.c_size_t,
+                             ctypes.c_void_p, ctypes.c_size_t, ctypes.c_size_t,
+                             ctypes.c_uint, ctypes.c_void_p, ctypes.c_size_t,
+                             ctypes.c_void_p, _size_p)
+except AttributeError:
+    look_up_batch = None

@@ -1,0 +1,81 @@
+"""Enrichment of pandas data frames (needs pandas; ``import whereabouts``
+does not).
+
+>>> import pandas, whereabouts.pandas
+>>> calls = pandas.DataFrame({"number": ["13812345678", None]})
+>>> whereabouts.pandas.enrich(calls, "number")["answer"].tolist()
+['江苏省，连云港市', '']
+"""
+
+from numbers import Integral
+from operator import itemgetter
+from typing import Any, List, Set, Tuple
+
+import pandas
+
+from . import _lookup
+from ._result import Result
+
+DETAIL_COLUMNS = ("kind", "province", "cities", "countries", "carrier", "card_type")
+_NONE = Result("", 2, "", "none", "", (), (), "", "")
+
+
+def _numbers(values: List[Any]) -> Tuple[List[Any], Set[int]]:
+    """The texts to look up and the positions of missing values (None,
+    NaN, NA, NaT): str as they are, integers as their digits."""
+    if set(map(type, values)) <= {str}:
+        return values, set()
+    texts = []
+    missing = set()
+    for position, value in enumerate(values):
+        if isinstance(value, str):
+            texts.append(value)
+        elif isinstance(value, Integral) and not isinstance(value, bool):
+            texts.append(str(int(value)))
+        elif value is None or pandas.isna(value):
+            missing.add(position)
+        else:
+            raise TypeError(f"a number must be a str, an integer or missing, not "
+                            f"{type(value).__name__} ({value!r})")
+    return texts, missing
+
+
+def _with_missing(found: List[Any], missing: Set[int], empty: Any) -> List[Any]:
+    """found, one per number looked up, with empty at the missing positions."""
+    if not missing:
+        return found
+    values = iter(found)
+    return [empty if i in missing else next(values) for i in range(len(found) + len(missing))]
+
+
+def enrich(frame: pandas.DataFrame, column: str, details: bool = False,
+           raw: bool = False) -> pandas.DataFrame:
+    """A copy of frame with the column ``answer`` for the numbers in column.
+
+    With ``details``, also the columns ``kind``, ``province``, ``cities``,
+    ``countries``, ``carrier`` and ``card_type`` (``cities`` and
+    ``countries`` hold Python lists). Numbers are cleaned up first unless
+    ``raw``. A missing number (None, NaN) gets the empty answer and the
+    kind ``none``. Read number columns as text (``dtype=str``): as integers
+    they lose a leading 0 or +.
+
+    Usable as it is with Dask: ``frame.map_partitions(enrich, "number")``.
+    """
+    enriched = frame.copy()
+    numbers, missing = _numbers(frame[column].tolist())
+
+    def put(name: str, values: List[Any]) -> None:
+        enriched[name] = pandas.Series(values, index=frame.index, dtype=object)
+
+    if not details:
+        put("answer", _with_missing(_lookup.answers(numbers, raw), missing, ""))
+        return enriched
+    # The fields after the number, one tuple per distinct details: columns
+    # are cut from them without a record per row.
+    rests = _with_missing(list(_lookup.rests_many(numbers, raw)), missing, _NONE[1:])
+    put("answer", list(map(itemgetter(1), rests)))
+    for name in DETAIL_COLUMNS:
+        values = map(itemgetter(Result._fields.index(name) - 1), rests)
+        # Every row its own list, so that changing one changes no other.
+        put(name, list(map(list, values)) if name in ("cities", "countries") else list(values))
+    return enriched
