@@ -3,20 +3,21 @@
  *   load_cycles_host CYCLES NUMBER
  *
  * Each cycle loads the DLL from beside this .exe, asks it NUMBER, checks the
- * answer is the one of the first cycle, and frees it. Before the first cycle
- * and after the last it takes the first free thread-local-storage index and
- * the committed private bytes of the process; it prints both pairs and the
- * answer, and fails when a cycle did not answer or a resource grew:
- * a runtime that allocates per load and never frees ends such a host. */
+ * answer is the one of the first cycle, and frees it. After a few cycles of
+ * warm-up (the first load of a process grows its heap once) and after the
+ * last it takes the first free thread-local-storage index and the committed
+ * private bytes of the process; it prints both pairs and the answer, and
+ * fails when a cycle did not answer or a resource grew: a runtime that
+ * allocates per load and never frees ends such a host. */
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
 
 typedef int(__stdcall* GetWhereaboutsFunction)(const wchar_t* number, wchar_t* answer);
 
-/* What one load may leave behind in total, over all cycles: heap and
- * index growth a few cycles of warm-up can cause, not one per cycle. */
-enum { AllowedTlsGrowth = 2, AllowedPrivateGrowthBytes = 64 * 1024 };
+/* Growth allowed over all cycles after the warm-up: a heap that grows by a
+ * few pages, not by anything per cycle. */
+enum { WarmUpCycles = 10, AllowedTlsGrowth = 2, AllowedPrivateGrowthBytes = 16 * 1024 };
 
 static DWORD FirstFreeTlsIndex(void) {
     DWORD index = TlsAlloc();
@@ -59,19 +60,23 @@ static int Cycle(const wchar_t* number, wchar_t* answer) {
 int main(void) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argv == NULL || argc != 3) {
-        fprintf(stderr, "usage: load_cycles_host CYCLES NUMBER\n");
+    if (argv == NULL || argc != 3 || wcstol(argv[1], NULL, 10) <= WarmUpCycles) {
+        fprintf(stderr, "usage: load_cycles_host CYCLES NUMBER (CYCLES above %d)\n", WarmUpCycles);
         return 2;
     }
     const long cycles = wcstol(argv[1], NULL, 10);
     const wchar_t* number = argv[2];
 
-    const DWORD tlsBefore = FirstFreeTlsIndex();
-    const SIZE_T privateBefore = PrivateBytes();
     wchar_t first[1024], answer[1024];
+    DWORD tlsBefore = 0;
+    SIZE_T privateBefore = 0;
     int result = Cycle(number, first);
     long done = 1;
     for (; result == 0 && done < cycles; ++done) {
+        if (done == WarmUpCycles) {
+            tlsBefore = FirstFreeTlsIndex();
+            privateBefore = PrivateBytes();
+        }
         result = Cycle(number, answer);
         if (result == 0 && wcscmp(answer, first) != 0) result = 13;
     }
