@@ -87,6 +87,13 @@ int OpenDataSet() {
             return 1;
         }
 
+        // A section too small for this process's data is no load of it in
+        // progress, whoever holds its loader mutex: nothing to wait for.
+        if (viewSize < sectionBytes) {
+            GiveUpRegion(q);
+            return LoadPrivateRegion(q, sectionBytes);
+        }
+
         // Attached: use the region only once its creator has completed it,
         // with the layout the creator loaded.
         const RegionDescriptor* published = DescriptorOf(view, viewSize);

@@ -157,5 +157,44 @@ TEST_F(DllProcessTest, AnUpdateFileOnTheTestDriveChangesTheAnswer) {
     EXPECT_EQ(Collect(*app.Start(Numbers(updated), false), false).Answers, AnswerLines(updated));
 }
 
+// Another process holds the loader mutex of the primary name over a
+// section of that name, as a stuck or hostile program would. A section far
+// too small for this process's data is no load in progress: the host
+// answers at once. One that could hold the data is waited for, up to the
+// bound of five seconds, and then the host answers all the same.
+TEST_F(DllProcessTest, AHeldLoaderMutexIsWaitedForOnlyOverASectionThatCouldHoldTheData) {
+    struct Case {
+        const char* What;
+        DWORD SectionBytes;
+        bool Waits;
+    };
+    const Case cases[] = {
+        {"4 KB, too small for any data set", 4096, false},
+        {"16 MB, room for the data", 16u << 20, true},
+    };
+    App app;
+    WriteSmallDataSet(app.Data());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        HANDLE loader = ::CreateMutexW(nullptr, TRUE, L"WhereaboutsMapData.loader");
+        ASSERT_NE(loader, nullptr);
+        HANDLE section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                              c.SectionBytes, L"WhereaboutsMapData");
+        ASSERT_NE(section, nullptr);
+
+        const Outcome outcome = Collect(*app.Start(Numbers(SmallAnswers), false), false);
+        EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
+        EXPECT_EQ(outcome.Exit, 0);
+        if (c.Waits)
+            EXPECT_GE(outcome.Took, 4500ms) << "a load that may be in progress is waited for";
+        else
+            EXPECT_LT(outcome.Took, 2500ms) << "nothing to wait for";
+
+        ::CloseHandle(section);
+        ::ReleaseMutex(loader);
+        ::CloseHandle(loader);
+    }
+}
+
 }  // namespace
 }  // namespace whereabouts
