@@ -41,15 +41,16 @@ install(FILES $<TARGET_LINKER_FILE_DIR:whereabouts>/Whereabouts.lib
   DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${WHEREABOUTS_EXPORTS_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR} RENAME Whereabouts.def)
 
-# The bundled data set is compiled by whereabouts-data, a Linux program: a
-# native sub-build in native/ of this tree builds it (or name one with
-# WHEREABOUTS_NATIVE_DATA_TOOL), and data/ then compiles the .dat files
-# into bin/TelCodeData as in the Linux build.
+# The bundled data set is compiled at build time, by a whereabouts-data that
+# runs on the build machine: a native sub-build in native/ of this tree
+# builds it (or name one with WHEREABOUTS_NATIVE_DATA_TOOL), and data/ then
+# compiles the .dat files into bin/TelCodeData as in the Linux build. The
+# whereabouts-data.exe of this build is the tool for Windows users.
 set(WHEREABOUTS_NATIVE_DATA_TOOL "" CACHE FILEPATH
     "A native whereabouts-data program; empty: build one in native/ of this tree")
+add_executable(native-whereabouts-data IMPORTED GLOBAL)
 if(WHEREABOUTS_NATIVE_DATA_TOOL)
-  add_executable(whereabouts-data IMPORTED GLOBAL)
-  set_target_properties(whereabouts-data PROPERTIES IMPORTED_LOCATION ${WHEREABOUTS_NATIVE_DATA_TOOL})
+  set_target_properties(native-whereabouts-data PROPERTIES IMPORTED_LOCATION ${WHEREABOUTS_NATIVE_DATA_TOOL})
 else()
   include(ExternalProject)
   include(ProcessorCount)
@@ -66,9 +67,8 @@ else()
     BUILD_BYPRODUCTS ${native_dir}/bin/whereabouts-data
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON)
-  add_executable(whereabouts-data IMPORTED GLOBAL)
-  set_target_properties(whereabouts-data PROPERTIES IMPORTED_LOCATION ${native_dir}/bin/whereabouts-data)
-  add_dependencies(whereabouts-data native-data-tool)
+  set_target_properties(native-whereabouts-data PROPERTIES IMPORTED_LOCATION ${native_dir}/bin/whereabouts-data)
+  add_dependencies(native-whereabouts-data native-data-tool)
 endif()
 
 # Programs too link their runtime statically: nothing but system DLLs and

@@ -47,8 +47,9 @@ void SleepMicroseconds(long microseconds) {
     }
 }
 
-// Room for a UTF-8 path converted from MaxPathUnits UTF-16 units.
-constexpr std::size_t Utf8PathBytes = MaxPathUnits * 3 + 1;
+// Room for a UTF-8 path: the system opens none longer than PATH_MAX bytes
+// with its NUL, so a longer conversion fails here as it would there.
+constexpr std::size_t Utf8PathBytes = PATH_MAX;
 
 }  // namespace
 

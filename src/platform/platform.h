@@ -9,8 +9,15 @@
 
 namespace whereabouts::platform {
 
-// Longest path in UTF-16 units, terminating NUL included.
+// Longest path in UTF-16 units, terminating NUL included: MAX_PATH on
+// Windows, PATH_MAX on Linux (whose UTF-8 bytes never need more units).
+// Path buffers of this size live on the load path only, never on the query
+// path.
+#ifdef _WIN32
 constexpr int MaxPathUnits = 260;
+#else
+constexpr int MaxPathUnits = 4096;
+#endif
 
 // The separator between folders in a path ('/' or '\').
 extern const char16_t PathSeparator;

@@ -32,7 +32,7 @@ public:
     std::string Program() const { return (folder_ / "whereabouts").string(); }
     fs::path Data() const { return folder_ / "TelCodeData"; }
 
-    void WriteData() const {
+    void WriteData(const std::function<void(FixtureDataSet&)>& change = nullptr) const {
         fs::create_directory(Data());
         FixtureDataSet data;
         data.Provinces = {{u"北京市", {u"北京市"}}, {u"广东省", {u"广州市", u"深圳市"}}};
@@ -40,6 +40,7 @@ public:
         data.Blocks = {{13, 80000, 0, 0}, {13, 81234, 1, 1}, {15, 0, 1, 0}};
         data.AreaCodes = {{10, 0, 0}, {20, 1, 0}, {755, 1, 1}};
         data.CallingCodes = {{1, 0}};
+        if (change) change(data);
         ASSERT_TRUE(data.WriteTo(Data().string() + "/"));
     }
 
@@ -53,9 +54,17 @@ struct StatusCase {
     int Status;
     std::vector<std::string> Shown;  // each in the report
     std::string Verdict;             // the start of the "verdict: ..." line
+    std::string Number = "";         // when given, the command answers it with nothing
 };
 
-TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsWrong) {
+// Area codes 10 up, each once, for records records: a CityCode.dat of
+// 4 * records bytes that is sound but for its size.
+void ManyAreaCodes(FixtureDataSet& data, int records) {
+    data.AreaCodes.clear();
+    for (int i = 0; i < records; ++i) data.AreaCodes.push_back({10 + i * 9989 / records, 0, 0});
+}
+
+TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
     const std::vector<StatusCase> cases = {
         {"sound data set", [](const HostFolder& h) { h.WriteData(); }, 0,
          {"(beside the host; exists)", "  base    CityCode.dat                12 bytes       3 records\n",
@@ -77,8 +86,47 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsWrong) {
              fs::resize_file(h.Data() / "HandSetCode_15.dat", 12);
          },
          1, {"  base    HandSetCode_15.dat          12 bytes       1 records\n"},
-         "verdict: answers missing or wrong: a file of a wrong size: base HandSetCode_15.dat has 12 "
-         "bytes, not a whole number of 8-byte records"},
+         "verdict: answers missing or wrong: mobile numbers 15x: HandSetCode_15.dat: 12 bytes, not a whole "
+         "number of 8-byte records"},
+        // The library counts area codes and calling codes in 16 bits: the
+        // count of 65,536 bytes of area codes wraps to 0.
+        {"area codes whose count wraps",
+         [](const HostFolder& h) { h.WriteData([](FixtureDataSet& d) { ManyAreaCodes(d, 16384); }); }, 1,
+         {"  base    CityCode.dat             65536 bytes   16384 records\n"},
+         "verdict: answers missing or wrong: landline numbers: CityCode.dat: ", "02012345678"},
+        {"calling codes whose count wraps",
+         [](const HostFolder& h) {
+             h.WriteData([](FixtureDataSet& d) {
+                 d.CallingCodes.clear();
+                 for (unsigned code = 1; code <= 8193; ++code) d.CallingCodes.push_back({code, 0});
+             });
+         },
+         1, {"  base    CountryCode.dat          65544 bytes    8193 records\n"},
+         "verdict: answers missing or wrong: international numbers: CountryCode.dat: ", "+2001234567"},
+        // The directory of handset tables holds 20; the library lists the
+        // base folder in name order and takes the first 20.
+        {"more handset files than the directory holds",
+         [](const HostFolder& h) {
+             h.WriteData([](FixtureDataSet& d) {
+                 d.Blocks.clear();
+                 for (int prefix = 10; prefix <= 30; ++prefix) d.Blocks.push_back({prefix, 1, 1, 1});
+             });
+         },
+         1,
+         {"  base    HandSetCode_30.dat           8 bytes       1 records  (not used: beyond the 20 handset "
+          "tables the library takes)\n"},
+         "verdict: answers missing or wrong: mobile numbers 30x: base HandSetCode_30.dat is beyond the 20 "
+         "handset tables the library takes"},
+        // A name the listing finds but that does not open as a file.
+        {"an unreadable handset file",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::remove(h.Data() / "HandSetCode_15.dat");
+             fs::create_directory(h.Data() / "HandSetCode_15.dat");
+         },
+         1, {"  base    HandSetCode_15.dat           0 bytes       0 records  (not used: cannot be read)\n"},
+         "verdict: answers missing or wrong: mobile numbers 15x: base HandSetCode_15.dat cannot be read",
+         "15012345678"},
     };
     for (const StatusCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -95,7 +143,34 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsWrong) {
         if (const auto at = verdict.find('@'); at != std::string::npos)
             verdict.replace(at, 1, fs::path(host.Program()).parent_path().string());
         EXPECT_NE(run.Out.find("\n" + verdict), std::string::npos) << verdict << "\n" << run.Out;
+        // What the report calls lost is lost indeed.
+        if (!c.Number.empty()) {
+            const CommandRun answer = RunCommand(host.Program(), {c.Number}, "");
+            EXPECT_EQ(answer.Out, c.Number + "\t\n") << answer.Err;
+        }
     }
+}
+
+// Linux paths are not cut at the Windows limit of 260 units: a host deep
+// in folders finds the data set beside it and answers.
+TEST(DataStatus, AHostInAFolderPastTheWindowsLimitAnswers) {
+    HostFolder host;
+    fs::path deep = fs::path(host.Program()).parent_path();
+    while (deep.string().size() < 300) deep /= "a-folder-of-forty-bytes-of-name-0123456";
+    fs::create_directories(deep);
+    fs::copy_file(host.Program(), deep / "whereabouts");
+    const std::string program = (deep / "whereabouts").string();
+    host.WriteData();
+    fs::rename(host.Data(), deep / "TelCodeData");
+
+    const CommandRun answer = RunCommand(program, {"13812345678"}, "");
+    EXPECT_EQ(answer.Status, 0) << answer.Err;
+    EXPECT_EQ(answer.Out, "13812345678\t广东省，深圳市\n");
+    const CommandRun status = RunCommand(program, {"--data-status"}, "");
+    EXPECT_EQ(status.Status, 0) << status.Out;
+    EXPECT_NE(status.Out.find("base folder:   " + (deep / "TelCodeData").string() + "/ (beside the host; exists)"),
+              std::string::npos)
+        << status.Out;
 }
 
 TEST(DataStatus, TheCommandSaysOnceWhenItHasNoDataSetAndKeepsItsExitStatus) {

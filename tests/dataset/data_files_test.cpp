@@ -49,10 +49,11 @@ TEST(HandSetFileNames, PrefixIsWrittenInDecimalWithoutLeadingZeros) {
 
 TEST(PathComposition, APathThatDoesNotFitIsRefusedNeverCut) {
     char16_t path[platform::MaxPathUnits];
-    // 259 units and the NUL fill the room exactly.
-    const std::u16string folder(259 - 15, u'a');  // "CountryCode.dat" is 15 units
+    // MaxPathUnits - 1 units and the NUL fill the room exactly.
+    constexpr std::size_t fill = platform::MaxPathUnits - 1;
+    const std::u16string folder(fill - 15, u'a');  // "CountryCode.dat" is 15 units
     EXPECT_EQ(ComposePath(path, folder.c_str(), u"CountryCode", u".dat"), 1);
-    EXPECT_EQ(Text(path).size(), 259u);
+    EXPECT_EQ(Text(path).size(), fill);
     const std::u16string longer(folder + u"a");
     EXPECT_EQ(ComposePath(path, longer.c_str(), u"CountryCode", u".dat"), 0);
     EXPECT_EQ(Text(path), u"");

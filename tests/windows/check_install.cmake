@@ -7,7 +7,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
-foreach(file bin/Whereabouts.dll bin/whereabouts.exe bin/TelCodeData/AllFileInfo.dat
+foreach(file bin/Whereabouts.dll bin/whereabouts.exe bin/whereabouts-data.exe bin/TelCodeData/AllFileInfo.dat
              bin/TelCodeData/HandSetCode_13.dat include/whereabouts.h lib/libWhereabouts.dll.a
              lib/Whereabouts.lib lib/Whereabouts.def)
   if(NOT EXISTS ${PREFIX}/${file})

@@ -3,8 +3,7 @@
 # and hosts run from its bin\: the legacy host LEGACY_HOST (LoadLibraryW
 # beside its .exe) and the MSVC-style host linked against its
 # lib\Whereabouts.lib (msvc_host/check_msvc_host.cmake). Each must print the
-# README's answers. WITH_DATA_TOOL: whereabouts-data.exe is built for
-# Windows and must be in bin\ too.
+# README's answers.
 set(out ${WORK}/package)
 set(PREFIX ${WORK}/unpacked)
 file(REMOVE_RECURSE ${out} ${PREFIX})
@@ -20,13 +19,10 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cannot unpack ${zip}")
 endif()
 
-set(expected bin/Whereabouts.dll bin/whereabouts.exe bin/TelCodeData/AllFileInfo.dat
+set(expected bin/Whereabouts.dll bin/whereabouts.exe bin/whereabouts-data.exe bin/TelCodeData/AllFileInfo.dat
     bin/TelCodeData/HandSetCode_13.dat include/whereabouts.h lib/Whereabouts.lib
     lib/libWhereabouts.dll.a lib/Whereabouts.def README.md TelCodeData-README.md
     TelCodeData-LICENSE.txt)
-if(WITH_DATA_TOOL)
-  list(APPEND expected bin/whereabouts-data.exe)
-endif()
 foreach(file IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not in the ZIP: ${file}")

@@ -1,7 +1,5 @@
 #include "commands.h"
 
-#include <sys/stat.h>
-
 #include "data_set_check.h"
 #include "data_set_tables.h"
 #include "diagnostics.h"
@@ -17,11 +15,6 @@ namespace {
 void Print(const Diagnostics& diagnostics, std::ostream& err) {
     for (const auto& w : diagnostics.Warnings) err << w << '\n';
     for (const auto& e : diagnostics.Errors) err << e << '\n';
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -48,7 +41,7 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
         }
     }
     set.Names.Name = source + "/names.tsv";
-    if (Exists(set.Names.Name)) {
+    if (PathExists(set.Names.Name)) {
         set.HasNames = true;
         if (!ReadTextFile(set.Names.Name, set.Names.Text, error)) {
             err << error << '\n';

@@ -1,4 +1,6 @@
 // Reading data-set folders and source files, and writing a folder atomically.
+// Paths are UTF-8; the system's side lies in folder_io_unix.cpp and
+// folder_io_win.cpp (UTF-16 paths), the rest in folder_io.cpp.
 #pragma once
 
 #include <string>
@@ -6,6 +8,14 @@
 #include "data_set_tables.h"
 
 namespace whereabouts::datatool {
+
+// Whether the names belong to what the tool reads and writes: the data files
+// of a folder (the six fixed tables and HandSetCode_*.dat), the source files.
+bool IsDataSetName(const std::string& name);
+bool IsSourceName(const std::string& name);
+
+// True when something stands at path (a link is followed).
+bool PathExists(const std::string& path);
 
 // The whole text of a file. False with a message ("path: cannot read: ...").
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error);

@@ -6,6 +6,15 @@
 
 #include "commands.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <vector>
+
+#include "platform/utf8_text.h"
+#endif
+
 #ifndef WHEREABOUTS_VERSION
 #define WHEREABOUTS_VERSION "unknown"
 #endif
@@ -48,7 +57,7 @@ int UsageError(const std::string& message) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     using namespace whereabouts::datatool;
     if (argc < 2) return UsageError("no command given");
     std::string command = argv[1];
@@ -87,3 +96,27 @@ int main(int argc, char** argv) {
     }
     return UsageError("unknown command " + std::string("'") + command + "'");
 }
+
+#ifdef _WIN32
+// Arguments arrive in UTF-16 and are used as UTF-8, as on Linux; output is
+// UTF-8 bytes with LF line ends, as on Linux.
+int wmain(int argc, wchar_t** argv) {
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    std::vector<std::string> arguments(static_cast<std::size_t>(argc));
+    std::vector<char*> pointers;
+    for (int i = 0; i < argc; ++i) {
+        if (!whereabouts::text::Utf16ToUtf8(reinterpret_cast<const char16_t*>(argv[i]), arguments[i],
+                                            whereabouts::text::IllFormed::Fail)) {
+            std::cerr << "whereabouts-data: argument " << i << " is not valid UTF-16\n";
+            return 2;
+        }
+        pointers.push_back(arguments[i].data());
+    }
+    pointers.push_back(nullptr);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    return Run(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) { return Run(argc, argv); }
+#endif

@@ -1,41 +1,34 @@
 #include "data_status.h"
 
-#ifdef _WIN32
-
-// The report works out the Linux library's folders; the Windows command has
-// none of it.
-namespace whereabouts::command {
-
-int PrintDataStatus(std::FILE* out) {
-    std::fputs("whereabouts: --data-status is not available in this build\n", out);
-    return 1;
-}
-
-void WarnWhenNoDataSet(std::FILE*) {}
-
-}  // namespace whereabouts::command
-
-#else
-
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+#include "data_set_check.h"
 #include "dataset/data_files.h"
-#include "dataset/installed_data_dir.h"
 #include "dataset/open_data_set.h"
 #include "dataset/plan_data_set.h"
+#include "diagnostics.h"
 #include "platform/platform.h"
 #include "query/query_object.h"
 #include "query/table_records.h"
 #include "utf_text.h"
 #include "whereabouts.h"
 
+#ifndef _WIN32
+#include "dataset/installed_data_dir.h"
 #ifndef WHEREABOUTS_LIBRARY_SONAME
 #error "WHEREABOUTS_LIBRARY_SONAME must name the library the command loads"
+#endif
 #endif
 
 namespace whereabouts::command {
@@ -49,6 +42,7 @@ std::string Utf8(const char16_t* text) {
     return bytes;
 }
 
+#ifndef _WIN32
 // An address inside the shared library that this process loaded: its
 // folder decides where the library falls back to the installed data.
 const void* LibraryCode() {
@@ -58,6 +52,58 @@ const void* LibraryCode() {
         if (code != nullptr) return code;
     }
     return reinterpret_cast<const void*>(&GetWhereabouts);
+}
+#endif
+
+// The folder of this program as the system names it, whatever its length,
+// and whether the library's path limit cuts it off. The library itself
+// gets no folder at all from a path past its limit.
+struct HostFolder {
+    std::string Text;
+    bool PastLimit = false;
+    std::size_t Units = 0;
+};
+
+HostFolder FindHostFolder() {
+    HostFolder host;
+    char16_t folder[platform::MaxPathUnits];
+    if (platform::ExecutableFolder(folder, platform::MaxPathUnits)) {
+        host.Text = Utf8(folder);
+        while (folder[host.Units] != 0) ++host.Units;
+        return host;
+    }
+#ifdef _WIN32
+    // The system's own limit for a path is 32767 units.
+    std::vector<wchar_t> path(32768);
+    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size()) return host;
+    std::size_t end = n;
+    while (end > 0 && path[end - 1] != L'\\' && path[end - 1] != L'/') --end;
+    if (end > 1) --end;
+    std::u16string wide(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(end));
+    host.Text = Utf8(wide.c_str());
+    host.Units = end;
+    host.PastLimit = true;
+#else
+    std::error_code failed;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
+    if (failed) return host;
+    host.Text = exe.parent_path().string();
+    std::u16string wide;
+    text::Utf8ToUtf16(host.Text, wide, text::IllFormed::Replace);
+    host.Units = wide.size();
+    host.PastLimit = true;
+#endif
+    return host;
+}
+
+bool FolderExists(const char16_t* path) {
+#ifdef _WIN32
+    const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+#else
+    return platform::FolderExists(path);
+#endif
 }
 
 struct FixedTable {
@@ -72,81 +118,170 @@ const FixedTable FixedTables[] = {
     {ProvinceAndCityFile, sizeof(ProvinceAndCityEntry)}, {AllFileInfoFile, sizeof(AllFileInfoRecord)},
 };
 
-std::string FileName(int index) {
-    return Utf8(DataFileNames[index % UpdateIndexOffset]) + ".dat";
-}
+std::string FileName(int index) { return Utf8(DataFileNames[index % UpdateIndexOffset]) + ".dat"; }
 
+// Larger files are no data files of any kind; they are not read whole.
+constexpr std::uint32_t MaxReadBytes = 64u * 1024 * 1024;
+
+// One data file of either folder, as this process can read it.
 struct DataFile {
     std::string Folder;  // "base" or "update"
     std::string Name;
-    std::uint32_t Size;
-    std::uint32_t RecordBytes;
-    bool Used;           // the copy the library takes
+    bool Readable = false;
+    std::uint32_t Size = 0;
+    std::uint32_t RecordBytes = 0;
+    bool HandSet = false;
+    bool Used = false;   // the copy the library takes
+    std::string Note;    // why it is not used, when that is not plain
+    std::vector<std::uint8_t> Bytes;
 };
 
-// Problem is empty when answers are possible, else the verdict: why not.
+// Opens, sizes and reads the file by the library's own file rules (path
+// limit, regular files only).
+DataFile ReadFile(const char16_t* path, const char* folder, const std::string& name, std::uint32_t recordBytes) {
+    DataFile file;
+    file.Folder = folder;
+    file.Name = name;
+    file.RecordBytes = recordBytes;
+    std::uint32_t size = 0;
+    if (!FileSizeByPath(path, &size)) return file;
+    file.Size = size;
+    if (size > MaxReadBytes) {
+        file.Note = "larger than 64 MiB";
+        return file;
+    }
+    file.Bytes.resize(size);
+    std::uint32_t read = 0;
+    file.Readable = ReadWholeFile(path, &read, file.Bytes.data(), size) == 1 && read == size;
+    if (!file.Readable) file.Bytes.clear();
+    return file;
+}
+
+// True when a file of this name lies in folder, whether or not it opens.
+bool NameListed(const char16_t* folder, const std::u16string& name) {
+    struct Search {
+        const std::u16string* Name;
+        bool Found;
+    } search{&name, false};
+    if (folder[0] == 0) return false;
+    std::u16string stem = name.substr(0, name.size() - 4);  // without ".dat"
+    platform::ListFolder(
+        folder, stem.c_str(), DataFileExtension,
+        [](const char16_t* found, void* context) {
+            auto* s = static_cast<Search*>(context);
+            if (*s->Name == found) s->Found = true;
+        },
+        &search);
+    return search.Found;
+}
+
+void AddFixedFiles(const char16_t* folder, int offset, const char* which, std::vector<DataFile>* files) {
+    for (const FixedTable& t : FixedTables) {
+        char16_t path[platform::MaxPathUnits];
+        if (!DataFilePath(t.Index + offset, path)) continue;
+        const std::string name = FileName(t.Index);
+        DataFile file = ReadFile(path, which, name, t.RecordBytes);
+        std::u16string wide = DataFileNames[t.Index];
+        wide += DataFileExtension;
+        if (file.Readable || NameListed(folder, wide)) files->push_back(std::move(file));
+    }
+}
+
+void AddHandSetFiles(const char16_t* folder, const char* which, std::vector<DataFile>* files) {
+    if (folder[0] == 0) return;
+    std::vector<std::u16string> names;
+    platform::ListFolder(
+        folder, HandSetNameStart, DataFileExtension,
+        [](const char16_t* name, void* context) { static_cast<std::vector<std::u16string>*>(context)->emplace_back(name); },
+        &names);
+    for (const std::u16string& name : names) {
+        char16_t path[platform::MaxPathUnits];
+        if (!ComposePath(path, folder, name.c_str())) continue;
+        files->push_back(ReadFile(path, which, Utf8(name.c_str()), sizeof(HandSetCodeRecord)));
+        files->back().HandSet = true;
+    }
+}
+
+int HandSetPrefixOf(const std::string& name) { return datatool::HandSetFilePrefix(name); }
+
+// What the library would lose or get wrong, one line each, by the kind of
+// number it concerns.
+std::string AnswersOf(const std::string& file) {
+    if (file.rfind("HandSetCode_", 0) == 0) {
+        const int prefix = HandSetPrefixOf(file);
+        return prefix != 0 ? "mobile numbers " + std::to_string(prefix) + "x" : "mobile numbers";
+    }
+    if (file == "CityCode.dat") return "landline numbers";
+    if (file == "CountryCode.dat" || file == "CountryName.dat") return "international numbers";
+    if (file == "ProvinceAndCity.dat") return "mobile and landline numbers";
+    if (file == "CompanyAndCard.dat") return "carriers of mobile numbers";
+    if (file == "AllFileInfo.dat") return "landline and international numbers";
+    return "answers";
+}
+
+// The file that a check message is about: its text up to the first ':',
+// without a folder in front.
+std::string FileOfMessage(const std::string& message) {
+    std::string file = message.substr(0, message.find(':'));
+    const std::size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
 struct Findings {
-    std::string Executable;   // folder of this command
+    HostFolder Host;
     std::string Base;         // BaseDataDir as the library fills it
+    std::string BesideHost;   // the folder beside the host, used or not
     bool BaseExists = false;
     bool BaseIsInstalled = false;
     bool UpdateExists = false;
     std::vector<DataFile> Files;
-    std::vector<int> Prefixes;
-    std::string Problem;
+    std::vector<int> Prefixes;  // the handset directory of the plan
+    std::string Problem;        // why there are no answers at all, if so
+    std::vector<std::string> Lost;      // "ANSWERS: why", answers lost or wrong
+    std::vector<std::string> Warnings;  // what the check warns of
 };
 
-void AddHandSetFiles(const char16_t* folder, const char* which, std::vector<DataFile>* files) {
-    struct Listing {
-        const char16_t* Folder;
-        const char* Which;
-        std::vector<DataFile>* Files;
-    } listing{folder, which, files};
-    char16_t pattern[platform::MaxPathUnits];
-    HandSetFileName(0, pattern);
-    pattern[12] = 0;  // "HandSetCode_"
-    platform::ListFolder(
-        folder, pattern, DataFileExtension,
-        [](const char16_t* name, void* context) {
-            auto* l = static_cast<Listing*>(context);
-            char16_t path[platform::MaxPathUnits];
-            std::uint32_t size = 0;
-            if (!ComposePath(path, l->Folder, name) || !FileSizeByPath(path, &size)) return;
-            std::int32_t prefix = 0;
-            l->Files->push_back({l->Which, Utf8(name), size, sizeof(HandSetCodeRecord),
-                                 IsHandSetFileName(name, &prefix)});
-        },
-        &listing);
+// Leaves the query object unplanned again, so that the command's own
+// opening of the data set (for the parts of an answer) plans afresh rather
+// than on top of this plan.
+void ForgetPlan() {
+    CQueryWhereabouts& q = QueryWhereabouts;
+    for (auto& entry : q.HandSetDirectory) entry = HandSetDirectoryEntry{0, 0};
+    q.HandSetDirectoryCount = 0;
+    q.CountryCodeSize = q.CountryNameSize = q.CityCodeSize = q.ProvinceAndCitySize = 0;
+    q.HandSetCodeSize = q.AllFileInfoSize = q.CompanyAndCardSize = 0;
 }
 
-Findings Examine() {
+// The folders, the plan and what keeps the library from any answer: no
+// data folder, a required file missing. Reads no table.
+Findings ExamineFolders() {
     Findings f;
-    char16_t exe[platform::MaxPathUnits];
-    if (platform::ExecutableFolder(exe, platform::MaxPathUnits)) f.Executable = Utf8(exe);
+    f.Host = FindHostFolder();
     FillBaseDataDirFromExecutable();
-    const std::string besideExecutable = Utf8(BaseDataDir);
+    f.BesideHost = Utf8(BaseDataDir);
+    // A host folder that fits, but not with TelCodeData after it.
+    if (f.BesideHost.empty() && !f.Host.Text.empty()) f.Host.PastLimit = true;
+#ifndef _WIN32
     FillBaseDataDirFor(LibraryCode());
+#endif
     f.Base = Utf8(BaseDataDir);
-    f.BaseIsInstalled = f.Base != besideExecutable;
-    f.BaseExists = BaseDataDir[0] != 0 && platform::FolderExists(BaseDataDir);
-    f.UpdateExists = platform::FolderExists(UpdateDataDir);
+    f.BaseIsInstalled = f.Base != f.BesideHost;
+    f.BaseExists = BaseDataDir[0] != 0 && FolderExists(BaseDataDir);
+    f.UpdateExists = FolderExists(UpdateDataDir);
 
     const std::uint32_t planned = PlanDataSet();
     for (int i = 0; i < QueryWhereabouts.HandSetDirectoryCount; ++i)
         f.Prefixes.push_back(QueryWhereabouts.HandSetDirectory[i].Prefix);
+    std::sort(f.Prefixes.begin(), f.Prefixes.end());
+    ForgetPlan();
 
-    // Every fixed table copy, and which one the plan takes.
+    std::uint32_t size = 0;
     for (const FixedTable& t : FixedTables) {
-        std::uint32_t updateSize = 0, baseSize = 0;
-        const bool update = DataFileSize(t.Index + UpdateIndexOffset, &updateSize) == 1;
-        const bool base = DataFileSize(t.Index, &baseSize) == 1;
-        const bool updateUsed = update && updateSize != 0;
-        if (base) f.Files.push_back({"base", FileName(t.Index), baseSize, t.RecordBytes, !updateUsed});
-        if (update) f.Files.push_back({"update", FileName(t.Index), updateSize, t.RecordBytes, updateUsed});
-        if (f.Problem.empty() && !updateUsed && !base)
+        std::uint32_t updateSize = 0;
+        const bool update = DataFileSize(t.Index + UpdateIndexOffset, &updateSize) == 1 && updateSize != 0;
+        if (f.Problem.empty() && !update && DataFileSize(t.Index, &size) == 0)
             f.Problem = "no answers: a required file is missing: " + FileName(t.Index) + " is in neither folder";
     }
-    std::uint32_t size = 0;
     if (f.Problem.empty() && DataFileSize(AllFileInfoFile, &size) == 0)
         f.Problem = "no answers: a required file is missing: the base folder has no AllFileInfo.dat";
     // A process that attaches to the region tests the base copy of every
@@ -155,55 +290,91 @@ Findings Examine() {
         if (f.Problem.empty() && DataFileSize(t.Index, &size) == 0)
             f.Problem = "answers only in the process that loads the shared region: the base folder has no " +
                         FileName(t.Index) + ", which every process that attaches to the region needs";
-    // Handset files and prefixes in order, whatever the listing order.
-    const std::size_t fixedFiles = f.Files.size();
-    AddHandSetFiles(BaseDataDir, "base", &f.Files);
-    AddHandSetFiles(UpdateDataDir, "update", &f.Files);
-    std::sort(f.Files.begin() + fixedFiles, f.Files.end(), [](const DataFile& a, const DataFile& b) {
-        return a.Name != b.Name ? a.Name < b.Name : a.Folder < b.Folder;
-    });
-    std::sort(f.Prefixes.begin(), f.Prefixes.end());
-
-    if (!f.BaseExists && f.Problem.rfind("no answers: a required file", 0) == 0)
-        f.Problem = "no answers: no data folder: " + besideExecutable + " does not exist" +
-                    (f.BaseIsInstalled ? ", nor does " + f.Base + " (installed with the library)" : "");
-    if (f.Problem.empty() && planned == 0) f.Problem = "no answers: every table is empty";
-    for (const DataFile& file : f.Files) {
-        if (!f.Problem.empty()) break;
-        if (!file.Used) continue;
-        const bool allFileInfo = file.Name == "AllFileInfo.dat";
-        if ((allFileInfo && file.Size != file.RecordBytes) || file.Size % file.RecordBytes != 0 ||
-            (file.RecordBytes == sizeof(HandSetCodeRecord) && file.Size > MaxHandSetTableBytes))
-            f.Problem = "answers missing or wrong: a file of a wrong size: " + file.Folder + " " + file.Name + " has " +
-                        std::to_string(file.Size) + " bytes, " +
-                        (allFileInfo ? "not one 352-byte record"
-                                     : "not a whole number of " + std::to_string(file.RecordBytes) +
-                                           "-byte records" +
-                                           (file.Size > MaxHandSetTableBytes ? " up to 800000 bytes" : ""));
+    if (!f.BaseExists && (f.Problem.empty() || f.Problem.rfind("no answers: a required file", 0) == 0)) {
+        if (f.Host.PastLimit) {
+            const std::string separator = Utf8(std::u16string(1, platform::PathSeparator).c_str());
+            f.Problem = "no answers: no data folder: the folder beside the host, " + f.Host.Text + separator +
+                        "TelCodeData" + separator + ", is longer than the " +
+                        std::to_string(platform::MaxPathUnits - 1) +
+                        " units the library takes for a path (the host folder is " +
+                        std::to_string(f.Host.Units) + " units long)";
+        } else
+            f.Problem = "no answers: no data folder: " +
+                        (f.BesideHost.empty() ? std::string("the folder beside the host cannot be had")
+                                              : f.BesideHost + " does not exist") +
+                        (f.BaseIsInstalled ? ", nor does " + f.Base + " (installed with the library)" : "");
     }
+    if (f.Problem.empty() && planned == 0) f.Problem = "no answers: every table is empty";
     return f;
 }
 
-}  // namespace
+// Reads every data file of both folders, marks the copies the library
+// takes, and checks the data set they make as the data tool checks it.
+void ExamineFiles(Findings& f) {
+    AddFixedFiles(BaseDataDir, 0, "base", &f.Files);
+    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", &f.Files);
+    const std::size_t fixedFiles = f.Files.size();
+    AddHandSetFiles(BaseDataDir, "base", &f.Files);
+    AddHandSetFiles(UpdateDataDir, "update", &f.Files);
+    std::sort(f.Files.begin() + static_cast<std::ptrdiff_t>(fixedFiles), f.Files.end(),
+              [](const DataFile& a, const DataFile& b) {
+                  return a.Name != b.Name ? a.Name < b.Name : a.Folder < b.Folder;
+              });
 
-int PrintDataStatus(std::FILE* out) {
-    const Findings f = Examine();
-    std::fprintf(out, "host folder:   %s\n", f.Executable.c_str());
-    std::fprintf(out, "base folder:   %s (%s%s)\n", f.Base.c_str(),
-                 f.BaseIsInstalled ? "installed with the library, as the host folder has no TelCodeData; "
-                                   : "beside the host; ",
-                 f.BaseExists ? "exists" : "does not exist");
-    std::fprintf(out, "update folder: %s (%s)\n", Utf8(UpdateDataDir).c_str(),
-                 f.UpdateExists ? "exists" : "does not exist");
-    std::fprintf(out, "data files:\n");
-    if (f.Files.empty()) std::fprintf(out, "  none\n");
+    // Which copies the library takes: a fixed table's update copy when it
+    // is not empty, else the base copy; a handset file when its prefix is
+    // in the directory.
+    for (DataFile& file : f.Files) {
+        if (!file.HandSet) {
+            bool updateServes = false;
+            for (const DataFile& other : f.Files)
+                if (other.Folder == "update" && other.Name == file.Name && other.Readable && other.Size != 0)
+                    updateServes = true;
+            file.Used = file.Folder == "update" ? updateServes : !updateServes;
+            if (file.Folder == "update" && !updateServes && file.Readable) file.Note = "empty";
+        } else {
+            const int prefix = HandSetPrefixOf(file.Name);
+            const bool planned = std::find(f.Prefixes.begin(), f.Prefixes.end(), prefix) != f.Prefixes.end();
+            file.Used = planned;
+            if (prefix == 0)
+                file.Note = "not a handset file name the library reads";
+            else if (!planned)
+                file.Note = "beyond the " + std::to_string(HandSetDirectorySlots) +
+                            " handset tables the library takes";
+        }
+        if (file.Used && !file.Readable) {
+            file.Used = false;
+            if (file.Note.empty()) file.Note = "cannot be read";
+        }
+    }
+
+    // Losses the library meets before any record is looked at.
+    for (const DataFile& file : f.Files) {
+        const int prefix = HandSetPrefixOf(file.Name);
+        if (!file.Readable && file.Note != "empty")
+            f.Lost.push_back(AnswersOf(file.Name) + ": " + file.Folder + " " + file.Name + " cannot be read" +
+                             (file.Note.empty() || file.Note == "cannot be read" ? "" : " (" + file.Note + ")"));
+        else if (prefix != 0 && !file.Used && file.Note.rfind("beyond", 0) == 0)
+            f.Lost.push_back(AnswersOf(file.Name) + ": " + file.Folder + " " + file.Name + " is " + file.Note);
+    }
+
+    // The data set as loaded, checked by the data tool's rules.
+    datatool::DataSetFiles base, update;
     for (const DataFile& file : f.Files)
-        std::fprintf(out, "  %-6s  %-20s %8u bytes %7u records%s\n", file.Folder.c_str(), file.Name.c_str(),
-                     file.Size, file.Size / file.RecordBytes, file.Used ? "" : "  (not used)");
-    std::fprintf(out, "handset prefixes:");
-    if (f.Prefixes.empty()) std::fprintf(out, " none");
-    for (int prefix : f.Prefixes) std::fprintf(out, " %d", prefix);
-    std::fprintf(out, "\n");
+        if (file.Readable) (file.Folder == "base" ? base : update)[file.Name] = file.Bytes;
+    datatool::Diagnostics report;
+    const datatool::DataSetFiles combined =
+        update.empty() ? base : datatool::CombineWithUpdate(base, update, "base", "update", report);
+    datatool::CheckDataSet(combined, report);
+    for (const std::string& e : datatool::GroupRepeated(report.Errors))
+        f.Lost.push_back(AnswersOf(FileOfMessage(e)) + ": " + e);
+    f.Warnings = datatool::GroupRepeated(report.Warnings);
+}
+
+void PrintRegion(std::FILE* out) {
+#ifdef _WIN32
+    (void)out;
+#else
     bool self = false;
     const int holders = platform::SectionHolders(MapDataSectionName, &self);
     const int others = holders - (self ? 1 : 0);
@@ -216,6 +387,42 @@ int PrintDataStatus(std::FILE* out) {
                      others, others == 1 ? "" : "es");
     else
         std::fprintf(out, "shared region: held by no other process; a new process reads the files above\n");
+#endif
+}
+
+}  // namespace
+
+int PrintDataStatus(std::FILE* out) {
+    Findings f = ExamineFolders();
+    ExamineFiles(f);
+    const std::string limit = " (" + std::to_string(f.Host.Units) + " units: with TelCodeData past the limit of " +
+                              std::to_string(platform::MaxPathUnits - 1) + " units for a path)";
+    std::fprintf(out, "host folder:   %s%s\n", f.Host.Text.c_str(), f.Host.PastLimit ? limit.c_str() : "");
+    std::fprintf(out, "base folder:   %s (%s%s)\n", f.Base.empty() ? "none" : f.Base.c_str(),
+                 f.BaseIsInstalled ? "installed with the library, as the host folder has no TelCodeData; "
+                                   : "beside the host; ",
+                 f.BaseExists ? "exists" : "does not exist");
+    std::fprintf(out, "update folder: %s (%s)\n", Utf8(UpdateDataDir).c_str(),
+                 f.UpdateExists ? "exists" : "does not exist");
+    std::fprintf(out, "data files:\n");
+    if (f.Files.empty()) std::fprintf(out, "  none\n");
+    for (const DataFile& file : f.Files) {
+        std::string note = file.Used ? "" : "  (not used" + (file.Note.empty() ? "" : ": " + file.Note) + ")";
+        std::fprintf(out, "  %-6s  %-20s %8u bytes %7u records%s\n", file.Folder.c_str(), file.Name.c_str(),
+                     file.Size, file.Size / file.RecordBytes, note.c_str());
+    }
+    std::fprintf(out, "handset prefixes:");
+    if (f.Prefixes.empty()) std::fprintf(out, " none");
+    for (int prefix : f.Prefixes) std::fprintf(out, " %d", prefix);
+    std::fprintf(out, "\n");
+    if (f.Problem.empty()) {
+        for (const std::string& lost : f.Lost) std::fprintf(out, "lost or wrong: %s\n", lost.c_str());
+        for (const std::string& warning : f.Warnings) std::fprintf(out, "%s\n", warning.c_str());
+    }
+    PrintRegion(out);
+    if (f.Problem.empty() && !f.Lost.empty())
+        f.Problem = "answers missing or wrong: " + f.Lost.front() +
+                    (f.Lost.size() > 1 ? " (and " + std::to_string(f.Lost.size() - 1) + " more, above)" : "");
     if (f.Problem.empty()) {
         std::fprintf(out, "verdict: answers possible\n");
         return 0;
@@ -225,11 +432,9 @@ int PrintDataStatus(std::FILE* out) {
 }
 
 void WarnWhenNoDataSet(std::FILE* err) {
-    const Findings f = Examine();
+    const Findings f = ExamineFolders();
     if (!f.Problem.empty())
         std::fprintf(err, "whereabouts: %s (see 'whereabouts --data-status')\n", f.Problem.c_str());
 }
 
 }  // namespace whereabouts::command
-
-#endif  // _WIN32

@@ -11,8 +11,8 @@ namespace whereabouts::command {
 int PrintDataStatus(std::FILE* out);
 
 // When the library can have no data set here, says why, once, on err.
-// Plans the data set: call it at most once per process, and not together
-// with PrintDataStatus.
+// Plans the data set and forgets the plan again, leaving the query object
+// as it found it unplanned.
 void WarnWhenNoDataSet(std::FILE* err);
 
 }  // namespace whereabouts::command

@@ -55,10 +55,8 @@ const char Usage[] =
     "  --delimiter C  the field delimiter: one character, or \"tab\" (the\n"
     "                 default); with any delimiter a field may be quoted\n"
     "                 with double quotes as in CSV\n"
-#ifndef _WIN32
     "  --data-status  tell what data the library reads and whether it can\n"
     "                 answer (exit status 0 when it can, 1 otherwise)\n"
-#endif
     "  --help, -h     print this help and exit\n"
     "  --version      print the version of the command and of its data set\n"
     "  --             end of options: later arguments are numbers, even with \"-\"\n"

@@ -1,0 +1,113 @@
+# whereabouts-data.exe and whereabouts.exe --data-status on the bundled data
+# set, run from the test drive (the current folder), whose
+# \SystemData\TelCodeDataUpd\ is the update folder of the DLL:
+#   check the bundled set; dump it and build it again; the status before; an update written into the
+#   update folder; the DLL answering from it; the status after; and a host
+#   folder past the 260-unit limit named as such.
+# -DRUN=launcher -DBIN=build bin folder -DHOST=legacy host -DDRIVE=test drive
+set(update_dir ${DRIVE}/SystemData/TelCodeDataUpd)
+file(REMOVE_RECURSE ${update_dir} ${DRIVE}/data-tool-test)
+file(MAKE_DIRECTORY ${DRIVE}/data-tool-test)
+
+# The bundled data set by its Windows name (drive Z: is the root of Linux).
+string(REPLACE "/" "\\" data "Z:${BIN}/TelCodeData")
+
+function(run expected_status)
+  execute_process(COMMAND ${RUN} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc
+    WORKING_DIRECTORY ${DRIVE})
+  if(NOT rc STREQUAL expected_status)
+    message(FATAL_ERROR "${ARGN}: exit status ${rc}, not ${expected_status}\n${out}${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect text)
+  string(FIND "${out}${err}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected '${text}' in:\n${out}${err}")
+  endif()
+endfunction()
+
+function(expect_not text)
+  string(FIND "${out}${err}" "${text}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "did not expect '${text}' in:\n${out}${err}")
+  endif()
+endfunction()
+
+# The bundled data set is sound, as the data tool reads it on Windows.
+run(0 ${BIN}/whereabouts-data.exe check ${data})
+expect("TelCodeData: no problems\n")
+
+# dump and build: the bundled set written back as source and built again
+# gives the same tables.
+run(0 ${BIN}/whereabouts-data.exe dump ${data} "data-tool-test\\源")
+run(0 ${BIN}/whereabouts-data.exe build "data-tool-test\\源" "data-tool-test\\数据")
+foreach(table AllFileInfo CityCode CountryCode CountryName ProvinceAndCity CompanyAndCard HandSetCode_13)
+  file(SHA256 ${BIN}/TelCodeData/${table}.dat bundled)
+  file(SHA256 ${DRIVE}/data-tool-test/数据/${table}.dat rebuilt)
+  if(NOT bundled STREQUAL rebuilt)
+    message(FATAL_ERROR "${table}.dat differs after dump and build")
+  endif()
+endforeach()
+
+# Before the update: no update folder, no 19x answer.
+run(0 ${BIN}/whereabouts.exe --data-status)
+expect("update folder: \\SystemData\\TelCodeDataUpd\\ (does not exist)\n")
+expect("handset prefixes: 13 14 15 17 18\n")
+expect("verdict: answers possible\n")
+run(1 ${HOST} 13812345678 19900051234)
+if(NOT out STREQUAL "13812345678\t江苏省，连云港市\n19900051234\t\n")
+  message(FATAL_ERROR "before the update: '${out}'")
+endif()
+
+# The update, by a Windows path with non-ASCII names, into the update folder
+# on the test drive; written a second time, it replaces the first.
+file(WRITE ${DRIVE}/data-tool-test/变更.tsv "1990000\t1990009\t广东省\t深圳市\t中国电信\n")
+foreach(time 1 2)
+  run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv"
+      "T:\\SystemData\\TelCodeDataUpd")
+endforeach()
+file(GLOB written RELATIVE ${update_dir} ${update_dir}/*)
+if(NOT written STREQUAL "HandSetCode_19.dat")
+  message(FATAL_ERROR "the update folder holds '${written}'")
+endif()
+run(0 ${BIN}/whereabouts-data.exe check ${data} --update "T:\\SystemData\\TelCodeDataUpd")
+expect("no problems\n")
+
+# The DLL reads the update folder of the drive of its host's current folder.
+run(0 ${HOST} 19900051234 13812345678)
+if(NOT out STREQUAL "19900051234\t广东省，深圳市\n13812345678\t江苏省，连云港市\n")
+  message(FATAL_ERROR "after the update: '${out}'")
+endif()
+run(0 ${BIN}/whereabouts.exe --data-status)
+expect("update folder: \\SystemData\\TelCodeDataUpd\\ (exists)\n")
+string(REGEX REPLACE "  +" " " out "${out}")
+expect(" update HandSetCode_19.dat 80 bytes 10 records\n")
+expect("handset prefixes: 13 14 15 17 18 19\n")
+expect("verdict: answers possible\n")
+
+# A damaged update file: the status names what is lost and exits with 1.
+file(WRITE ${update_dir}/HandSetCode_19.dat "0123456789")
+run(1 ${BIN}/whereabouts.exe --data-status)
+expect("verdict: answers missing or wrong: mobile numbers 19x: ")
+run(1 ${BIN}/whereabouts-data.exe check ${data} --update "T:\\SystemData\\TelCodeDataUpd")
+file(REMOVE_RECURSE ${update_dir})
+
+# A host folder past the limit: the library finds no data beside it, and the
+# status says why, naming the folder.
+set(deep ${DRIVE}/data-tool-test)
+set(deep_windows "T:\\data-tool-test")
+string(LENGTH "${deep_windows}" units)
+while(units LESS 270)
+  string(APPEND deep "/a-folder-of-forty-bytes-of-name-0123456")
+  string(APPEND deep_windows "\\a-folder-of-forty-bytes-of-name-0123456")
+  string(LENGTH "${deep_windows}" units)
+endwhile()
+file(MAKE_DIRECTORY ${deep})
+file(COPY ${BIN}/whereabouts.exe ${BIN}/Whereabouts.dll ${BIN}/TelCodeData DESTINATION ${deep})
+run(1 ${deep}/whereabouts.exe --data-status)
+expect("host folder:   ${deep_windows} (")
+expect("verdict: no answers: no data folder: the folder beside the host, ${deep_windows}\\TelCodeData\\, is longer than the 259 units")
+file(REMOVE_RECURSE ${DRIVE}/data-tool-test)
