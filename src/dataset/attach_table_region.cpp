@@ -1,4 +1,5 @@
 #include "dataset/data_files.h"
+#include "dataset/data_reading.h"
 #include "dataset/open_data_set.h"
 #include "dataset/plan_data_set.h"
 #include "query/query_object.h"
@@ -6,11 +7,15 @@
 namespace whereabouts {
 namespace {
 
-// Sets start, then tests the base copy of the table; 0 when it does not
-// open or cannot be sized.
+// Sets start, then tests the base copy of the table; 0 when it is not
+// there or cannot be sized (in the active reading, when there is one).
 template <typename T>
 int PlaceAndTest(const T*& start, const unsigned char* position, int baseIndex) {
     start = reinterpret_cast<const T*>(position);
+    if (DataReadingActive()) {
+        const TableFile* file = ReadingFile(BaseFolderKind, baseIndex);
+        return file != nullptr && file->Listed ? 1 : 0;
+    }
     std::uint32_t size;
     return DataFileSize(baseIndex, &size);
 }

@@ -1,8 +1,11 @@
 #include "dataset/load_table_region.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "dataset/data_files.h"
+#include "dataset/data_reading.h"
 #include "dataset/merge_hand_set_table.h"
 #include "dataset/plan_data_set.h"
 #include "query/query_object.h"
@@ -14,10 +17,27 @@ namespace {
 // room is its planned size. 0 when neither copy can be read.
 int LoadFixedTable(int baseIndex, unsigned char* place, std::uint32_t room) {
     std::uint32_t size = 0;
-    if (ReadDataFile(baseIndex + UpdateIndexOffset, &size, place, room) && size != 0) return 1;
+    if (ReadReadingFile(UpdateFolderKind, baseIndex, 0, place, room, &size) && size != 0) return 1;
     // A failed read may have left part of the update copy behind.
     std::memset(place, 0, room);
-    return ReadDataFile(baseIndex, &size, place, room);
+    return ReadReadingFile(BaseFolderKind, baseIndex, 0, place, room, &size);
+}
+
+// Merges the update file of prefix, if the reading has one, into the base
+// records at table. *count as MergeHandSetRecords gives it.
+void MergeUpdateOf(std::int32_t prefix, std::uint32_t baseBytes, HandSetCodeRecord* table,
+                   std::uint32_t room, std::int32_t* count) {
+    const TableFile* file = ReadingFile(UpdateFolderKind, HandSetCodeFile, prefix);
+    std::unique_ptr<unsigned char[]> update;
+    std::uint32_t updateBytes = 0;
+    bool present = false;
+    if (file != nullptr && file->Listed && !file->Unreadable && file->Size != 0) {
+        update.reset(new (std::nothrow) unsigned char[file->Size]);
+        present = update != nullptr &&
+                  ReadReadingFile(UpdateFolderKind, HandSetCodeFile, prefix, update.get(),
+                                  file->Size, &updateBytes) == 1;
+    }
+    MergeHandSetRecords(baseBytes, present ? update.get() : nullptr, updateBytes, table, room, count);
 }
 
 template <typename T>
@@ -40,6 +60,18 @@ int LoadFixedTableAt(const T*& start, int baseIndex, std::uint32_t plannedSize,
 }  // namespace
 
 int LoadTableRegion() {
+    if (QueryWhereabouts.ViewBase == nullptr) return 0;
+    // Loaded from a reading of both folders: the active one, or one of its
+    // own.
+    const bool own = !DataReadingActive();
+    if (own && !BeginDataReading(platform::MonotonicMilliseconds() + BusyFileWaitMilliseconds))
+        return 0;
+    const int loaded = LoadTableRegionFromReading();
+    if (own) EndDataReading();
+    return loaded;
+}
+
+int LoadTableRegionFromReading() {
     CQueryWhereabouts& q = QueryWhereabouts;
 
     // 1.
@@ -52,18 +84,15 @@ int LoadTableRegion() {
     for (int i = 0; i < q.HandSetDirectoryCount; ++i) {
         HandSetDirectoryEntry& entry = q.HandSetDirectory[i];
         const std::uint32_t room = entry.Size;
-        char16_t basePath[platform::MaxPathUnits], updatePath[platform::MaxPathUnits];
-        HandSetFilePath(BaseDataDir, entry.Prefix, basePath);
-        HandSetFilePath(UpdateDataDir, entry.Prefix, updatePath);
-
         std::uint32_t baseBytes = 0;
-        if (!ReadWholeFile(basePath, &baseBytes, cursor, room)) {
+        if (!ReadReadingFile(BaseFolderKind, HandSetCodeFile, entry.Prefix, cursor, room,
+                             &baseBytes)) {
             baseBytes = 0;
             std::memset(cursor, 0, room);  // whatever a failed read left
         }
         std::int32_t n = 0;
-        MergeHandSetTable(baseBytes, updatePath, reinterpret_cast<HandSetCodeRecord*>(cursor),
-                          room, &n);
+        MergeUpdateOf(entry.Prefix, baseBytes, reinterpret_cast<HandSetCodeRecord*>(cursor), room,
+                      &n);
         entry.Size = static_cast<std::uint32_t>(n) * sizeof(HandSetCodeRecord);
         // A base table whose size is no multiple of 8 leaves its odd bytes
         // behind; they belong to no table.
@@ -88,11 +117,12 @@ int LoadTableRegion() {
     AllFileInfoRecord base;
     std::memset(&base, 0, sizeof base);
     std::uint32_t size = 0;
-    if (!ReadDataFile(AllFileInfoFile, &size, &base, sizeof base)) return 0;
+    if (!ReadReadingFile(BaseFolderKind, AllFileInfoFile, 0, &base, sizeof base, &size)) return 0;
     SetStart(q.AllFileInfoTable, position);
     const std::uint32_t room = AllFileInfoRoom(q.AllFileInfoSize);
     size = 0;
-    if (!ReadDataFile(AllFileInfoFile + UpdateIndexOffset, &size, position, room) || size == 0) {
+    if (!ReadReadingFile(UpdateFolderKind, AllFileInfoFile, 0, position, room, &size) ||
+        size == 0) {
         std::memset(position, 0, room);
         std::memcpy(position, &base, sizeof base);
     }

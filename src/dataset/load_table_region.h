@@ -11,6 +11,9 @@ namespace whereabouts {
 // table is in place, 0 when the load failed.
 int LoadTableRegion();
 
+// The same on the active data reading (data_reading.h).
+int LoadTableRegionFromReading();
+
 // Called after each table the loader has placed; does nothing in the
 // library itself (a test library may slow the load with it).
 void LoadStepHook();

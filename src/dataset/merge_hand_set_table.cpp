@@ -68,7 +68,18 @@ int MergeHandSetTable(std::uint32_t baseBytes, const char16_t* updatePath,
     bool present = false, allocated = true;
     if (!ReadUpdateRecords(updatePath, &update, &updateBytes, &present, &allocated)) return 0;
     if (!allocated) return 0;
-    if (!present) return 1;
+    return MergeHandSetRecords(baseBytes, present ? update.get() : nullptr, updateBytes, table,
+                               room, count);
+}
+
+int MergeHandSetRecords(std::uint32_t baseBytes, const unsigned char* update,
+                        std::uint32_t updateBytes, HandSetCodeRecord* table, std::uint32_t room,
+                        std::int32_t* count) {
+    std::uint32_t baseCount = baseBytes / sizeof(HandSetCodeRecord);
+    const std::uint32_t roomCount = room / sizeof(HandSetCodeRecord);
+    if (baseCount > roomCount) baseCount = roomCount;
+    *count = static_cast<std::int32_t>(baseCount);
+    if (update == nullptr) return 1;
     const std::uint32_t updateCount = updateBytes / sizeof(HandSetCodeRecord);
 
     // 6. The working table, every slot empty.
@@ -82,7 +93,7 @@ int MergeHandSetTable(std::uint32_t baseBytes, const char16_t* updatePath,
     for (std::uint32_t i = 0; i < baseCount; ++i) Place(slots.get(), table[i]);
     for (std::uint32_t i = 0; i < updateCount; ++i) {
         HandSetCodeRecord record;
-        std::memcpy(&record, update.get() + i * sizeof(HandSetCodeRecord), sizeof record);
+        std::memcpy(&record, update + i * sizeof(HandSetCodeRecord), sizeof record);
         Place(slots.get(), record);
     }
 

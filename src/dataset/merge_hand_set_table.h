@@ -21,4 +21,10 @@ namespace whereabouts {
 int MergeHandSetTable(std::uint32_t baseBytes, const char16_t* updatePath,
                       HandSetCodeRecord* table, std::uint32_t room, std::int32_t* count);
 
+// The same with the update file's bytes already read: update null for no
+// update file (the base records stay as they are).
+int MergeHandSetRecords(std::uint32_t baseBytes, const unsigned char* update,
+                        std::uint32_t updateBytes, HandSetCodeRecord* table, std::uint32_t room,
+                        std::int32_t* count);
+
 }  // namespace whereabouts

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dataset/data_reading.h"
 #include "dataset/plan_data_set.h"
 #include "dataset/region_descriptor.h"
 #include "platform/platform.h"
@@ -11,6 +12,19 @@ namespace whereabouts {
 namespace {
 
 DataSetRole Role = DataSetRole::NoRegion;
+DataSetIdentity Identity;
+
+// Milliseconds left until deadline, never below 0.
+int Remaining(std::uint64_t deadline) {
+    const std::uint64_t now = platform::MonotonicMilliseconds();
+    return now >= deadline ? 0 : static_cast<int>(deadline - now);
+}
+
+void CopyName(char16_t (&to)[SectionNameUnits], const char16_t* from) {
+    std::size_t i = 0;
+    for (; from != nullptr && from[i] != 0 && i + 1 < SectionNameUnits; ++i) to[i] = from[i];
+    to[i] = 0;
+}
 
 int GiveUpRegion(CQueryWhereabouts& q) {
     q.ReleaseRegion();
@@ -20,7 +34,7 @@ int GiveUpRegion(CQueryWhereabouts& q) {
 }
 
 // Loads this process's plan into a section of its own that no other
-// process sees: used when the shared region cannot be trusted.
+// process sees: used when no shared region can be had safely.
 int LoadPrivateRegion(CQueryWhereabouts& q, std::uint32_t sectionBytes) {
     bool existed = false;
     q.SectionHandle = platform::CreateOrOpenSection(nullptr, sectionBytes, &existed);
@@ -37,79 +51,84 @@ int LoadPrivateRegion(CQueryWhereabouts& q, std::uint32_t sectionBytes) {
     return 1;
 }
 
-}  // namespace
+enum class Outcome {
+    Used,        // this process holds the region, as creator or attached
+    NotOurs,     // the name holds another data set, or cannot be used
+    NoRegion,    // the data itself does not load: no region at all
+};
 
-DataSetRole CurrentDataSetRole() { return Role; }
-
-int OpenDataSet() {
-    CQueryWhereabouts& q = QueryWhereabouts;
-
-    // 1.
-    if (q.SectionHandle != nullptr && q.ViewBase != nullptr) return 1;
-
-    // 2.
-    if (PlanDataSet() == 0) return 0;
-    const std::uint32_t sectionBytes =
-        static_cast<std::uint32_t>(SectionBytesFor(TableRegionBytes()));
-
-    // 3. A name that cannot be used safely (taken by another user, locked
-    // for too long, no room for shared memory) leaves the data set private.
+// Creates and loads, or attaches to, the region under name for the data of
+// fingerprint print.
+Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, const Fingerprint& print,
+                  std::uint32_t sectionBytes, std::uint64_t deadline) {
     bool existed = false;
-    q.SectionHandle = platform::CreateOrOpenSection(MapDataSectionName, sectionBytes, &existed);
-    if (q.SectionHandle == nullptr) return LoadPrivateRegion(q, sectionBytes);
+    q.SectionHandle = platform::CreateOrOpenSection(name, sectionBytes, &existed, Remaining(deadline));
+    if (q.SectionHandle == nullptr) {
+        if (primary) Identity.Primary = PrimaryRegion::Unusable;
+        return Outcome::NotOurs;
+    }
 
     // A region whose creator died in its load is replaced by the first
     // waiter that sees it; the others then attach to the new one. Bounded,
     // so that creators dying one after another cost a few rounds at most.
     for (int round = 0;; ++round) {
-        // 4.
         q.RegionExisted = existed ? 1 : 0;
-        if (!existed) ResetUpdateFlag();
+        if (!existed) ResetUpdateFlag(Remaining(deadline));
         const auto access =
             existed ? platform::SectionAccess::ReadOnly : platform::SectionAccess::ReadWrite;
-
-        // 5.
         std::size_t viewSize = 0;
         void* view = platform::MapSection(q.SectionHandle, access, &viewSize);
         if (view == nullptr) {
             GiveUpRegion(q);
-            return LoadPrivateRegion(q, sectionBytes);
+            if (primary) Identity.Primary = PrimaryRegion::Unusable;
+            return Outcome::NotOurs;
         }
         q.ViewBase = view;
         q.ViewSize = viewSize;
 
-        // 6, 7. Creator: load and publish.
+        // Creator: say which data it is for, load, publish what it loaded.
         if (!existed) {
+            if (RegionDescriptor* d = DescriptorOf(view, viewSize)) PublishIntendedPrint(d, print);
             const int loaded = LoadAndPublishRegion(view, viewSize);
             platform::EndSectionLoad(q.SectionHandle);
-            if (!loaded) return GiveUpRegion(q);
+            if (!loaded) {
+                GiveUpRegion(q);
+                return Outcome::NoRegion;
+            }
+            if (primary) Identity.Primary = PrimaryRegion::Absent;
             Role = DataSetRole::Creator;
-            return 1;
+            return Outcome::Used;
         }
 
         // A section too small for this process's data is no load of it in
         // progress, whoever holds its loader mutex: nothing to wait for.
         if (viewSize < sectionBytes) {
             GiveUpRegion(q);
-            return LoadPrivateRegion(q, sectionBytes);
+            if (primary) Identity.Primary = PrimaryRegion::Unusable;
+            return Outcome::NotOurs;
         }
 
-        // Attached: use the region only once its creator has completed it,
-        // with the layout the creator loaded.
+        // Attached: only a region its creator completed from this data, with
+        // the layout the creator loaded.
         const RegionDescriptor* published = DescriptorOf(view, viewSize);
         const std::uint32_t state =
             published != nullptr
-                ? WaitForRegionState(published, RegionWaitMilliseconds, q.SectionHandle)
+                ? WaitForRegionState(published, Remaining(deadline), q.SectionHandle, &print)
                 : RegionFailed;
-        if (state == RegionLoading && round < MaxRegionReplacements &&
+        Fingerprint intended;
+        const bool otherIntended = state == RegionLoading && published != nullptr &&
+                                   IntendedPrintOf(published, &intended) && !(intended == print);
+        if (state == RegionLoading && !otherIntended && round < MaxRegionReplacements &&
             !platform::SectionLoaderAlive(q.SectionHandle)) {
             platform::UnmapSection(q.SectionHandle, view);
             q.ViewBase = nullptr;
             q.ViewSize = 0;
-            if (platform::ReplaceAbandonedSection(q.SectionHandle, sectionBytes, &existed))
+            if (platform::ReplaceAbandonedSection(q.SectionHandle, sectionBytes, &existed,
+                                                  Remaining(deadline)))
                 continue;
             GiveUpRegion(q);
-            return LoadPrivateRegion(q, sectionBytes);
+            if (primary) Identity.Primary = PrimaryRegion::Unusable;
+            return Outcome::NotOurs;
         }
         RegionDescriptor descriptor;
         bool usable = false;
@@ -117,16 +136,106 @@ int OpenDataSet() {
             std::memcpy(&descriptor, published, sizeof descriptor);
             usable = DescriptorChecksOut(descriptor, viewSize);
         }
-        if (!usable) {
-            // 8. Failed, unfinished or unreadable: not this process's region.
+        const bool ours = usable && PrintOf(descriptor) == print;
+        if (!ours) {
             GiveUpRegion(q);
-            return LoadPrivateRegion(q, sectionBytes);
+            if (primary)
+                Identity.Primary = usable || otherIntended ? PrimaryRegion::OtherData
+                                                           : PrimaryRegion::Unusable;
+            return Outcome::NotOurs;
         }
+        if (primary) Identity.Primary = PrimaryRegion::SameData;
         AdoptDescriptorLayout(descriptor);
-        if (!AttachTableRegion()) return GiveUpRegion(q);
+        if (!AttachTableRegion()) {
+            GiveUpRegion(q);
+            return Outcome::NoRegion;
+        }
         Role = DataSetRole::Attached;
-        return 1;
+        return Outcome::Used;
     }
+}
+
+// Ends the reading on every way out of the opening.
+struct ReadingScope {
+    ~ReadingScope() { EndDataReading(); }
+};
+
+}  // namespace
+
+DataSetRole CurrentDataSetRole() { return Role; }
+
+const DataSetIdentity& CurrentDataSetIdentity() { return Identity; }
+
+bool DataSetSectionName(const Fingerprint& print, char16_t (&name)[SectionNameUnits]) {
+    char text[33];
+    FingerprintText(print, text);
+    std::size_t length = 0;
+    while (MapDataSectionName[length] != 0) ++length;
+    if (length + 1 + 32 + 1 > SectionNameUnits) return false;
+    std::size_t at = 0;
+    for (; at < length; ++at) name[at] = MapDataSectionName[at];
+    name[at++] = DataSetSectionSeparator;
+    for (int i = 0; i < 32; ++i) name[at++] = static_cast<char16_t>(text[i]);
+    name[at] = 0;
+    return true;
+}
+
+int OpenDataSet() {
+    CQueryWhereabouts& q = QueryWhereabouts;
+
+    // 1.
+    if (q.SectionHandle != nullptr && q.ViewBase != nullptr) return 1;
+    const std::uint64_t deadline = platform::MonotonicMilliseconds() + RegionWaitMilliseconds;
+
+    // One reading of both folders, fingerprinted; begun anew when a folder
+    // changed while its files were opened (where folders are not held).
+    Identity = DataSetIdentity{};
+    ReadingScope scope;
+    Fingerprint print;
+    for (int reading = 1;; ++reading) {
+        if (!BeginDataReading(deadline)) return 0;
+        print = ReadingDataFingerprint();
+        if (DataReadingUnchanged() || reading == MaxFolderReadings) break;
+        EndDataReading();
+    }
+    Identity.Fingerprinted = true;
+    Identity.Data = print;
+    Identity.Base = ReadingFolderFingerprint(BaseFolderKind);
+    Identity.UnreadableFiles = ReadingUnreadableCount();
+    const UpdateBinding binding = ReadingUpdateBinding();
+    Identity.UpdateNamesBase = binding.Named;
+    Identity.UpdateSetAside = binding.SetAside;
+    Identity.UpdateMadeForBase = binding.MadeForBase;
+
+    // 2.
+    if (PlanDataSetFromReading() == 0) return 0;
+    const std::uint32_t sectionBytes =
+        static_cast<std::uint32_t>(SectionBytesFor(TableRegionBytes()));
+
+    // 3 to 7. The primary region when it holds this data or nobody holds
+    // it; else the region of this data set under a name of its own.
+    char16_t ownName[SectionNameUnits];
+    const bool named = DataSetSectionName(print, ownName);
+    struct Candidate {
+        const char16_t* Name;
+        bool Primary;
+    };
+    const Candidate candidates[] = {{MapDataSectionName, true}, {ownName, false}};
+    for (const Candidate& c : candidates) {
+        if (!c.Primary && !named) break;
+        const Outcome outcome = UseRegion(q, c.Name, c.Primary, print, sectionBytes, deadline);
+        if (outcome == Outcome::NoRegion) return 0;
+        if (outcome == Outcome::Used) {
+            Identity.Role = Role;
+            CopyName(Identity.SectionName, c.Name);
+            Identity.OnPrimarySection = c.Primary;
+            return 1;
+        }
+    }
+    // No shared region can be had safely: one of its own.
+    const int opened = LoadPrivateRegion(q, sectionBytes);
+    Identity.Role = Role;
+    return opened;
 }
 
 }  // namespace whereabouts

@@ -1,7 +1,11 @@
 // Opening the shared data set when the library is loaded into a process:
 // creating and loading the shared region, or attaching to the one another
-// process built.
+// process built from the same data.
 #pragma once
+
+#include <cstdint>
+
+#include "dataset/data_fingerprint.h"
 
 namespace whereabouts {
 
@@ -10,24 +14,38 @@ namespace whereabouts {
 extern const char16_t* const MapDataSectionName;
 extern const char16_t* const UpdFlagSectionName;
 
-// How long an attaching process waits for the creator to finish its load.
+// The longest that one opening waits in all: for locks, for another
+// process's load, for busy files. Each wait takes only what is left of it.
 constexpr int RegionWaitMilliseconds = 5000;
 
 // How often a region whose creator died in its load is replaced by a new
 // one before the process settles for a private region.
 constexpr int MaxRegionReplacements = 3;
 
-// Plans the data set, then creates and loads the shared region, or attaches
-// to the one another process completed. A region that another process
-// failed, did not complete in time or laid out unreadably is left alone,
-// and so is a name that cannot be used safely: the process then loads a
-// private region of its own. A region whose creator died while loading it is
-// replaced by a new shared one. 1 when the process holds a region.
+// How often a reading of the folders is begun anew when a folder changed
+// while it was read (where folders are not held open, see data_reading.h).
+constexpr int MaxFolderReadings = 3;
+
+// The region of a data set that differs from the one under
+// MapDataSectionName is shared under MapDataSectionName, '.' and the data's
+// fingerprint in 32 hex digits (FingerprintText), e.g.
+// "WhereaboutsMapData.0123456789abcdef0123456789abcdef".
+constexpr char16_t DataSetSectionSeparator = u'.';
+
+// Reads both data folders once and fingerprints the data (the content of
+// every table a load would read), then uses the region of that data:
+// the one under MapDataSectionName when it holds this data or nobody holds
+// it, else the one under the data set's own name. A region is used only
+// once its creator completed it with this process's fingerprint. A name
+// that cannot be used safely leaves the process a private region of its
+// own, and a region whose creator died while loading it is replaced by a
+// new shared one. 1 when the process holds a region.
 int OpenDataSet();
 
-// Writes 0 into the update flag. A flag section that this call created is
-// held until the process ends.
-void ResetUpdateFlag();
+// Writes 0 into the update flag, waiting for its locks at most
+// waitMilliseconds. A flag section that this call created is held until the
+// process ends.
+void ResetUpdateFlag(int waitMilliseconds = RegionWaitMilliseconds);
 
 // Sets the seven table starts in an attached view from the planned sizes of
 // the query object, testing the base copy of each fixed table as it goes.
@@ -37,5 +55,46 @@ int AttachTableRegion();
 // What the opening left this process with.
 enum class DataSetRole { NoRegion, Creator, Attached, Private };
 DataSetRole CurrentDataSetRole();
+
+// ---- Identity of this process's data (for diagnosis) ---------------------
+//
+// What the opening found out, for a command that reports on the data set
+// (whereabouts --data-status). Filled by OpenDataSet; before it has run,
+// Fingerprinted is false and the rest is empty.
+
+// What the region under MapDataSectionName held when this process looked.
+enum class PrimaryRegion {
+    NotSeen,    // the opening did not get as far as looking
+    Absent,     // nobody held it: this process created it
+    SameData,   // complete, with this process's fingerprint
+    OtherData,  // complete or under load, with another fingerprint
+    Unusable,   // failed, unfinished in time, unreadable, or its name unsafe
+};
+
+constexpr int SectionNameUnits = 192;
+
+struct DataSetIdentity {
+    bool Fingerprinted = false;  // both folders were read and fingerprinted
+    Fingerprint Data;            // this process's data: base and update in use
+    Fingerprint Base;            // the base folder alone
+    int UnreadableFiles = 0;     // listed table files that could not be read whole
+    // The update folder's information file names a base (MadeForBase); when
+    // that is not Base, the update folder is set aside and not used at all.
+    bool UpdateNamesBase = false;
+    bool UpdateSetAside = false;
+    Fingerprint UpdateMadeForBase;
+    DataSetRole Role = DataSetRole::NoRegion;
+    // The section of the region in use: empty for a private region or none.
+    char16_t SectionName[SectionNameUnits] = {};
+    bool OnPrimarySection = false;  // SectionName is MapDataSectionName
+    PrimaryRegion Primary = PrimaryRegion::NotSeen;
+};
+
+const DataSetIdentity& CurrentDataSetIdentity();
+
+// The name of the section for a data set of fingerprint print: the primary
+// name, DataSetSectionSeparator and the fingerprint's text. False when it
+// does not fit in SectionNameUnits.
+bool DataSetSectionName(const Fingerprint& print, char16_t (&name)[SectionNameUnits]);
 
 }  // namespace whereabouts

@@ -1,11 +1,9 @@
 #include "dataset/plan_data_set.h"
 
 #include <algorithm>
-#include <new>
-#include <string>
-#include <vector>
 
 #include "dataset/data_files.h"
+#include "dataset/data_reading.h"
 #include "platform/platform.h"
 #include "query/query_object.h"
 
@@ -16,41 +14,6 @@ namespace {
 // shortfall, the spare bytes and the descriptor, with whole pages around
 // them. A larger total fails the plan rather than wrap a 32-bit size.
 constexpr std::uint64_t MaxPlannedTotal = 0xFFFFFFFFull - 2 * 65536;
-
-struct Listing {
-    std::vector<std::u16string>* Names;
-    bool OutOfMemory;
-};
-
-// No exception may pass through the platform's listing.
-void CollectName(const char16_t* name, void* context) {
-    auto* listing = static_cast<Listing*>(context);
-    if (listing->OutOfMemory) return;
-    try {
-        listing->Names->emplace_back(name);
-    } catch (const std::bad_alloc&) {
-        listing->OutOfMemory = true;
-    }
-}
-
-// The handset names of folder, sorted, so that every process that lists
-// the same folder plans the same order. False when memory ran out: a
-// listing cut short would plan another layout than the other processes'.
-bool ListHandSetFiles(const char16_t* folder, std::vector<std::u16string>* names) {
-    Listing listing{names, false};
-    if (folder[0] != 0)
-        platform::ListFolder(folder, HandSetNameStart, DataFileExtension, CollectName, &listing);
-    if (listing.OutOfMemory) return false;
-    std::sort(names->begin(), names->end());  // swaps only, allocates nothing
-    return true;
-}
-
-std::uint32_t SizeIn(const char16_t* folder, const std::u16string& name) {
-    char16_t path[platform::MaxPathUnits];
-    std::uint32_t size = 0;
-    if (ComposePath(path, folder, name.c_str())) FileSizeByPath(path, &size);
-    return size;
-}
 
 bool HasPrefix(const CQueryWhereabouts& q, std::int32_t prefix) {
     for (int i = 0; i < q.HandSetDirectoryCount; ++i)
@@ -108,31 +71,43 @@ bool IsHandSetFileName(const char16_t* name, std::int32_t* prefix) {
 }
 
 std::uint32_t PlanDataSet() {
-    CQueryWhereabouts& q = QueryWhereabouts;
-
-    std::vector<std::u16string> baseNames, updateNames;
-    if (!ListHandSetFiles(BaseDataDir, &baseNames) || !ListHandSetFiles(UpdateDataDir, &updateNames))
+    // Planned from a reading of both folders: the active one, or one of its
+    // own.
+    const bool own = !DataReadingActive();
+    if (own && !BeginDataReading(platform::MonotonicMilliseconds() + BusyFileWaitMilliseconds))
         return 0;
+    const std::uint32_t total = PlanDataSetFromReading();
+    if (own) EndDataReading();
+    return total;
+}
 
-    // 1. Base folder: room for the base and the update records together,
-    // never more than a full table.
-    for (const std::u16string& name : baseNames) {
-        std::int32_t prefix;
-        if (!IsHandSetFileName(name.c_str(), &prefix)) continue;
+std::uint32_t PlanDataSetFromReading() {
+    CQueryWhereabouts& q = QueryWhereabouts;
+    q.HandSetDirectoryCount = 0;
+    q.HandSetCodeSize = 0;
+    auto sizeOf = [](int folder, int index, std::int32_t prefix) -> std::uint32_t {
+        const TableFile* file = ReadingFile(folder, index, prefix);
+        return file != nullptr && file->Listed ? file->Size : 0;
+    };
+
+    // 1. Base folder, by name (ascending prefix): room for the base and the
+    // update records together, never more than a full table. A name that
+    // cannot be sized counts 0 bytes.
+    for (std::int32_t prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix) {
+        if (ReadingFile(BaseFolderKind, HandSetCodeFile, prefix) == nullptr) continue;
         if (q.HandSetDirectoryCount == HandSetDirectorySlots) break;
-        const std::uint64_t both =
-            std::uint64_t{SizeIn(BaseDataDir, name)} + SizeIn(UpdateDataDir, name);
+        const std::uint64_t both = std::uint64_t{sizeOf(BaseFolderKind, HandSetCodeFile, prefix)} +
+                                   sizeOf(UpdateFolderKind, HandSetCodeFile, prefix);
         Append(q, prefix,
                static_cast<std::uint32_t>(std::min<std::uint64_t>(both, MaxHandSetTableBytes)));
     }
 
     // 2. Update folder: prefixes that the base folder does not hold.
-    for (const std::u16string& name : updateNames) {
-        std::int32_t prefix;
-        if (!IsHandSetFileName(name.c_str(), &prefix)) continue;
+    for (std::int32_t prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix) {
+        if (ReadingFile(UpdateFolderKind, HandSetCodeFile, prefix) == nullptr) continue;
         if (HasPrefix(q, prefix)) continue;
         if (q.HandSetDirectoryCount == HandSetDirectorySlots) break;
-        Append(q, prefix, SizeIn(UpdateDataDir, name));
+        Append(q, prefix, sizeOf(UpdateFolderKind, HandSetCodeFile, prefix));
     }
 
     // 3. The handset total.
@@ -142,12 +117,18 @@ std::uint32_t PlanDataSet() {
     q.HandSetCodeSize = static_cast<std::uint32_t>(handSets);
 
     // 4. Each fixed table: its update copy when that is usable and not
-    // empty, else its base copy, which must at least open.
+    // empty, else its base copy, which must at least be there. A copy
+    // already found unreadable is not usable.
     std::uint64_t total = handSets;
     for (const FixedTablePlan& table : FixedTables) {
+        const TableFile* update = ReadingFile(UpdateFolderKind, table.BaseIndex);
+        const TableFile* base = ReadingFile(BaseFolderKind, table.BaseIndex);
         std::uint32_t size = 0;
-        if (!DataFileSize(table.BaseIndex + UpdateIndexOffset, &size) || size == 0) {
-            if (!DataFileSize(table.BaseIndex, &size)) return 0;
+        if (update != nullptr && update->Listed && !update->Unreadable && update->Size != 0) {
+            size = update->Size;
+        } else {
+            if (base == nullptr || !base->Listed || base->Unreadable) return 0;
+            size = base->Size;
         }
         q.*table.PlannedSize = size;
         total += size;

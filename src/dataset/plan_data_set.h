@@ -25,6 +25,10 @@ std::uint64_t TableRegionBytes();
 // copy, nothing to load, or a total too large for one section).
 std::uint32_t PlanDataSet();
 
+// The same on the active data reading (data_reading.h); clears the
+// directory first, so that a plan can be made again on the same reading.
+std::uint32_t PlanDataSetFromReading();
+
 // True for exactly "HandSetCode_" + two digits, the first not '0', + ".dat";
 // *prefix then holds the two-digit number.
 bool IsHandSetFileName(const char16_t* name, std::int32_t* prefix);

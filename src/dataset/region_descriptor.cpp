@@ -3,20 +3,41 @@
 #include <atomic>
 #include <cstring>
 
+#include "dataset/data_reading.h"
 #include "dataset/load_table_region.h"
 #include "dataset/plan_data_set.h"
 
 namespace whereabouts {
 namespace {
 
-std::uint32_t LoadState(const RegionDescriptor* descriptor) {
+std::uint32_t LoadWord(const std::uint32_t& field) {
     // The attacher's view is read-only; an acquire load only reads.
-    auto& word = const_cast<std::uint32_t&>(descriptor->State);
+    auto& word = const_cast<std::uint32_t&>(field);
     return std::atomic_ref<std::uint32_t>(word).load(std::memory_order_acquire);
 }
 
+void StoreWord(std::uint32_t& field, std::uint32_t value) {
+    std::atomic_ref<std::uint32_t>(field).store(value, std::memory_order_release);
+}
+
+std::uint32_t LoadState(const RegionDescriptor* descriptor) { return LoadWord(descriptor->State); }
+
 void StoreState(RegionDescriptor* descriptor, std::uint32_t state) {
-    std::atomic_ref<std::uint32_t>(descriptor->State).store(state, std::memory_order_release);
+    StoreWord(descriptor->State, state);
+}
+
+void WritePrint(RegionDescriptor* d, const Fingerprint& print) {
+    StoreWord(d->DataPrint[0], static_cast<std::uint32_t>(print.High));
+    StoreWord(d->DataPrint[1], static_cast<std::uint32_t>(print.High >> 32));
+    StoreWord(d->DataPrint[2], static_cast<std::uint32_t>(print.Low));
+    StoreWord(d->DataPrint[3], static_cast<std::uint32_t>(print.Low >> 32));
+}
+
+Fingerprint ReadPrint(const std::uint32_t (&words)[4]) {
+    Fingerprint print;
+    print.High = LoadWord(words[0]) | std::uint64_t{LoadWord(words[1])} << 32;
+    print.Low = LoadWord(words[2]) | std::uint64_t{LoadWord(words[3])} << 32;
+    return print;
 }
 
 // Bytes of the region laid out by the descriptor's planned sizes.
@@ -40,7 +61,25 @@ RegionDescriptor* DescriptorOf(void* view, std::size_t viewSize) {
                                                sizeof(RegionDescriptor));
 }
 
-int LoadAndPublishRegion(void* view, std::size_t viewSize) {
+void PublishIntendedPrint(RegionDescriptor* descriptor, const Fingerprint& print) {
+    WritePrint(descriptor, print);
+    StoreWord(descriptor->PrintState, PrintIntended);
+}
+
+bool IntendedPrintOf(const RegionDescriptor* descriptor, Fingerprint* print) {
+    if (LoadWord(descriptor->PrintState) != PrintIntended) return false;
+    *print = ReadPrint(descriptor->DataPrint);
+    return true;
+}
+
+Fingerprint PrintOf(const RegionDescriptor& descriptor) {
+    Fingerprint print;
+    print.High = descriptor.DataPrint[0] | std::uint64_t{descriptor.DataPrint[1]} << 32;
+    print.Low = descriptor.DataPrint[2] | std::uint64_t{descriptor.DataPrint[3]} << 32;
+    return print;
+}
+
+int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) {
     CQueryWhereabouts& q = QueryWhereabouts;
     const std::uint64_t regionBytes = TableRegionBytes();
     RegionDescriptor* descriptor = DescriptorOf(view, viewSize);
@@ -52,10 +91,22 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize) {
     q.ViewBase = view;
     q.ViewSize = viewSize;
     std::memset(view, 0, static_cast<std::size_t>(regionBytes));
-    if (!LoadTableRegion()) {
+    // The load and the fingerprint come from one reading of the folders.
+    const bool own = !DataReadingActive();
+    if (own && !BeginDataReading(platform::MonotonicMilliseconds() + BusyFileWaitMilliseconds)) {
         StoreState(descriptor, RegionFailed);
         return 0;
     }
+    const int done = LoadTableRegionFromReading();
+    // What was loaded: a file found unreadable during the load is left out.
+    const Fingerprint print = ReadingDataFingerprint();
+    if (own) EndDataReading();
+    if (!done) {
+        StoreState(descriptor, RegionFailed);
+        return 0;
+    }
+    if (loaded != nullptr) *loaded = print;
+    WritePrint(descriptor, print);
 
     descriptor->Marker = DescriptorMarker;
     descriptor->DescriptorBytes = sizeof(RegionDescriptor);
@@ -74,7 +125,7 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize) {
 }
 
 std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMilliseconds,
-                                 platform::Section* section) {
+                                 platform::Section* section, const Fingerprint* mine) {
     const std::uint64_t deadline =
         platform::MonotonicMilliseconds() + static_cast<std::uint64_t>(waitMilliseconds);
     std::uint32_t state = LoadState(descriptor);
@@ -84,6 +135,9 @@ std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMil
             // read after that is final.
             return LoadState(descriptor);
         }
+        Fingerprint intended;
+        if (mine != nullptr && IntendedPrintOf(descriptor, &intended) && !(intended == *mine))
+            return state;  // another data set's region: not worth waiting for
         platform::SleepMilliseconds(2);
         state = LoadState(descriptor);
     }

@@ -1,12 +1,14 @@
 // The descriptor that the creator of a shared region publishes after the
-// table region: the layout it loaded and whether the load is complete.
-// Attaching processes take the layout from it rather than from their own
-// plan, and use the region only once it says complete.
+// table region: the layout it loaded, the fingerprint of the data it holds,
+// and whether the load is complete. Attaching processes take the layout
+// from it rather than from their own plan, and use the region only once it
+// says complete and its fingerprint is that of their own data.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "dataset/data_fingerprint.h"
 #include "platform/platform.h"
 #include "query/query_object.h"
 
@@ -34,13 +36,34 @@ struct RegionDescriptor {
     std::uint32_t CompanyAndCardSize;
     std::int32_t HandSetDirectoryCount;
     HandSetDirectoryEntry HandSetDirectory[HandSetDirectorySlots];  // loaded sizes
-    std::uint32_t Reserved[2];
-    std::uint32_t State;
+    // The fingerprint of the data, High then Low, each low word first. The
+    // creator writes the fingerprint it means to load as soon as the
+    // section is its own and sets PrintState to PrintIntended, so that
+    // waiters with other data need not wait; it writes the fingerprint of
+    // what it did load before the state says complete.
+    std::uint32_t DataPrint[4];
+    std::uint32_t PrintState;
+    std::uint32_t Reserved;
+    std::uint32_t State;  // always the last word
 };
-static_assert(sizeof(RegionDescriptor) == 216);
+static_assert(sizeof(RegionDescriptor) == 232);
 static_assert(offsetof(RegionDescriptor, HandSetDirectoryCount) == 40);
 static_assert(offsetof(RegionDescriptor, HandSetDirectory) == 44);
-static_assert(offsetof(RegionDescriptor, State) == 212);
+static_assert(offsetof(RegionDescriptor, DataPrint) == 204);
+static_assert(offsetof(RegionDescriptor, PrintState) == 220);
+static_assert(offsetof(RegionDescriptor, State) == 228);
+
+constexpr std::uint32_t PrintIntended = 0x544E4950;  // "PINT"
+
+// Writes the fingerprint a new region is to hold, before its load.
+void PublishIntendedPrint(RegionDescriptor* descriptor, const Fingerprint& print);
+
+// The fingerprint a region under load means to hold; false while it has
+// not been written.
+bool IntendedPrintOf(const RegionDescriptor* descriptor, Fingerprint* print);
+
+// The fingerprint in a copy of a completed descriptor.
+Fingerprint PrintOf(const RegionDescriptor& descriptor);
 
 // Sections are whole pages, so that a view's size is the section's size on
 // every platform and the descriptor lies in its last bytes.
@@ -54,15 +77,18 @@ std::uint64_t SectionBytesFor(std::uint64_t regionBytes);
 RegionDescriptor* DescriptorOf(void* view, std::size_t viewSize);
 
 // Loads this process's plan into a new, writable view and publishes the
-// descriptor: complete when every table is in place, failed otherwise.
-// Sets ViewSize. 1 when the load succeeded.
-int LoadAndPublishRegion(void* view, std::size_t viewSize);
+// descriptor: complete, with the fingerprint of what was loaded, when every
+// table is in place; failed otherwise. Sets ViewSize. 1 when the load
+// succeeded; *loaded (when given) receives the fingerprint.
+int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded = nullptr);
 
 // Waits up to waitMilliseconds for the state of a view that another process
-// loads to leave "loading", and no longer once the loader of section (when
-// given) has gone. Returns the state then seen.
+// loads to leave "loading", no longer once the loader of section (when
+// given) has gone, and no longer once the intended fingerprint is known and
+// is not *mine (when given). Returns the state then seen.
 std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMilliseconds,
-                                 platform::Section* section = nullptr);
+                                 platform::Section* section = nullptr,
+                                 const Fingerprint* mine = nullptr);
 
 // Checks a completed descriptor against a view of viewSize bytes: marker,
 // sizes that add up, a sane directory, every table inside the view.

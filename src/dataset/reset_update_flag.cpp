@@ -11,10 +11,11 @@ void* volatile HeldFlagView = nullptr;
 
 }  // namespace
 
-void ResetUpdateFlag() {
+void ResetUpdateFlag(int waitMilliseconds) {
     // 1, 2.
     bool existed = false;
-    platform::Section* flag = platform::CreateOrOpenSection(UpdFlagSectionName, 4, &existed);
+    platform::Section* flag =
+        platform::CreateOrOpenSection(UpdFlagSectionName, 4, &existed, waitMilliseconds);
     if (flag == nullptr) return;
     // 3.
     std::size_t viewSize = 0;

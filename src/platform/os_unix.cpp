@@ -175,6 +175,107 @@ bool FolderExists(const char16_t* path) {
     return ToUtf8(path, bytes, sizeof bytes) && ::stat(bytes, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// ---- Folders read as one snapshot ----------------------------------------
+//
+// The folder is held open: every name is looked up relative to it (openat),
+// so a folder exchanged under the path meanwhile is never mixed in.
+
+struct Folder {
+    int Fd;
+};
+
+namespace {
+
+// A regular file open on fd is kept; anything else is closed.
+int KeepRegularFile(int fd) {
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+Folder* OpenFolder(const char16_t* path) {
+    char utf8[Utf8PathBytes];
+    if (path == nullptr || path[0] == 0 || !ToUtf8(path, utf8, sizeof utf8)) return nullptr;
+    int fd;
+    do {
+        fd = ::open(utf8, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    Folder* folder = new (std::nothrow) Folder{fd};
+    if (folder == nullptr) ::close(fd);
+    return folder;
+}
+
+void CloseFolder(Folder* folder) {
+    if (folder == nullptr) return;
+    ::close(folder->Fd);
+    delete folder;
+}
+
+void ListFolderIn(Folder* folder, const char16_t* prefix, const char16_t* suffix, VisitName visit,
+                  void* context) {
+    char head[Utf8PathBytes], tail[Utf8PathBytes];
+    if (folder == nullptr || !ToUtf8(prefix, head, sizeof head) || !ToUtf8(suffix, tail, sizeof tail))
+        return;
+    // A description of its own, so that the listing's position is not shared.
+    int fd;
+    do {
+        fd = ::openat(folder->Fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return;
+    DIR* d = ::fdopendir(fd);
+    if (d == nullptr) {
+        ::close(fd);
+        return;
+    }
+    const std::size_t headLen = std::strlen(head), tailLen = std::strlen(tail);
+    while (const dirent* e = ::readdir(d)) {
+        const std::size_t len = std::strlen(e->d_name);
+        if (len < headLen + tailLen) continue;
+        if (std::memcmp(e->d_name, head, headLen) != 0) continue;
+        if (std::memcmp(e->d_name + len - tailLen, tail, tailLen) != 0) continue;
+        char16_t name[MaxPathUnits];
+        if (!FromUtf8(e->d_name, name, MaxPathUnits)) continue;
+        visit(name, context);
+    }
+    ::closedir(d);
+}
+
+bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size) {
+    char utf8[Utf8PathBytes];
+    struct stat st;
+    if (folder == nullptr || !ToUtf8(name, utf8, sizeof utf8) || utf8[0] == 0 ||
+        std::strchr(utf8, '/') != nullptr || ::fstatat(folder->Fd, utf8, &st, 0) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::uint64_t>(st.st_size) >= 0xFFFFFFFFull)
+        return false;
+    *size = static_cast<std::uint32_t>(st.st_size);
+    return true;
+}
+
+FileHandle OpenFileIn(Folder* folder, const char16_t* name, bool* busy) {
+    *busy = false;  // no file locks that keep readers out
+    char utf8[Utf8PathBytes];
+    if (folder == nullptr || !ToUtf8(name, utf8, sizeof utf8) || utf8[0] == 0 ||
+        std::strchr(utf8, '/') != nullptr)
+        return InvalidFile;
+    int fd;
+    do {
+        fd = ::openat(folder->Fd, utf8, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    fd = KeepRegularFile(fd);
+    return fd < 0 ? InvalidFile : fd;
+}
+
+bool FolderUnchanged(Folder*) { return true; }
+
+bool RewindFile(FileHandle file) { return ::lseek(static_cast<int>(file), 0, SEEK_SET) == 0; }
+
 // ---- Shared sections ----------------------------------------------------
 //
 // A named section is a shared-memory object plus two lock files beside it.
@@ -194,8 +295,9 @@ bool FolderExists(const char16_t* path) {
 // unfinished knows its creator has died.
 //
 // No lock is waited for without a bound: a holder stopped by a signal or a
-// debugger makes the others fail after SectionLockWaitMilliseconds, and
-// their callers fall back on something of their own.
+// debugger makes the others fail after their bound (SectionWaitMilliseconds
+// at most to open, SectionCloseWaitMilliseconds to close), and their callers
+// fall back on something of their own.
 //
 // The lock files are never removed: a process may be waiting on the guard of
 // the file it opened, and removing it would let a newcomer lock a new one.
@@ -272,11 +374,12 @@ bool TryLock(int fd, int operation) {
     return r == 0;
 }
 
-// flock, tried again until it is had or SectionLockWaitMilliseconds have
-// passed; a blocking flock would wait for as long as a stopped holder stays
-// stopped.
-bool LockWithinBound(int fd, int operation) {
-    const std::uint64_t deadline = MonotonicMilliseconds() + SectionLockWaitMilliseconds;
+// flock, tried again until it is had or waitMilliseconds have passed; a
+// blocking flock would wait for as long as a stopped holder stays stopped.
+bool LockWithinBound(int fd, int operation, int waitMilliseconds) {
+    if (waitMilliseconds > SectionWaitMilliseconds) waitMilliseconds = SectionWaitMilliseconds;
+    if (waitMilliseconds < 0) waitMilliseconds = 0;
+    const std::uint64_t deadline = MonotonicMilliseconds() + static_cast<std::uint64_t>(waitMilliseconds);
     long pauseMicroseconds = 200;
     for (;;) {
         if (TryLock(fd, operation)) return true;
@@ -358,7 +461,8 @@ Section* Abandon(Section* s) {
 
 }  // namespace
 
-Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed) {
+Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed,
+                             int waitMilliseconds) {
     if (existed == nullptr || size == 0) return nullptr;
     Section* s = new (std::nothrow) Section{};
     if (s == nullptr) return nullptr;
@@ -372,7 +476,8 @@ Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* exi
     if (!ComposeSectionPaths(name, &s->Paths)) return Abandon(s);
 
     s->GuardFd = OpenLockFile(s->Paths.Guard);
-    if (s->GuardFd < 0 || !LockWithinBound(s->GuardFd, LOCK_EX)) return Abandon(s);
+    if (s->GuardFd < 0 || !LockWithinBound(s->GuardFd, LOCK_EX, waitMilliseconds))
+        return Abandon(s);
 
     s->HoldersFd = OpenLockFile(s->Paths.Holders);
     if (s->HoldersFd < 0) return Abandon(s);
@@ -418,12 +523,13 @@ bool SectionLoaderAlive(Section* section) {
     return LoadLockHeld(section->ObjectFd);
 }
 
-bool ReplaceAbandonedSection(Section* section, std::uint32_t size, bool* existed) {
+bool ReplaceAbandonedSection(Section* section, std::uint32_t size, bool* existed,
+                             int waitMilliseconds) {
     if (section == nullptr || section->Private || section->View != nullptr ||
         existed == nullptr || size == 0)
         return false;
     int guard = OpenLockFile(section->Paths.Guard);
-    if (guard < 0 || !LockWithinBound(guard, LOCK_EX)) {
+    if (guard < 0 || !LockWithinBound(guard, LOCK_EX, waitMilliseconds)) {
         CloseFd(guard);
         return false;
     }
@@ -499,7 +605,7 @@ void CloseSection(Section* section) {
         // Descriptions of our own for the guard and the probe: a forked child
         // may share the ones this section was opened with.
         int guard = OpenLockFile(section->Paths.Guard);
-        if (guard >= 0 && LockWithinBound(guard, LOCK_EX)) {
+        if (guard >= 0 && LockWithinBound(guard, LOCK_EX, SectionCloseWaitMilliseconds)) {
             // Drop our hold, then see whether any holder is left.
             CloseFd(section->HoldersFd);
             int probe = OpenLockFile(section->Paths.Holders);

@@ -55,18 +55,36 @@ void SleepMilliseconds(int milliseconds) {
 
 std::uint64_t MonotonicMilliseconds() { return ::GetTickCount64(); }
 
-FileHandle OpenFileForReading(const char16_t* path) {
-    HANDLE file = ::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+namespace {
+
+// Opens a regular disk file for reading, sharing it with other readers;
+// *error receives the reason of a failure.
+HANDLE OpenRegularFile(const wchar_t* path, DWORD* error) {
+    HANDLE file = ::CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return InvalidFile;
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = ::GetLastError();
+        return INVALID_HANDLE_VALUE;
+    }
     // Only a regular disk file: a device (a pipe, a console) of that name
     // counts as absent. A folder does not open without backup semantics.
     BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         ::CloseHandle(file);
-        return InvalidFile;
+        *error = ERROR_FILE_NOT_FOUND;
+        return INVALID_HANDLE_VALUE;
     }
+    *error = ERROR_SUCCESS;
+    return file;
+}
+
+}  // namespace
+
+FileHandle OpenFileForReading(const char16_t* path) {
+    DWORD error = 0;
+    HANDLE file = OpenRegularFile(Wide(path), &error);
+    if (file == INVALID_HANDLE_VALUE) return InvalidFile;
     return reinterpret_cast<FileHandle>(file);
 }
 
@@ -139,6 +157,135 @@ bool ExecutableFolder(char16_t* folder, std::size_t room) {
     return true;
 }
 
+// ---- Folders read as one snapshot ----------------------------------------
+//
+// Win32 opens files by path only, so a folder is its path, and a digest of
+// its listing (every name with its size and times, and the folder's own
+// creation time) taken at the open shows afterwards whether it changed.
+
+struct Folder {
+    wchar_t Path[MaxPathUnits];  // ends with a separator
+    std::size_t Length;
+    std::uint64_t Digest;
+};
+
+namespace {
+
+void MixInto(std::uint64_t& digest, const void* bytes, std::size_t n) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (std::size_t i = 0; i < n; ++i) {
+        digest ^= p[i];
+        digest *= 0x100000001B3ull;
+    }
+}
+
+// The digest of the folder's listing; 0 when it cannot be listed.
+std::uint64_t ListingDigest(const Folder& folder) {
+    std::uint64_t digest = 0xCBF29CE484222325ull;
+    wchar_t path[MaxPathUnits];
+    if (folder.Length + 2 > static_cast<std::size_t>(MaxPathUnits)) return 0;
+    for (std::size_t i = 0; i < folder.Length; ++i) path[i] = folder.Path[i];
+    // The folder itself, by its path without the separator.
+    path[folder.Length - 1] = 0;
+    WIN32_FILE_ATTRIBUTE_DATA self;
+    if (::GetFileAttributesExW(path, GetFileExInfoStandard, &self))
+        MixInto(digest, &self.ftCreationTime, sizeof self.ftCreationTime);
+    path[folder.Length - 1] = folder.Path[folder.Length - 1];
+    path[folder.Length] = L'*';
+    path[folder.Length + 1] = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW(path, &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    // The listing order of a folder is the same as long as its names are.
+    do {
+        std::size_t n = 0;
+        while (found.cFileName[n] != 0) ++n;
+        MixInto(digest, found.cFileName, n * sizeof(wchar_t) + sizeof(wchar_t));
+        MixInto(digest, &found.nFileSizeHigh, sizeof found.nFileSizeHigh);
+        MixInto(digest, &found.nFileSizeLow, sizeof found.nFileSizeLow);
+        MixInto(digest, &found.ftLastWriteTime, sizeof found.ftLastWriteTime);
+        MixInto(digest, &found.ftCreationTime, sizeof found.ftCreationTime);
+    } while (::FindNextFileW(find, &found));
+    ::FindClose(find);
+    return digest == 0 ? 1 : digest;
+}
+
+// The path of name in folder; false when it does not fit or name is no
+// plain file name.
+bool PathIn(const Folder& folder, const char16_t* name, wchar_t* path) {
+    const std::size_t n = Length(name);
+    if (n == 0 || folder.Length + n + 1 > static_cast<std::size_t>(MaxPathUnits)) return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (name[i] == u'\\' || name[i] == u'/' || name[i] == u':') return false;
+    for (std::size_t i = 0; i < folder.Length; ++i) path[i] = folder.Path[i];
+    for (std::size_t i = 0; i < n; ++i) path[folder.Length + i] = static_cast<wchar_t>(name[i]);
+    path[folder.Length + n] = 0;
+    return true;
+}
+
+}  // namespace
+
+Folder* OpenFolder(const char16_t* path) {
+    if (path == nullptr || path[0] == 0) return nullptr;
+    const std::size_t n = Length(path);
+    const bool separated = path[n - 1] == u'\\' || path[n - 1] == u'/';
+    if (n + (separated ? 0 : 1) + 2 > static_cast<std::size_t>(MaxPathUnits)) return nullptr;
+    const DWORD attributes = ::GetFileAttributesW(Wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return nullptr;
+    Folder* folder = new (std::nothrow) Folder{};
+    if (folder == nullptr) return nullptr;
+    for (std::size_t i = 0; i < n; ++i) folder->Path[i] = static_cast<wchar_t>(path[i]);
+    folder->Length = n;
+    if (!separated) folder->Path[folder->Length++] = L'\\';
+    folder->Path[folder->Length] = 0;
+    folder->Digest = ListingDigest(*folder);
+    return folder;
+}
+
+void CloseFolder(Folder* folder) { delete folder; }
+
+void ListFolderIn(Folder* folder, const char16_t* prefix, const char16_t* suffix, VisitName visit,
+                  void* context) {
+    if (folder == nullptr) return;
+    ListFolder(reinterpret_cast<const char16_t*>(folder->Path), prefix, suffix, visit, context);
+}
+
+bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size) {
+    wchar_t path[MaxPathUnits];
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (folder == nullptr || !PathIn(*folder, name, path) ||
+        !::GetFileAttributesExW(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+        data.nFileSizeHigh != 0 || data.nFileSizeLow == 0xFFFFFFFFu)
+        return false;
+    *size = data.nFileSizeLow;
+    return true;
+}
+
+FileHandle OpenFileIn(Folder* folder, const char16_t* name, bool* busy) {
+    *busy = false;
+    wchar_t path[MaxPathUnits];
+    if (folder == nullptr || !PathIn(*folder, name, path)) return InvalidFile;
+    DWORD error = 0;
+    HANDLE file = OpenRegularFile(path, &error);
+    if (file == INVALID_HANDLE_VALUE) {
+        *busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        return InvalidFile;
+    }
+    return reinterpret_cast<FileHandle>(file);
+}
+
+bool FolderUnchanged(Folder* folder) {
+    return folder != nullptr && folder->Digest != 0 && ListingDigest(*folder) == folder->Digest;
+}
+
+bool RewindFile(FileHandle file) {
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    return ::SetFilePointerEx(AsHandle(file), zero, nullptr, FILE_BEGIN) != 0;
+}
+
 // ---- Shared sections ----------------------------------------------------
 //
 // A section is a file mapping backed by the paging file. Named mappings live
@@ -197,7 +344,7 @@ bool TakeLoaderMutexNow(HANDLE loader) {
 
 }  // namespace
 
-Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed) {
+Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed, int) {
     if (existed == nullptr || size == 0) return nullptr;
     if (name != nullptr && !IsSectionName(name)) return nullptr;
     Section* s = new (std::nothrow) Section{};
@@ -251,7 +398,7 @@ bool SectionLoaderAlive(Section* section) {
 
 // A named mapping cannot be swapped for a new one while any process holds
 // it: the caller then loads a region of its own.
-bool ReplaceAbandonedSection(Section*, std::uint32_t, bool*) { return false; }
+bool ReplaceAbandonedSection(Section*, std::uint32_t, bool*, int) { return false; }
 
 void* MapSection(Section* section, SectionAccess access, std::size_t* viewSize) {
     if (section == nullptr || viewSize == nullptr || section->View != nullptr) return nullptr;

@@ -79,9 +79,53 @@ bool LibraryFolder(const void* address, char16_t* folder, std::size_t room);
 // True when path names an existing folder (a trailing separator is allowed).
 bool FolderExists(const char16_t* path);
 
+// ---- Folders read as one snapshot ----------------------------------------
+//
+// A folder opened once, whose files are then listed, sized and opened
+// relative to it. On Linux the open folder itself is held, so a folder put
+// in its place under the same path (an exchange of folders) is not seen by
+// the calls below. Where that cannot be had (Windows), the folder is named
+// by its path and FolderUnchanged tells afterwards whether its listing
+// changed meanwhile.
+
+struct Folder;  // opaque, owned by the platform layer
+
+// Null when path names no folder that can be opened.
+Folder* OpenFolder(const char16_t* path);
+void CloseFolder(Folder* folder);
+
+// As ListFolder, in the opened folder.
+void ListFolderIn(Folder* folder, const char16_t* prefix, const char16_t* suffix, VisitName visit,
+                  void* context);
+
+// The size of the regular file name in folder, without opening it (a file
+// that another process holds without sharing can still be sized). False
+// when there is no such file, its size cannot be had, or it does not fit in
+// 32 bits below 0xFFFFFFFF.
+bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size);
+
+// Opens the regular file name in folder as OpenFileForReading does. On
+// InvalidFile, *busy tells whether the file is there but another process
+// keeps it from being opened for now (a sharing or lock violation), which
+// is worth trying again.
+FileHandle OpenFileIn(Folder* folder, const char16_t* name, bool* busy);
+
+// True when the folder still lists what it listed when it was opened: the
+// same names, sizes and times. Always true where the open folder is held.
+bool FolderUnchanged(Folder* folder);
+
+// Moves an open file back to its first byte. False on failure.
+bool RewindFile(FileHandle file);
+
 // ---- Shared sections ---------------------------------------------------
 
 struct Section;  // opaque, owned by the platform layer
+
+// The longest that opening a named section waits for locks that other
+// processes hold, and the longest that closing one waits (a process that
+// ends must not hang on a stopped one).
+constexpr int SectionWaitMilliseconds = 5000;
+constexpr int SectionCloseWaitMilliseconds = 250;
 
 enum class SectionAccess { ReadOnly, ReadWrite };
 
@@ -92,10 +136,12 @@ enum class SectionAccess { ReadOnly, ReadWrite };
 // and made of ASCII letters, digits, '_', '-' and '.'. A null name gives a
 // private section that no other process can open. A size of 0 fails. Null on
 // failure, also when the name is taken by something this user cannot trust
-// or when other processes keep it locked for more than a few seconds.
+// or when other processes keep it locked for longer than waitMilliseconds
+// (at most SectionWaitMilliseconds).
 // The creator of a named section is its loader until it calls EndSectionLoad
 // or ends.
-Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed);
+Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* existed,
+                             int waitMilliseconds = SectionWaitMilliseconds);
 
 // The creator of a section has filled it: it is no longer its loader.
 void EndSectionLoad(Section* section);
@@ -115,7 +161,8 @@ bool SectionLoaderAlive(Section* section);
 // process put there already) or to this one with its loader alive, this
 // process opens that (*existed == true). Unmap the view first. False on
 // failure; the section must then still be closed.
-bool ReplaceAbandonedSection(Section* section, std::uint32_t size, bool* existed);
+bool ReplaceAbandonedSection(Section* section, std::uint32_t size, bool* existed,
+                             int waitMilliseconds = SectionWaitMilliseconds);
 
 // Maps the whole section. *viewSize receives the bytes mapped: the size its
 // creator gave it, rounded up to whole pages where the platform does so.
@@ -128,7 +175,7 @@ void* MapSection(Section* section, SectionAccess access, std::size_t* viewSize);
 void UnmapSection(Section* section, void* view);
 
 // Gives up this process's hold on the section and frees it. Unmap its view
-// first.
+// first. Waits for other processes' locks at most SectionCloseWaitMilliseconds.
 void CloseSection(Section* section);
 
 // Linux build only: how many processes hold the named section right now

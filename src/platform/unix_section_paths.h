@@ -10,10 +10,6 @@ namespace whereabouts::platform {
 // library keeps there. It lives in memory, so nothing in it survives a reboot.
 constexpr char SectionLockFolder[] = "/dev/shm/";
 
-// How long a section lock held by another process is waited for before the
-// open (or the close's clean-up) gives up.
-constexpr int SectionLockWaitMilliseconds = 5000;
-
 // Longest section name accepted, in bytes.
 constexpr std::size_t MaxSectionNameBytes = 128;
 

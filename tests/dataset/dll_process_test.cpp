@@ -87,10 +87,9 @@ TEST_F(DllProcessTest, CreatorAndAttacherAnswerAlike) {
     EXPECT_EQ(creator->Wait(), 0);
 }
 
-// The second process finds the first one's region and answers from it,
-// though its own files now say otherwise; once both have ended, a third
-// builds a new region from the files as they are then. The last holder ends
-// by exiting, by unloading the DLL, or killed.
+// The second process attaches to the first one's region; once both have
+// ended, a third builds a new region from the files as they are then. The
+// last holder ends by exiting, by unloading the DLL, or killed.
 TEST_F(DllProcessTest, AnAttacherAnswersFromTheRegionAndANewRegionFollowsTheFiles) {
     enum class End { Exit, Unload, Kill };
     for (End end : {End::Exit, End::Unload, End::Kill}) {
@@ -99,16 +98,6 @@ TEST_F(DllProcessTest, AnAttacherAnswersFromTheRegionAndANewRegionFollowsTheFile
         WriteDataSet(app);
         auto first = app.Start(Numbers(FixtureAnswers), true);
         ASSERT_EQ(Collect(*first, true).Answers, AnswerLines(FixtureAnswers));
-
-        // Other handset tables, in the base folder and the update folder.
-        WriteFile(UpdateFolder / HandSetFile(13),
-                  BytesOf(std::vector{HandSet(90000, 0, 1), HandSet(80000, 0, 2),
-                                      HandSet(11111, 1, 0), HandSet(22222, 1, 0)}));
-        fs::remove(UpdateFolder / HandSetFile(18));
-        WriteFile(app.Data() / HandSetFile(16), BytesOf(std::vector{HandSet(1, 1, 0)}));
-        const std::vector<Expected> changed = {
-            {"13111111111", "北京"}, {"16000011111", "北京"}, {"18000011111", ""}};
-
         auto second = app.Start(Numbers(FixtureAnswers), true);
         EXPECT_EQ(Collect(*second, true).Answers, AnswerLines(FixtureAnswers));
         first->CloseInput();
@@ -136,11 +125,35 @@ TEST_F(DllProcessTest, AnAttacherAnswersFromTheRegionAndANewRegionFollowsTheFile
         }
         EXPECT_FALSE(SectionHeld(MapDataName));
 
-        auto third = app.Start(Numbers(changed), false);
+        // Other handset tables, in the base folder and the update folder.
+        WriteChangedHandSetTables(app.Data(), UpdateFolder);
+        auto third = app.Start(Numbers(ChangedAnswers), false);
         const Outcome rebuilt = Collect(*third, false);
-        EXPECT_EQ(rebuilt.Answers, AnswerLines(changed));
+        EXPECT_EQ(rebuilt.Answers, AnswerLines(ChangedAnswers));
         EXPECT_EQ(rebuilt.Exit, 0);
     }
+}
+
+// Files changed while a region is held: a new process answers from its own
+// files, not from the region of the old ones, which its holder keeps.
+TEST_F(DllProcessTest, AProcessWhoseFilesChangedAnswersFromItsOwnFiles) {
+    App app;
+    WriteDataSet(app);
+    auto first = app.Start(Numbers(FixtureAnswers), true);
+    ASSERT_EQ(Collect(*first, true).Answers, AnswerLines(FixtureAnswers));
+    WriteChangedHandSetTables(app.Data(), UpdateFolder);
+    for (int i = 0; i < 2; ++i) {
+        auto later = app.Start(Numbers(ChangedAnswers), false);
+        const Outcome outcome = Collect(*later, false);
+        EXPECT_EQ(outcome.Answers, AnswerLines(ChangedAnswers));
+        EXPECT_EQ(outcome.Exit, 0);
+    }
+    std::string line;
+    first->WriteLine("18000011111");
+    ASSERT_TRUE(first->ReadLine(&line));
+    EXPECT_EQ(line, "18000011111\t0\t广东，佛山");
+    first->CloseInput();
+    EXPECT_EQ(first->Wait(), 0);
 }
 
 TEST_F(DllProcessTest, AnUpdateFileOnTheTestDriveChangesTheAnswer) {

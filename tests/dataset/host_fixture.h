@@ -52,6 +52,36 @@ inline void RemoveSectionFiles([[maybe_unused]] const std::u16string& name) {
 #endif
 }
 
+#ifndef _WIN32
+// The shared-memory objects of the sections named after a data set's
+// fingerprint beside the primary name (primary, '.', 32 hex digits): those
+// some process holds now, as objects go when their last holder does.
+inline std::vector<std::string> DataSetSectionObjects(const std::u16string& primary) {
+    const std::string head = testing::Utf8(primary) + ".";
+    const std::string uid = "." + std::to_string(::geteuid());
+    std::vector<std::string> objects;
+    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == head.size() + 32 + uid.size() && name.compare(0, head.size(), head) == 0 &&
+            name.compare(head.size() + 32, uid.size(), uid) == 0)
+            objects.push_back(name);
+    }
+    return objects;
+}
+
+// Removes the files of every data-set section beside primary.
+inline void RemoveDataSetSectionFiles(const std::u16string& primary) {
+    const std::string head = testing::Utf8(primary) + ".";
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > head.size() + 32 && name.compare(0, head.size(), head) == 0 &&
+            name[head.size() + 32] == '.')
+            fs::remove(entry.path(), ignored);
+    }
+}
+#endif
+
 // A number a host is asked and what the data set answers.
 struct Expected {
     std::string Number;
@@ -94,6 +124,19 @@ inline const std::vector<Expected> FixtureAnswers = {
     {"075512345678", "广东，深圳"}, {"01012345678", "北京"},       {"+442071234567", "英国"},
     {"+12125551234", "美国，加拿大"}, {"+8613812345678", "广东，深圳"},
 };
+
+// Other handset tables over those of WriteHandSetTables (13 grows, 18 goes,
+// 16 comes), and what the fixed tables answer with them.
+inline void WriteChangedHandSetTables(const fs::path& base, const fs::path& update) {
+    WriteFile(update / HandSetFile(13),
+              BytesOf(std::vector{HandSet(90000, 0, 1), HandSet(80000, 0, 2), HandSet(11111, 1, 0),
+                                  HandSet(22222, 1, 0)}));
+    fs::remove(update / HandSetFile(18));
+    WriteFile(base / HandSetFile(16), BytesOf(std::vector{HandSet(1, 1, 0)}));
+}
+
+inline const std::vector<Expected> ChangedAnswers = {
+    {"13111111111", "北京"}, {"16000011111", "北京"}, {"18000011111", ""}, {"13812345678", "广东，深圳"}};
 
 // A small data set in one folder, and what it answers.
 inline void WriteSmallDataSet(const fs::path& folder) {

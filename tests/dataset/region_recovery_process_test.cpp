@@ -33,6 +33,7 @@ protected:
     void TearDown() override {
         RemoveSectionFiles(RunMapDataName());
         RemoveSectionFiles(RunUpdFlagName());
+        RemoveDataSetSectionFiles(RunMapDataName());
     }
 };
 
@@ -74,8 +75,8 @@ void Place(Squat squat, const std::string& path) {
 }
 
 // Each name taken beforehand by something this user must not use: the host
-// answers all the same, from a private region when the region's own names
-// are taken, and leaves the squatter's file as it was.
+// answers all the same, from a region under its data set's own name when the
+// primary region's names are taken, and leaves the squatter's file as it was.
 void CheckSquats(const std::vector<Squat>& squats) {
     HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
     WriteSmallDataSet(app.Data());
@@ -89,7 +90,7 @@ void CheckSquats(const std::vector<Squat>& squats) {
             const Outcome outcome = Collect(*host, false);
             const bool mapName = name == Name::MapGuard || name == Name::MapHolders ||
                                  name == Name::MapObject;
-            EXPECT_EQ(outcome.Role, mapName ? "role private" : "role creator");
+            EXPECT_EQ(outcome.Role, mapName ? "role set-creator" : "role creator");
             EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
             EXPECT_EQ(outcome.Exit, 0);
             EXPECT_LT(outcome.Took, Margin) << "nothing waited for";
@@ -185,25 +186,58 @@ TEST_F(RegionRecoveryTest, ALockHeldByAStoppedProcessDelaysNobodyBeyondTheBound)
         StoppedLockHolder stopped(PathsOf(RunMapDataName()).Guard);
         ASSERT_TRUE(stopped.Stopped());
 
-        // A process that starts now gives up on the lock and answers alone.
+        // A process that starts now gives up on the lock and answers from
+        // a region under its data set's own name.
         auto late = app.Start(Numbers(SmallAnswers), false);
         const Outcome outcome = Collect(*late, false, Bound + Margin);
-        EXPECT_EQ(outcome.Role, "role private");
+        EXPECT_EQ(outcome.Role, "role set-creator");
         EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
         EXPECT_EQ(outcome.Exit, 0);
         EXPECT_LT(outcome.Took, Bound + Margin);
 
-        // The holder ends: its close gives up on the lock too.
+        // The holder ends: its close gives up on the lock too, after a much
+        // shorter bound than an opening's.
         const auto start = std::chrono::steady_clock::now();
         holder->CloseInput();
         EXPECT_EQ(holder->Wait(Bound + Margin), 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, Bound + Margin);
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::milliseconds(platform::SectionCloseWaitMilliseconds) + 2500ms)
+            << "an exit does not wait an opening's bound";
     }
     // With the stopped process gone, the next one creates a new region.
     auto next = app.Start(Numbers(SmallAnswers), false);
     const Outcome outcome = Collect(*next, false);
     EXPECT_EQ(outcome.Role, "role creator");
     EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
+}
+
+// One obstacle after another in one opening: a creator that dies while a
+// process waits for its load, and then a stopped process on the lock that
+// the replacement of the dead creator's region needs. Together they cost no
+// more than the one bound, not a bound each.
+TEST_F(RegionRecoveryTest, WaitsOfOneOpeningAddUpToNoMoreThanTheOneBound) {
+    HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
+    WriteSmallDataSet(app.Data());
+    TempFolder marks;
+    const fs::path mark = marks.Path() / "loading";
+    auto creator = app.Start(Numbers(SmallAnswers), false,
+                             {"WHEREABOUTS_TESTING_LOAD_STEP_MS=1000",
+                              "WHEREABOUTS_TESTING_LOAD_MARK=" + mark.string()});
+    for (int i = 0; i < 3000 && !fs::exists(mark); ++i) std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(fs::exists(mark)) << "the creator has begun its load";
+    const auto start = std::chrono::steady_clock::now();
+    auto waiter = app.Start(Numbers(SmallAnswers), false);
+    std::this_thread::sleep_for(1500ms);  // it waits for the load
+    StoppedLockHolder stopped(PathsOf(RunMapDataName()).Guard);
+    ASSERT_TRUE(stopped.Stopped());
+    creator->Kill();
+    EXPECT_EQ(creator->Wait(), 128 + SIGKILL);
+
+    const Outcome outcome = Collect(*waiter, false, 2 * (Bound + Margin));
+    EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
+    EXPECT_EQ(outcome.Role, "role set-creator");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Bound + 2500ms)
+        << "the waits of one opening share one bound";
 }
 
 TEST_F(RegionRecoveryTest, ACreatorKilledInItsLoadIsReplacedAndLaterProcessesShareTheNewRegion) {

@@ -4,6 +4,13 @@
 // GetWhereabouts.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include <atomic>
 #include <memory>
 #include <set>
 #include <thread>
@@ -69,6 +76,9 @@ protected:
     void SetUp() override {
         RemoveSectionFiles(MapDataName);
         RemoveSectionFiles(UpdFlagName);
+#ifndef _WIN32
+        RemoveDataSetSectionFiles(MapDataName);
+#endif
         std::error_code ignored;
         fs::remove_all(UpdateFolder, ignored);
         fs::create_directories(UpdateFolder);
@@ -77,6 +87,11 @@ protected:
         EXPECT_FALSE(SectionHeld(MapDataName)) << "every holder has gone";
         RemoveSectionFiles(MapDataName);
         RemoveSectionFiles(UpdFlagName);
+#ifndef _WIN32
+        EXPECT_EQ(DataSetSectionObjects(MapDataName), std::vector<std::string>{})
+            << "every holder of a data set's own region has gone";
+        RemoveDataSetSectionFiles(MapDataName);
+#endif
         std::error_code ignored;
         fs::remove_all(UpdateFolder, ignored);
     }
@@ -122,32 +137,74 @@ TEST_F(SharedRegionTest, CreatorAndAttachedAnswerAlikeAndOnlyTheCreatorResetsThe
     EXPECT_EQ(flag.Value(), 0u);
 }
 
-TEST_F(SharedRegionTest, AnAttachedProcessUsesTheCreatorsLayoutNotItsOwnPlan) {
+// The files change while a region is held: a new process answers from its
+// own files at once, in a region of that data set's own, which the next
+// process of the same files shares; the old holder keeps the old answers.
+TEST_F(SharedRegionTest, AProcessWhoseFilesChangedAnswersFromThemAndSharesThem) {
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     auto creator = app.Start(Numbers(FixtureAnswers), true);
     ASSERT_EQ(Collect(*creator, true).Answers, AnswerLines(FixtureAnswers));
 
-    // The files change after the region was built: a second process plans
-    // other sizes, but answers from the region as its creator loaded it.
-    WriteFile(UpdateFolder / HandSetFile(13),
-              BytesOf(std::vector{HandSet(90000, 0, 1), HandSet(80000, 0, 2), HandSet(11111, 1, 0),
-                                  HandSet(22222, 1, 0)}));
-    fs::remove(UpdateFolder / HandSetFile(18));
-    WriteFile(app.Data() / HandSetFile(16), BytesOf(std::vector{HandSet(1, 1, 0)}));
-    auto attached = app.Start(Numbers(FixtureAnswers), false);
-    const Outcome outcome = Collect(*attached, false);
-    EXPECT_EQ(outcome.Role, "role attached");
-    EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+    WriteChangedHandSetTables(app.Data(), UpdateFolder);
+    const std::vector<Expected>& changed = ChangedAnswers;
+    auto first = app.Start(Numbers(changed), true);
+    const Outcome own = Collect(*first, true);
+    EXPECT_EQ(own.Role, "role set-creator");
+    EXPECT_EQ(own.Answers, AnswerLines(changed));
+    auto second = app.Start(Numbers(changed), false);
+    const Outcome shared = Collect(*second, false);
+    EXPECT_EQ(shared.Role, "role set-attached");
+    EXPECT_EQ(shared.Answers, AnswerLines(changed));
 
-    // Once the last holder has gone, a new region follows the files.
-    creator->CloseInput();
-    EXPECT_EQ(creator->Wait(), 0);
-    auto fresh = app.Start({"13111111111", "16000011111", "18000011111"}, false);
-    const Outcome rebuilt = Collect(*fresh, false);
-    EXPECT_EQ(rebuilt.Role, "role creator");
-    EXPECT_EQ(rebuilt.Answers,
-              AnswerLines({{"13111111111", "北京"}, {"16000011111", "北京"}, {"18000011111", ""}}));
+    std::string line;
+    creator->WriteLine("18000011111");
+    ASSERT_TRUE(creator->ReadLine(&line));
+    EXPECT_EQ(line, "18000011111\t0\t广东，佛山") << "the first region is as it was";
+    for (auto* host : {creator.get(), first.get()}) {
+        host->CloseInput();
+        EXPECT_EQ(host->Wait(), 0);
+    }
+}
+
+// Hosts with data sets of their own beside them, while each other's regions
+// are held: each answers from its own data, and hosts whose folders hold
+// identical copies share one region.
+TEST_F(SharedRegionTest, HostsWithOtherDataAnswerFromTheirOwnAndIdenticalCopiesShareOneRegion) {
+    HostApp a1(TestHost, TestingLibrary), a2(TestHost, TestingLibrary);
+    HostApp b1(TestHost, TestingLibrary), b2(TestHost, TestingLibrary);
+    for (const HostApp* a : {&a1, &a2}) WriteDataSet(*a);
+    // B: another handset table 13 and no table 15 of its own.
+    for (const HostApp* b : {&b1, &b2}) {
+        SmallDataSet::WriteFixedTables(b->Data());
+        WriteFile(b->Data() / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 0)}));
+    }
+    const std::vector<Expected> answersOfA = {
+        {"13812345678", "广东，深圳"}, {"15123451111", "北京"}, {"075512345678", "广东，深圳"}};
+    const std::vector<Expected> answersOfB = {
+        {"13812345678", "北京"}, {"15123451111", ""}, {"075512345678", "广东，深圳"}};
+    struct Start {
+        const HostApp* App;
+        const std::vector<Expected>* Answers;
+        const char* Role;
+    };
+    const Start starts[] = {{&a1, &answersOfA, "role creator"},
+                            {&b1, &answersOfB, "role set-creator"},
+                            {&a2, &answersOfA, "role attached"},
+                            {&b2, &answersOfB, "role set-attached"},
+                            {&b1, &answersOfB, "role set-attached"}};
+    std::vector<std::unique_ptr<ChildProcess>> holders;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.App->Folder().string() + " " + start.Role);
+        holders.push_back(start.App->Start(Numbers(*start.Answers), true));
+        const Outcome outcome = Collect(*holders.back(), true);
+        EXPECT_EQ(outcome.Role, start.Role);
+        EXPECT_EQ(outcome.Answers, AnswerLines(*start.Answers));
+    }
+    for (auto& holder : holders) {
+        holder->CloseInput();
+        EXPECT_EQ(holder->Wait(), 0);
+    }
 }
 
 TEST_F(SharedRegionTest, AttachedProcessesOutliveTheCreatorAndANewRegionFollowsChangedFiles) {
@@ -217,9 +274,11 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
         EXPECT_EQ(outcome.Exit, 0);
     }
 #ifdef _WIN32
-    // A named mapping cannot be replaced while the waiters hold it: each
-    // waiter that sees the creator gone loads a region of its own.
-    EXPECT_EQ(roles.count("role private"), 3u);
+    // A named mapping cannot be replaced while the waiters hold it: the
+    // waiters that see the creator gone share a region under their data
+    // set's own name.
+    EXPECT_EQ(roles.count("role set-creator"), 1u);
+    EXPECT_EQ(roles.count("role set-attached"), 2u);
 #else
     // The first to see the creator gone loads a new region; the others
     // attach to that one.
@@ -254,10 +313,10 @@ TEST_F(SharedRegionTest, AFailedLoadIsNotWaitedForByAProcessThatAttachedMeanwhil
     EXPECT_EQ(failed.Role, "role none");
     EXPECT_EQ(failed.Answers, AnswerLines({{"13812345678", ""}}));
     const Outcome outcome = Collect(*attacher, false);
-    EXPECT_EQ(outcome.Role, "role private");
+    EXPECT_EQ(outcome.Role, "role set-creator");
     EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4500ms)
-        << "a failed region is given up at once, not after the wait";
+        << "another data set's region is given up at once, not after the wait";
 }
 
 TEST_F(SharedRegionTest, ManyProcessesStartingAtOnceAllAnswerFromOneRegion) {
@@ -312,9 +371,9 @@ TEST_F(SharedRegionTest, WithoutAPlanThereIsNoSectionAndNoAnswer) {
 }
 
 // A region whose creator failed, or whose descriptor does not check out, is
-// closed again and this process loads one of its own. Opening once more
-// changes nothing.
-TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
+// closed again and this process loads the region of its data set under that
+// data set's own name. Opening once more changes nothing.
+TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForOneUnderTheDataSetsOwnName) {
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     const std::u16string base = FolderText(app.Data());
@@ -344,7 +403,9 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
         d->State = c.State;
 
         ASSERT_EQ(OpenDataSet(), 1);
-        EXPECT_EQ(CurrentDataSetRole(), DataSetRole::Private);
+        EXPECT_EQ(CurrentDataSetRole(), DataSetRole::Creator);
+        EXPECT_FALSE(CurrentDataSetIdentity().OnPrimarySection);
+        EXPECT_EQ(CurrentDataSetIdentity().Primary, PrimaryRegion::Unusable);
         const void* privateView = QueryWhereabouts.ViewBase;
         EXPECT_NE(privateView, view);
         EXPECT_EQ(OpenDataSet(), 1);
@@ -358,6 +419,112 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForAPrivateOne) {
         platform::CloseSection(other);
     }
 }
+
+#ifndef _WIN32
+// Starts hosts as a user that file modes bind (root reads every file): as
+// nobody when this is root, else as this user.
+class UnprivilegedHosts {
+public:
+    explicit UnprivilegedHosts(const HostApp& app) : app_(app) {
+        if (::geteuid() != 0) return;
+        fs::permissions(app.Folder(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+        fs::permissions(app.Host(), fs::perms::owner_all | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    }
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold) const {
+        if (::geteuid() != 0) return app_.Start(numbers, hold);
+        std::vector<std::string> args{"--reuid=65534", "--regid=65534", "--clear-groups", app_.Host()};
+        for (const std::string& arg : app_.Arguments(numbers, hold)) args.push_back(arg);
+        return std::make_unique<ChildProcess>("/usr/bin/setpriv", args);
+    }
+
+private:
+    const HostApp& app_;
+};
+
+// A creator that cannot read one of its tables builds its region without
+// it, and says so by its fingerprint: a process that can read every table
+// answers from all of them, in a region of its own data set.
+TEST_F(SharedRegionTest, ARegionWithoutATableItsCreatorCouldNotReadIsNotSharedWithCompleteOnes) {
+    HostApp app(TestHost, TestingLibrary);
+    WriteDataSet(app);
+    const UnprivilegedHosts hosts(app);
+    const fs::path table = app.Data() / HandSetFile(13);
+    fs::permissions(table, fs::perms::none);
+    auto partial = hosts.Start({"13812345678", "15222221111"}, true);
+    const Outcome without = Collect(*partial, true);
+    EXPECT_EQ(without.Role, "role creator");
+    EXPECT_EQ(without.Answers, AnswerLines({{"13812345678", ""}, {"15222221111", "广东，广州"}}))
+        << "the base table 13 is missing, the rest is there";
+
+    fs::permissions(table, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                               fs::perms::others_read);
+    std::vector<std::unique_ptr<ChildProcess>> complete;
+    for (const char* role : {"role set-creator", "role set-attached"}) {
+        complete.push_back(hosts.Start(Numbers(FixtureAnswers), true));
+        const Outcome outcome = Collect(*complete.back(), true);
+        EXPECT_EQ(outcome.Role, role);
+        EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+    }
+    complete.push_back(std::move(partial));
+    for (auto& host : complete) {
+        host->CloseInput();
+        EXPECT_EQ(host->Wait(), 0);
+    }
+}
+
+// The update folder is exchanged for another one in one step, over and over,
+// while processes start: each answers wholly from one of the two, never from
+// one folder's handset records and the other's names.
+TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHalfAndHalf) {
+    HostApp app(TestHost, TestingLibrary);
+    SmallDataSet::WriteFixedTables(app.Data());
+    WriteFile(app.Data() / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
+    const fs::path other = UpdateFolder.parent_path().string() + ".other";
+    std::error_code ignored;
+    fs::remove_all(other, ignored);
+    // A: the names as the base numbers them; B: numbered the other way round.
+    WriteFile(UpdateFolder / "ProvinceAndCity.dat", ProvinceAndCityTable(SmallDataSet::Provinces()));
+    WriteFile(UpdateFolder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)}));
+    WriteFile(other / "ProvinceAndCity.dat",
+              ProvinceAndCityTable({{"北京", {"北京"}}, {"广东", {"广州", "深圳", "佛山"}}}));
+    WriteFile(other / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 2)}));
+    const std::vector<Expected> fromA = {{"13812345678", "广东，深圳"}, {"15123451111", "北京"}};
+    const std::vector<Expected> fromB = {{"13812345678", "广东，佛山"}, {"15123451111", "广东，广州"}};
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> exchanges{0};
+    std::thread exchanger([&] {
+        const std::string a = UpdateFolder.parent_path().string(), b = other.string();
+        while (!stop) {
+            if (::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), 2 /* exchange */) == 0)
+                ++exchanges;
+            std::this_thread::sleep_for(200us);
+        }
+    });
+    int mixed = 0, starts = 0;
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::unique_ptr<ChildProcess>> hosts;
+        for (int i = 0; i < 8; ++i)
+            hosts.push_back(app.Start(Numbers(fromA), false, {"WHEREABOUTS_TESTING_LOAD_STEP_MS=1"}));
+        for (auto& host : hosts) {
+            const Outcome outcome = Collect(*host, false);
+            ++starts;
+            if (outcome.Answers != AnswerLines(fromA) && outcome.Answers != AnswerLines(fromB)) {
+                ++mixed;
+                ADD_FAILURE() << ::testing::PrintToString(outcome.Answers);
+            }
+        }
+    }
+    stop = true;
+    exchanger.join();
+    EXPECT_GT(exchanges.load(), 100) << "the folders were exchanged while processes started";
+    EXPECT_EQ(mixed, 0) << "of " << starts << " starts";
+    fs::remove_all(other, ignored);
+}
+#endif
 
 // (On Windows the real DLL has process tests of its own.)
 #ifndef _WIN32

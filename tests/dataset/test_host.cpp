@@ -4,6 +4,9 @@
 //   test_host LIBRARY [--hold] [NUMBER...]
 //
 // Prints "role NAME", then "NUMBER<TAB>RESULT<TAB>ANSWER" for each number.
+// NAME is none, creator, attached or private; "set-creator" and
+// "set-attached" name the roles in a region under the data set's own name
+// (not the primary one).
 // With --hold it then prints "ready" and answers one number per line of
 // standard input; the line "unload" unloads the library ("unloaded"), and
 // the end of input ends the program. A library without the testing role
@@ -88,10 +91,13 @@ int main(int argc, char** argv) {
     if (library == nullptr) return 3;
     auto get = Find<GetWhereaboutsFunction>(library, "GetWhereabouts");
     auto role = Find<RoleFunction>(library, "WhereaboutsTestingRole");
+    auto ownSection = Find<RoleFunction>(library, "WhereaboutsTestingOwnSection");
     if (get == nullptr) return 4;
     static const char* const Roles[] = {"none", "creator", "attached", "private"};
     const int r = role != nullptr ? role() : -1;
-    std::cout << "role " << (r >= 0 && r < 4 ? Roles[r] : "unknown") << std::endl;
+    const bool own = ownSection != nullptr && ownSection() == 1;
+    std::cout << "role " << (own ? "set-" : "") << (r >= 0 && r < 4 ? Roles[r] : "unknown")
+              << std::endl;
 
     bool hold = false;
     for (int i = 2; i < argc; ++i) {

@@ -75,11 +75,20 @@ void LoadStepHook() {
 
 }  // namespace whereabouts
 
-// 0 no region, 1 creator, 2 attached, 3 private region.
 #ifdef _WIN32
-extern "C" __declspec(dllexport) int WhereaboutsTestingRole() {
+#define WHEREABOUTS_TESTING_EXPORT extern "C" __declspec(dllexport)
 #else
-extern "C" __attribute__((visibility("default"))) int WhereaboutsTestingRole() {
+#define WHEREABOUTS_TESTING_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
+
+// 0 no region, 1 creator, 2 attached, 3 private region.
+WHEREABOUTS_TESTING_EXPORT int WhereaboutsTestingRole() {
     return static_cast<int>(whereabouts::CurrentDataSetRole());
+}
+
+// 1 when the region in use is the one under the data set's own name rather
+// than the primary name.
+WHEREABOUTS_TESTING_EXPORT int WhereaboutsTestingOwnSection() {
+    const whereabouts::DataSetIdentity& identity = whereabouts::CurrentDataSetIdentity();
+    return identity.SectionName[0] != 0 && !identity.OnPrimarySection ? 1 : 0;
 }

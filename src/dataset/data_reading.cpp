@@ -1,0 +1,332 @@
+#include "dataset/data_reading.h"
+
+#include <cstring>
+#include <new>
+
+#include "dataset/data_set_info.h"
+#include "dataset/plan_data_set.h"
+
+namespace whereabouts {
+namespace {
+
+struct Reading {
+    bool Active = false;
+    std::uint64_t Deadline = 0;
+    FolderReading Folders[2];
+    UpdateBinding Binding;
+    int Unreadable[2] = {0, 0};  // files found unreadable, by folder
+    int BusyWaited = 0;
+    unsigned char* Chunk = nullptr;  // streaming buffer while the reading lasts
+    std::uint32_t ChunkBytes = 0;
+    // Fingerprints already taken, valid while Unreadable stays as it was.
+    bool FolderPrintValid[2] = {false, false};
+    int FolderPrintUnreadable[2] = {0, 0};
+    Fingerprint FolderPrint[2];
+};
+
+Reading TheReading;
+
+constexpr std::uint32_t ChunkBytesWanted = 64 * 1024;
+
+// The fixed tables in the order a folder's fingerprint takes them.
+constexpr int FingerprintOrder[] = {AllFileInfoFile,      CityCodeFile,    CountryCodeFile,
+                                    ProvinceAndCityFile,  CountryNameFile, CompanyAndCardFile};
+
+const char16_t* FolderPath(int folder) { return folder == BaseFolderKind ? BaseDataDir : UpdateDataDir; }
+
+// The file name of a table: "CityCode.dat", "HandSetCode_13.dat".
+void TableFileName(int index, std::int32_t prefix, char16_t* name) {
+    std::size_t at = 0;
+    if (index == HandSetCodeFile) {
+        HandSetFileName(prefix, name);
+        while (name[at] != 0) ++at;
+    } else {
+        for (const char16_t* c = DataFileNames[index]; *c != 0; ++c) name[at++] = *c;
+    }
+    for (const char16_t* c = DataFileExtension; *c != 0; ++c) name[at++] = *c;
+    name[at] = 0;
+}
+
+void ListHandSetName(const char16_t* name, void* context) {
+    auto* folder = static_cast<FolderReading*>(context);
+    std::int32_t prefix = 0;
+    if (!IsHandSetFileName(name, &prefix)) return;
+    TableFile& file = folder->HandSets[prefix];
+    if (file.Named) return;  // the same name once more
+    file.Named = true;
+    file.Listed = platform::FileSizeIn(folder->Folder, name, &file.Size);
+}
+
+void ListFolderTables(FolderReading& folder) {
+    char16_t name[platform::MaxPathUnits];
+    for (int index : FingerprintOrder) {
+        TableFileName(index, 0, name);
+        TableFile& file = folder.Fixed[index];
+        file.Listed = platform::FileSizeIn(folder.Folder, name, &file.Size);
+        file.Named = file.Listed;
+    }
+    platform::ListFolderIn(folder.Folder, HandSetNameStart, DataFileExtension, ListHandSetName,
+                           &folder);
+}
+
+void MarkUnreadable(int folder, TableFile& file) {
+    if (file.Unreadable) return;
+    file.Unreadable = true;
+    ++TheReading.Unreadable[folder];
+    if (file.Handle != platform::InvalidFile) {
+        platform::CloseFile(file.Handle);
+        file.Handle = platform::InvalidFile;
+    }
+}
+
+// Opens a file of the reading once, trying again while another process
+// keeps it busy, within the reading's budget for such waits.
+platform::FileHandle OpenNamed(platform::Folder* folder, const char16_t* name) {
+    for (int pause = 5;; pause = pause < 40 ? pause * 2 : 40) {
+        bool busy = false;
+        const platform::FileHandle handle = platform::OpenFileIn(folder, name, &busy);
+        if (handle != platform::InvalidFile || !busy) return handle;
+        const std::uint64_t now = platform::MonotonicMilliseconds();
+        const int left = BusyFileWaitMilliseconds - TheReading.BusyWaited;
+        if (left <= 0 || now >= TheReading.Deadline) return platform::InvalidFile;
+        int wait = pause < left ? pause : left;
+        if (now + static_cast<std::uint64_t>(wait) > TheReading.Deadline)
+            wait = static_cast<int>(TheReading.Deadline - now);
+        platform::SleepMilliseconds(wait);
+        TheReading.BusyWaited +=
+            static_cast<int>(platform::MonotonicMilliseconds() - now);
+    }
+}
+
+// The listed file, open and at its first byte; false when it is unreadable.
+bool OpenAtStart(int folder, int index, std::int32_t prefix, TableFile& file) {
+    if (!file.Listed || file.Unreadable) return false;
+    if (!file.OpenTried) {
+        file.OpenTried = true;
+        char16_t name[platform::MaxPathUnits];
+        TableFileName(index, prefix, name);
+        file.Handle = OpenNamed(TheReading.Folders[folder].Folder, name);
+        if (file.Handle == platform::InvalidFile) {
+            MarkUnreadable(folder, file);
+            return false;
+        }
+        // The size it has now; a file that changed since the listing is
+        // read as it is now, the plan's room permitting.
+        std::uint32_t size = 0;
+        if (!platform::SizeOfFile(file.Handle, &size)) {
+            MarkUnreadable(folder, file);
+            return false;
+        }
+        file.Size = size;
+        return true;
+    }
+    if (!platform::RewindFile(file.Handle)) {
+        MarkUnreadable(folder, file);
+        return false;
+    }
+    return true;
+}
+
+// Streams a file through the hasher; false (and the file unreadable) when
+// it cannot be read whole.
+bool HashFile(FingerprintHasher& hasher, std::uint32_t tag, int folder, int index,
+              std::int32_t prefix, TableFile& file) {
+    if (!OpenAtStart(folder, index, prefix, file)) return false;
+    unsigned char small[4096];
+    unsigned char* chunk = TheReading.Chunk != nullptr ? TheReading.Chunk : small;
+    const std::uint32_t room = TheReading.Chunk != nullptr ? TheReading.ChunkBytes : sizeof small;
+    hasher.BeginTable(tag, file.Size);
+    for (std::uint32_t left = file.Size; left != 0;) {
+        const std::uint32_t take = left < room ? left : room;
+        std::uint32_t done = 0;
+        if (!platform::ReadFromFile(file.Handle, chunk, take, &done)) {
+            MarkUnreadable(folder, file);
+            return false;
+        }
+        hasher.Add(chunk, take);
+        left -= take;
+    }
+    return true;
+}
+
+// One pass over the folder; false when a file turned out unreadable on the
+// way (the pass is then to be made again without it).
+bool TryFolderFingerprint(int folder, Fingerprint* print) {
+    FolderReading& f = TheReading.Folders[folder];
+    FingerprintHasher hasher;
+    for (int index : FingerprintOrder) {
+        TableFile& file = f.Fixed[index];
+        if (!file.Listed || file.Unreadable) continue;
+        if (!HashFile(hasher, FixedTableTag(index), folder, index, 0, file)) return false;
+    }
+    for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix) {
+        TableFile& file = f.HandSets[prefix];
+        if (!file.Listed || file.Unreadable) continue;
+        if (!HashFile(hasher, HandSetTableTag(prefix), folder, HandSetCodeFile, prefix, file))
+            return false;
+    }
+    *print = hasher.Finish();
+    return true;
+}
+
+bool FolderHoldsTables(const FolderReading& f) {
+    for (int index : FingerprintOrder)
+        if (f.Fixed[index].Listed && !f.Fixed[index].Unreadable) return true;
+    for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix)
+        if (f.HandSets[prefix].Listed && !f.HandSets[prefix].Unreadable) return true;
+    return false;
+}
+
+void CloseFolderReading(FolderReading& f) {
+    for (TableFile& file : f.Fixed)
+        if (file.Handle != platform::InvalidFile) platform::CloseFile(file.Handle);
+    for (TableFile& file : f.HandSets)
+        if (file.Handle != platform::InvalidFile) platform::CloseFile(file.Handle);
+    if (f.Folder != nullptr) platform::CloseFolder(f.Folder);
+    f = FolderReading{};
+}
+
+// The made-for-base line of the update folder's information file, if any.
+bool ReadMadeForBase(platform::Folder* folder, Fingerprint* base) {
+    if (folder == nullptr) return false;
+    std::uint32_t size = 0;
+    if (!platform::FileSizeIn(folder, DataSetInfoFileName, &size) || size > InfoFileMaxBytes)
+        return false;
+    const platform::FileHandle file = OpenNamed(folder, DataSetInfoFileName);
+    if (file == platform::InvalidFile) return false;
+    // The streaming buffer holds it; without one the file is not read.
+    char* text = reinterpret_cast<char*>(TheReading.Chunk);
+    std::uint32_t done = 0;
+    const bool read = text != nullptr && TheReading.ChunkBytes >= InfoFileMaxBytes &&
+                      platform::SizeOfFile(file, &size) && size <= InfoFileMaxBytes &&
+                      platform::ReadFromFile(file, text, size, &done);
+    platform::CloseFile(file);
+    if (!read) return false;
+    constexpr std::size_t keyBytes = sizeof InfoKeyMadeForBase - 1;
+    for (std::size_t at = 0; at < size;) {
+        std::size_t end = at;
+        while (end < size && text[end] != '\n') ++end;
+        std::size_t last = end;
+        if (last > at && text[last - 1] == '\r') --last;
+        if (last - at > keyBytes && std::memcmp(text + at, InfoKeyMadeForBase, keyBytes) == 0 &&
+            text[at + keyBytes] == '=') {
+            // The first value of the key counts, well-formed or not.
+            return ParseFingerprintText(text + at + keyBytes + 1, last - at - keyBytes - 1, base);
+        }
+        at = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DataReadingActive() { return TheReading.Active; }
+
+bool BeginDataReading(std::uint64_t deadline) {
+    if (TheReading.Active) return false;
+    TheReading = Reading{};
+    TheReading.Active = true;
+    TheReading.Deadline = deadline;
+    TheReading.Chunk = new (std::nothrow) unsigned char[ChunkBytesWanted];
+    TheReading.ChunkBytes = TheReading.Chunk != nullptr ? ChunkBytesWanted : 0;
+    for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
+        FolderReading& f = TheReading.Folders[folder];
+        // An empty path would be the current folder; never read that.
+        if (FolderPath(folder)[0] != 0) f.Folder = platform::OpenFolder(FolderPath(folder));
+        if (f.Folder != nullptr) ListFolderTables(f);
+    }
+    // An update folder made for another base would mix two numberings of
+    // the name tables: the base alone is used then.
+    UpdateBinding& binding = TheReading.Binding;
+    binding.Named = ReadMadeForBase(TheReading.Folders[UpdateFolderKind].Folder, &binding.MadeForBase);
+    if (binding.Named && !(ReadingFolderFingerprint(BaseFolderKind) == binding.MadeForBase)) {
+        binding.SetAside = true;
+        CloseFolderReading(TheReading.Folders[UpdateFolderKind]);
+        TheReading.FolderPrintValid[UpdateFolderKind] = false;
+    }
+    return true;
+}
+
+void EndDataReading() {
+    if (!TheReading.Active) return;
+    CloseFolderReading(TheReading.Folders[BaseFolderKind]);
+    CloseFolderReading(TheReading.Folders[UpdateFolderKind]);
+    delete[] TheReading.Chunk;
+    TheReading.Chunk = nullptr;
+    TheReading.Active = false;
+}
+
+bool DataReadingUnchanged() {
+    for (const FolderReading& f : TheReading.Folders)
+        if (f.Folder != nullptr && !platform::FolderUnchanged(f.Folder)) return false;
+    return true;
+}
+
+TableFile* ReadingFile(int folder, int index, std::int32_t prefix) {
+    if (!TheReading.Active || folder < BaseFolderKind || folder > UpdateFolderKind) return nullptr;
+    FolderReading& f = TheReading.Folders[folder];
+    TableFile* file = nullptr;
+    if (index == HandSetCodeFile) {
+        if (prefix < LowestHandSetPrefix || prefix > HighestHandSetPrefix) return nullptr;
+        file = &f.HandSets[prefix];
+    } else if (index >= 0 && index < DataFileNameCount) {
+        file = &f.Fixed[index];
+    }
+    return file != nullptr && file->Named ? file : nullptr;
+}
+
+int ReadReadingFile(int folder, int index, std::int32_t prefix, void* buffer, std::uint32_t room,
+                    std::uint32_t* size) {
+    TableFile* file = ReadingFile(folder, index, prefix);
+    if (file == nullptr || !file->Listed || !OpenAtStart(folder, index, prefix, *file)) return 0;
+    if (file->Size > room) return 0;
+    std::uint32_t done = 0;
+    if (file->Size != 0 && !platform::ReadFromFile(file->Handle, buffer, file->Size, &done)) {
+        MarkUnreadable(folder, *file);
+        return 0;
+    }
+    *size = file->Size;
+    return 1;
+}
+
+Fingerprint ReadingFolderFingerprint(int folder) {
+    if (TheReading.FolderPrintValid[folder] &&
+        TheReading.FolderPrintUnreadable[folder] == TheReading.Unreadable[folder])
+        return TheReading.FolderPrint[folder];
+    Fingerprint print;
+    // Each failed pass takes one more file out; there are only so many.
+    while (!TryFolderFingerprint(folder, &print)) {
+    }
+    TheReading.FolderPrint[folder] = print;
+    TheReading.FolderPrintValid[folder] = true;
+    TheReading.FolderPrintUnreadable[folder] = TheReading.Unreadable[folder];
+    return print;
+}
+
+Fingerprint ReadingDataFingerprint() {
+    const Fingerprint base = ReadingFolderFingerprint(BaseFolderKind);
+    Fingerprint update;
+    if (FolderHoldsTables(TheReading.Folders[UpdateFolderKind]))
+        update = ReadingFolderFingerprint(UpdateFolderKind);
+    // An update folder whose every table was unreadable adds nothing, as
+    // one without tables.
+    const bool withUpdate = FolderHoldsTables(TheReading.Folders[UpdateFolderKind]);
+    FingerprintHasher hasher;
+    constexpr std::uint32_t BaseTag = 0x45534142;    // "BASE"
+    constexpr std::uint32_t UpdateTag = 0x54445055;  // "UPDT"
+    const std::uint64_t basePrint[2] = {base.High, base.Low};
+    hasher.AddTable(BaseTag, basePrint, sizeof basePrint);
+    if (withUpdate) {
+        const std::uint64_t updatePrint[2] = {update.High, update.Low};
+        hasher.AddTable(UpdateTag, updatePrint, sizeof updatePrint);
+    }
+    return hasher.Finish();
+}
+
+int ReadingUnreadableCount() { return TheReading.Unreadable[0] + TheReading.Unreadable[1]; }
+
+UpdateBinding ReadingUpdateBinding() { return TheReading.Binding; }
+
+int ReadingBusyWaitMilliseconds() { return TheReading.BusyWaited; }
+
+}  // namespace whereabouts

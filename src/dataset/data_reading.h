@@ -1,0 +1,101 @@
+// One reading of the two data folders. Each folder is opened once; its
+// tables are found by one listing and sized without being opened; each file
+// is then opened once, relative to its folder, and kept open until the
+// reading ends. Planning, the fingerprint and the load all take their bytes
+// from the same open files, so that what a process fingerprints is what it
+// loads, and a folder exchanged meanwhile is never mixed with its
+// predecessor.
+//
+// A file that cannot be opened or read whole counts as absent from the
+// fingerprint and is not loaded: the fingerprint always tells what a region
+// built from this reading holds.
+#pragma once
+
+#include <cstdint>
+
+#include "dataset/data_files.h"
+#include "dataset/data_fingerprint.h"
+#include "platform/platform.h"
+
+namespace whereabouts {
+
+enum DataFolderKind : int { BaseFolderKind = 0, UpdateFolderKind = 1 };
+
+// The lowest and highest handset prefix a table file name can carry.
+constexpr int LowestHandSetPrefix = 10;
+constexpr int HighestHandSetPrefix = 99;
+
+// The longest that one opening of the data set waits in all for files that
+// another process holds open without sharing (a scanner, a backup tool),
+// before it gives them up.
+constexpr int BusyFileWaitMilliseconds = 2000;
+
+struct TableFile {
+    bool Named = false;    // the folder's listing has the name
+    bool Listed = false;   // the folder holds it as a file and it could be sized
+    std::uint32_t Size = 0;
+    platform::FileHandle Handle = platform::InvalidFile;
+    bool OpenTried = false;
+    bool Unreadable = false;  // could not be opened or read whole
+};
+
+struct FolderReading {
+    platform::Folder* Folder = nullptr;
+    TableFile Fixed[DataFileNameCount];          // by DataFileIndex; HandSetCodeFile unused
+    TableFile HandSets[HighestHandSetPrefix + 1];  // by prefix
+};
+
+// Whether a reading is in progress; the data set functions (planning,
+// loading) use it when it is, and a reading of their own when not.
+bool DataReadingActive();
+
+// Begins a reading of BaseDataDir and UpdateDataDir; deadline is the
+// monotonic time (platform::MonotonicMilliseconds) after which no wait for a
+// busy file is begun. An update folder whose information file names another
+// base than this one is set aside: the reading then holds the base alone.
+// False when a reading is active already.
+bool BeginDataReading(std::uint64_t deadline);
+
+// Closes every file and both folders.
+void EndDataReading();
+
+// Whether both folders still list what they listed at the beginning (always
+// true where open folders are held).
+bool DataReadingUnchanged();
+
+// The file of a fixed table (DataFileIndex 0, 2 to 6) or of a handset prefix
+// (index HandSetCodeFile) in one folder of the active reading; null when the
+// folder's listing does not name it (a handset name that cannot be sized is
+// given, not Listed).
+TableFile* ReadingFile(int folder, int index, std::int32_t prefix = 0);
+
+// Reads a listed file whole into buffer (room bytes), from its first byte:
+// 1 with *size its size, or 0 when it is not listed, larger than room, or
+// cannot be opened or read (it then counts as unreadable from here on).
+int ReadReadingFile(int folder, int index, std::int32_t prefix, void* buffer, std::uint32_t room,
+                    std::uint32_t* size);
+
+// The fingerprint of one folder of the reading, by the convention of
+// data_fingerprint.h, over the files that can be read whole.
+Fingerprint ReadingFolderFingerprint(int folder);
+
+// The fingerprint of the data set this reading loads: the base folder's, and
+// the update folder's when it holds any table in use.
+Fingerprint ReadingDataFingerprint();
+
+// How many files have been found unreadable so far; a load that finds more
+// than the fingerprint saw must fingerprint again.
+int ReadingUnreadableCount();
+
+// What the reading found about the update folder's information file.
+struct UpdateBinding {
+    bool Named = false;      // its information file names a base
+    bool SetAside = false;   // that base is not the one in use
+    Fingerprint MadeForBase;
+};
+UpdateBinding ReadingUpdateBinding();
+
+// Milliseconds waited so far for busy files.
+int ReadingBusyWaitMilliseconds();
+
+}  // namespace whereabouts

@@ -1,0 +1,217 @@
+// One reading of the data folders: the fingerprint of the data it would
+// load, and an update folder bound to another base set aside.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "dataset/data_reading.h"
+#include "dataset/data_set_info.h"
+#include "dataset/plan_data_set.h"
+#include "dataset/region_descriptor.h"
+#include "test_folders.h"
+#include "whereabouts.h"
+
+namespace whereabouts {
+namespace {
+
+using namespace fixture;
+
+// A folder's fingerprint as the data tool takes it, written out here on its
+// own: the library's must be the same, or no update would ever match.
+Fingerprint FolderPrintByConvention(const fs::path& folder) {
+    static const std::pair<int, const char*> fixed[] = {
+        {0, "AllFileInfo.dat"},     {2, "CityCode.dat"},    {3, "CountryCode.dat"},
+        {4, "ProvinceAndCity.dat"}, {5, "CountryName.dat"}, {6, "CompanyAndCard.dat"}};
+    FingerprintHasher hasher;
+    for (const auto& [index, name] : fixed) {
+        if (!fs::exists(folder / name)) continue;
+        const Bytes bytes = ReadFile(folder / name);
+        hasher.AddTable(FixedTableTag(index), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    for (int prefix = 10; prefix <= 99; ++prefix) {
+        if (!fs::exists(folder / HandSetFile(prefix))) continue;
+        const Bytes bytes = ReadFile(folder / HandSetFile(prefix));
+        hasher.AddTable(HandSetTableTag(prefix), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    return hasher.Finish();
+}
+
+std::string Text(const Fingerprint& print) {
+    char text[33];
+    FingerprintText(print, text);
+    return text;
+}
+
+class ReadingTest : public DataFolderTest {
+protected:
+    void TearDown() override {
+        EndDataReading();
+        QueryWhereabouts.ViewBase = nullptr;
+        DataFolderTest::TearDown();
+    }
+    void WriteBase(const fs::path& folder) {
+        SmallDataSet::WriteFixedTables(folder);
+        WriteFile(folder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)}));
+        WriteFile(folder / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
+    }
+    // The fingerprints of the data and of the base folder, in one reading.
+    std::pair<Fingerprint, Fingerprint> Prints() {
+        EXPECT_TRUE(BeginDataReading(platform::MonotonicMilliseconds() + 1000));
+        const Fingerprint data = ReadingDataFingerprint();
+        const Fingerprint base = ReadingFolderFingerprint(BaseFolderKind);
+        EndDataReading();
+        return {data, base};
+    }
+    // Plans and loads this process's data into memory of its own, as a
+    // private region would, and answers number from it.
+    std::string Answer(const std::string& number) {
+        if (view_.empty()) {
+            testing::ResetQueryObject();
+            if (PlanDataSet() == 0) return "no plan";
+            viewSize_ = SectionBytesFor(TableRegionBytes());
+            view_.assign(viewSize_ / 8, 0);
+            if (!LoadAndPublishRegion(view_.data(), viewSize_)) return "no load";
+        }
+        const std::u16string wide(number.begin(), number.end());
+        char16_t answer[WHEREABOUTS_ANSWER_UNITS];
+        if (GetWhereabouts(wide.c_str(), answer) != WHEREABOUTS_ANSWERED) return "";
+        return testing::Utf8(answer);
+    }
+    void Forget() {
+        QueryWhereabouts.ViewBase = nullptr;
+        view_.clear();
+    }
+
+    std::size_t viewSize_ = 0;
+    std::vector<std::uint64_t> view_;
+};
+
+TEST_F(ReadingTest, TheBaseFolderIsFingerprintedByTheSharedConvention) {
+    WriteBase(Base());
+    WriteFile(Base() / HandSetFile(99), Bytes{});
+    WriteFile(Base() / "HandSetCode_5.dat", Bytes(8));  // no table: not covered
+    EXPECT_EQ(Text(Prints().second), Text(FolderPrintByConvention(Base())));
+}
+
+// What the data fingerprint tells apart, and what it does not.
+TEST_F(ReadingTest, TheDataFingerprintFollowsTheContentOfEveryTableNotItsPlace) {
+    WriteBase(Base());
+    const Fingerprint original = Prints().first;
+    struct Folders {
+        fs::path Base, Update, Temp;
+    };
+    struct Case {
+        const char* What;
+        std::function<void(const Folders&)> Change;
+        bool Same;
+    };
+    const Case cases[] = {
+        {"an identical copy in another base folder",
+         [](const Folders& f) {
+             const fs::path copy = f.Temp / "copy";
+             fs::copy(f.Base, copy);
+             SetFolder(BaseDataDir, FolderText(copy));
+         },
+         true},
+        {"an empty update folder, or none", [](const Folders& f) { fs::remove_all(f.Update); }, true},
+        {"a file other than a table", [](const Folders& f) { WriteFile(f.Base / "notes.txt", Bytes(3)); }, true},
+        {"one byte of a handset table",
+         [](const Folders& f) { WriteFile(f.Base / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 2)})); },
+         false},
+        {"a handset table under another prefix",
+         [](const Folders& f) { fs::rename(f.Base / HandSetFile(15), f.Base / HandSetFile(16)); },
+         false},
+        {"a name table changed",
+         [](const Folders& f) { WriteFile(f.Base / "ProvinceAndCity.dat", ProvinceAndCityTable({{"北京", {"北京"}}})); },
+         false},
+        {"an update file", [](const Folders& f) { WriteFile(f.Update / HandSetFile(13), Bytes{}); }, false},
+        {"the same table as update instead of base",
+         [](const Folders& f) { fs::rename(f.Base / HandSetFile(15), f.Update / HandSetFile(15)); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(Base());
+        fs::remove_all(Update());
+        fs::create_directories(Update());
+        SetFolder(BaseDataDir, FolderText(Base()));
+        WriteBase(Base());
+        c.Change(Folders{Base(), Update(), temp_.Path()});
+        EXPECT_EQ(Prints().first == original, c.Same);
+    }
+}
+
+#ifndef _WIN32
+// A table the process cannot read counts as absent: its region holds
+// nothing of it, and says so.
+TEST_F(ReadingTest, AnUnreadableTableCountsAsAbsent) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    WriteBase(Base());
+    fs::remove(Base() / HandSetFile(15));
+    const Fingerprint without = Prints().first;
+    WriteBase(Base());
+    fs::permissions(Base() / HandSetFile(15), fs::perms::none);
+    EXPECT_EQ(Text(Prints().first), Text(without));
+    EXPECT_EQ(Answer("15123451111"), "");
+    EXPECT_EQ(Answer("13812345678"), "广东，深圳");
+    fs::permissions(Base() / HandSetFile(15), fs::perms::owner_all);
+}
+#endif
+
+// An update made for another base carries another numbering of the names:
+// the base is then used alone. Without a binding the update is used as it
+// always was.
+TEST_F(ReadingTest, AnUpdateFolderMadeForAnotherBaseIsSetAside) {
+    WriteBase(Base());
+    // The update's own numbering of the names, and a block the base lacks.
+    WriteFile(Update() / "ProvinceAndCity.dat",
+              ProvinceAndCityTable({{"北京", {"北京"}}, {"广东", {"广州", "深圳", "佛山"}}}));
+    WriteFile(Update() / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 1), HandSet(90000, 0, 0)}));
+    const std::string base = Text(FolderPrintByConvention(Base()));
+    std::string other = base;
+    other[0] = other[0] == '0' ? '1' : '0';
+
+    struct Case {
+        const char* What;
+        const char* Info;  // nullptr: no information file
+        bool SetAside;
+    };
+    const std::string forBase = "source=test\nmade-for-base=" + base + "\n";
+    const std::string forOther = "made-for-base=" + other + "\r\ndate=2026-12-18\n";
+    const std::string twice = "made-for-base=" + other + "\nmade-for-base=" + base + "\n";
+    std::string upper = base;
+    for (char& ch : upper) ch = (ch >= 'a' && ch <= 'f') ? static_cast<char>(ch - 'a' + 'A') : ch;
+    const std::string forBaseInCapitals = "made-for-base=" + upper + "\n";
+    const Case cases[] = {
+        {"no information file", nullptr, false},
+        {"no binding in it", "source=test\n", false},
+        {"made for this base", forBase.c_str(), false},
+        {"made for this base, in capitals", forBaseInCapitals.c_str(), false},
+        {"made for another base", forOther.c_str(), true},
+        {"the first of two bindings counts", twice.c_str(), true},
+        {"a binding that is no fingerprint", "made-for-base=yesterday\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        Forget();
+        fs::remove(Update() / DataSetInfoFileNameUtf8);
+        const std::string info = c.Info != nullptr ? c.Info : "";
+        if (c.Info != nullptr) WriteFile(Update() / DataSetInfoFileNameUtf8, Bytes(info.begin(), info.end()));
+
+        ASSERT_TRUE(BeginDataReading(platform::MonotonicMilliseconds() + 1000));
+        EXPECT_EQ(ReadingUpdateBinding().SetAside, c.SetAside);
+        EndDataReading();
+        if (c.SetAside) {
+            EXPECT_EQ(Answer("13812345678"), "广东，深圳");
+            EXPECT_EQ(Answer("15123451111"), "北京");
+            EXPECT_EQ(Answer("13900001111"), "") << "no record of the update";
+        } else {
+            EXPECT_EQ(Answer("13812345678"), "广东，深圳");
+            EXPECT_EQ(Answer("15123451111"), "广东，广州") << "the base's record, named by the update";
+            EXPECT_EQ(Answer("13900001111"), "北京");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace whereabouts
