@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <algorithm>
 #include <functional>
 #include <regex>
@@ -28,9 +29,14 @@ public:
         folder_ = name;
         fs::copy_file(WHEREABOUTS_COMMAND, Program());
     }
-    ~HostFolder() { fs::remove_all(folder_); }
+    ~HostFolder() {
+        fs::remove_all(folder_);
+        fs::remove_all(Update());
+    }
     std::string Program() const { return (folder_ / "whereabouts").string(); }
     fs::path Data() const { return folder_ / "TelCodeData"; }
+    // The update folder of the testing library, emptied when the host goes.
+    static fs::path Update() { return WHEREABOUTS_TESTING_UPDATE_DIR; }
 
     void WriteData(const std::function<void(FixtureDataSet&)>& change = nullptr) const {
         fs::create_directory(Data());
@@ -86,14 +92,16 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
              fs::resize_file(h.Data() / "HandSetCode_15.dat", 12);
          },
          1, {"  base    HandSetCode_15.dat          12 bytes       1 records\n"},
-         "verdict: answers missing or wrong: mobile numbers 15x: HandSetCode_15.dat: 12 bytes, not a whole "
-         "number of 8-byte records"},
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_15.dat: 12 bytes, not a "
+         "whole number of 8-byte records"},
         // The library counts area codes and calling codes in 16 bits: the
         // count of 65,536 bytes of area codes wraps to 0.
         {"area codes whose count wraps",
          [](const HostFolder& h) { h.WriteData([](FixtureDataSet& d) { ManyAreaCodes(d, 16384); }); }, 1,
          {"  base    CityCode.dat             65536 bytes   16384 records\n"},
-         "verdict: answers missing or wrong: landline numbers: CityCode.dat: ", "02012345678"},
+         "verdict: answers missing or wrong: landline numbers: @/TelCodeData/CityCode.dat: 65536 bytes, more than "
+         "65535: its 16-bit record count wraps to 0",
+         "02012345678"},
         {"calling codes whose count wraps",
          [](const HostFolder& h) {
              h.WriteData([](FixtureDataSet& d) {
@@ -102,7 +110,9 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
              });
          },
          1, {"  base    CountryCode.dat          65544 bytes    8193 records\n"},
-         "verdict: answers missing or wrong: international numbers: CountryCode.dat: ", "+2001234567"},
+         "verdict: answers missing or wrong: international numbers: @/TelCodeData/CountryCode.dat: 65544 bytes, "
+         "more than 65535: its 16-bit record count wraps to 1",
+         "+2001234567"},
         // The directory of handset tables holds 20; the library lists the
         // base folder in name order and takes the first 20.
         {"more handset files than the directory holds",
@@ -115,8 +125,25 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
          1,
          {"  base    HandSetCode_30.dat           8 bytes       1 records  (not used: beyond the 20 handset "
           "tables the library takes)\n"},
-         "verdict: answers missing or wrong: mobile numbers 30x: base HandSetCode_30.dat is beyond the 20 "
-         "handset tables the library takes"},
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_*.dat: 21 handset files, "
+         "more than 20: the library never loads HandSetCode_30.dat"},
+        // An update folder bound to another base: the library takes the
+        // base alone, and the report says so with the remedy.
+        {"an update folder made for another base",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::create_directories(HostFolder::Update());
+             fs::copy_file(h.Data() / "HandSetCode_15.dat", HostFolder::Update() / "HandSetCode_19.dat");
+             std::ofstream(HostFolder::Update() / "DataSetInfo.txt")
+                 << "made-for-base=0123456789abcdef0123456789abcdef\n";
+         },
+         1,
+         {"(exists; made for another base, so not used)\n",
+          "  update  HandSetCode_19.dat           8 bytes       1 records  (not used: the update folder was made "
+          "for another base)\n"},
+         "verdict: answers missing or wrong: mobile numbers: " + HostFolder::Update().parent_path().string() +
+             ": made for another base (0123456789abcdef0123456789abcdef, not @/TelCodeData's ",
+         "19000001234"},
         // A name the listing finds but that does not open as a file.
         {"an unreadable handset file",
          [](const HostFolder& h) {
@@ -125,7 +152,7 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
              fs::create_directory(h.Data() / "HandSetCode_15.dat");
          },
          1, {"  base    HandSetCode_15.dat           0 bytes       0 records  (not used: cannot be read)\n"},
-         "verdict: answers missing or wrong: mobile numbers 15x: base HandSetCode_15.dat cannot be read",
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_15.dat: cannot be read",
          "15012345678"},
     };
     for (const StatusCase& c : cases) {
@@ -149,6 +176,50 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
             EXPECT_EQ(answer.Out, c.Number + "\t\n") << answer.Err;
         }
     }
+}
+
+// While a host of one data set holds the region under the primary name, the
+// report of a host with other data says so and names the region of its own
+// data set, and one with an identical copy in another folder shares the
+// primary region.
+TEST(DataStatus, TellsWhetherTheSharedRegionHoldsThisProgramsData) {
+    HostFolder holder, other, same;
+    holder.WriteData();
+    same.WriteData();
+    other.WriteData([](FixtureDataSet& d) { d.Blocks[1].City = 0; });  // 13812345678 in 广州市
+    const std::string answered = fs::path(holder.Program()).parent_path() / "answered";
+    CommandRun otherStatus, otherAnswer, sameStatus;
+    RunCommand(
+        holder.Program(), {}, "",
+        [&](int fd) {
+            // The holder has its region once it has answered.
+            const std::string number = "13812345678\n";
+            ASSERT_EQ(write(fd, number.data(), number.size()), static_cast<ssize_t>(number.size()));
+            auto written = [&] {
+                std::error_code missing;  // until the child has opened it
+                const auto size = fs::file_size(answered, missing);
+                return missing ? 0 : size;
+            };
+            for (int i = 0; i < 1000 && written() == 0; ++i) usleep(10000);
+            ASSERT_GT(written(), 0u);
+            otherStatus = RunCommand(other.Program(), {"--data-status"}, "");
+            otherAnswer = RunCommand(other.Program(), {"13812345678"}, "");
+            sameStatus = RunCommand(same.Program(), {"--data-status"}, "");
+        },
+        answered);
+    EXPECT_EQ(otherStatus.Status, 0) << otherStatus.Out;
+    EXPECT_TRUE(std::regex_search(otherStatus.Out, std::regex("\nshared region: \\S+ holds other data than the "
+                                                              "files above \\(held by 1 other process\\)")))
+        << otherStatus.Out;
+    EXPECT_TRUE(std::regex_search(otherStatus.Out,
+                                  std::regex("\nthis program:  answers from \\S+\\.[0-9a-f]{32} \\(held by 0 other")))
+        << otherStatus.Out;
+    EXPECT_EQ(otherAnswer.Out, "13812345678\t广东省，广州市\n");
+    EXPECT_EQ(sameStatus.Status, 0) << sameStatus.Out;
+    EXPECT_TRUE(std::regex_search(sameStatus.Out, std::regex("\nshared region: (\\S+) holds the data of the files "
+                                                             "above \\(held by 1 other process\\)\nthis program:  "
+                                                             "answers from \\1\n")))
+        << sameStatus.Out;
 }
 
 // Linux paths are not cut at the Windows limit of 260 units: a host deep

@@ -78,7 +78,16 @@ TEST(Check, ReportsEveryDamageWithFileAndRecord) {
              bytes.assign(reinterpret_cast<std::uint8_t*>(records.data()),
                           reinterpret_cast<std::uint8_t*>(records.data() + records.size()));
          },
-         {"CityCode.dat: 65536 bytes, more than 65535"}},
+         {"CityCode.dat: 65536 bytes, more than 65535: its 16-bit record count wraps to 0, so the searches see 0 of "
+          "its 16384 records and every landline number goes unanswered"}},
+        {"CountryCode of 65544 bytes", [](DataSetFiles& f) {
+             std::vector<CountryCodeRecord> records(8193);
+             for (std::size_t i = 0; i < records.size(); ++i) records[i] = {static_cast<std::uint32_t>(1 + i), 0};
+             f["CountryCode.dat"].assign(reinterpret_cast<std::uint8_t*>(records.data()),
+                                         reinterpret_cast<std::uint8_t*>(records.data() + records.size()));
+         },
+         {"CountryCode.dat: 65544 bytes, more than 65535: its 16-bit record count wraps to 1, so the searches see 1 "
+          "of its 8193 records and calling codes from +2 on go unanswered"}},
         {"AllFileInfo short", [](DataSetFiles& f) { f["AllFileInfo.dat"].pop_back(); },
          {"AllFileInfo.dat: 351 bytes, not 352"}},
         {"EntryCount beyond 20", [](DataSetFiles& f) { reinterpret_cast<AllFileInfoRecord*>(f["AllFileInfo.dat"].data())->EntryCount = 21; },
@@ -94,10 +103,8 @@ TEST(Check, ReportsEveryDamageWithFileAndRecord) {
          {"HandSetCode_13.dat: missing, but entry 0 of AllFileInfo.dat lists prefix 13"}},
         {"handset file name", [](DataSetFiles& f) { f["HandSetCode_5.dat"] = {}; },
          {"HandSetCode_5.dat: not a handset file name of the form HandSetCode_NN.dat with NN from 10 to 99"}},
-        {"21 handset files", [](DataSetFiles& f) {
-             for (int prefix = 20; prefix < 40; ++prefix) f[HandSetFileName(prefix)] = {};
-         },
-         {"HandSetCode_*.dat: 21 handset files, more than 20"}},
+        {"a prefix the library never looks up", [&](DataSetFiles& f) { f["HandSetCode_20.dat"] = f[h13]; },
+         {"HandSetCode_20.dat: prefix 20 is never looked up: " + std::string(UnreachablePrefixReason)}},
         {"name damage", [](DataSetFiles& f) {
              auto* province = RecordAt<ProvinceAndCityEntry>(f, "ProvinceAndCity.dat", 1);
              province->CityNames[0][5] = u'x';            // after the NUL
@@ -184,14 +191,15 @@ TEST(Check, AnUpdateFolderIsCheckedCombinedWithItsBase) {
              update["HandSetCode_13.dat"] = base["HandSetCode_13.dat"];
              update["HandSetCode_13.dat"].resize(12);
          },
-         {"UPD/HandSetCode_13.dat: 12 bytes, not a whole number of 8-byte records"}},
+         {"UPD/HandSetCode_13.dat: 12 bytes, not a whole number of 8-byte records: the library ignores the last 4 "
+          "bytes"}},
     };
     for (const UpdateCase& c : cases) {
         SCOPED_TRACE(c.Name);
         DataSetFiles base = SoundSet(), update;
         c.Apply(base, update);
         Diagnostics report;
-        const DataSetFiles combined = CombineWithUpdate(base, update, "BASE", "UPD", report);
+        const DataSetFiles combined = CombineWithUpdate(base, update, "BASE", "UPD", report).Files;
         CheckDataSet(combined, report);
         EXPECT_EQ(report.Errors, c.Expected);
         if (c.Expected.empty()) {

@@ -24,9 +24,9 @@ class InterruptedWrite : public BuildOutputTest {
 protected:
     void SetUp() override {
         fs::create_directories(Src());
-        // Twenty full handset tables: a build long enough to be cut short.
+        // Nine full handset tables: a build long enough to be cut short.
         std::string mobile;
-        for (int prefix = 13; prefix < 33; ++prefix)
+        for (int prefix = 11; prefix < 20; ++prefix)
             mobile += std::to_string(prefix) + "00000\t" + std::to_string(prefix) + "99999\t北京市\t北京市\t中国移动\tGSM\n";
         WriteText(Src() / "mobile.tsv", mobile);
         WriteText(Src() / "areacodes.tsv", "010\t北京市\t北京市\n");

@@ -47,7 +47,11 @@ TEST(SourceErrors, EachBadLineGivesItsMessageAndNothingElse) {
         {"short block", "138000\t\t北京市\t北京市\t中国移动\n", "", "", {},
          {"mobile.tsv:5: first block \"138000\" is not seven digits"}},
         {"prefix below 10", "0512345\t\t北京市\t北京市\t中国移动\n", "", "", {},
-         {"mobile.tsv:5: prefix 05 of block 0512345 is outside 10 to 99"}},
+         {"mobile.tsv:5: prefix 05 of block 0512345 can never be answered: " + std::string(UnreachablePrefixReason)}},
+        // Only a 1 followed by 1 to 9 makes a mobile number.
+        {"prefixes the library never looks up", "1012345\t\t北京市\t北京市\t中国移动\n2012345\t2012346\t北京市\t北京市\t中国移动\n", "", "", {},
+         {"mobile.tsv:5: prefix 10 of block 1012345 can never be answered: " + std::string(UnreachablePrefixReason),
+          "mobile.tsv:6: prefix 20 of block 2012345 can never be answered: " + std::string(UnreachablePrefixReason)}},
         {"last before first", "1380009\t1380000\t北京市\t北京市\t中国移动\n", "", "", {},
          {"mobile.tsv:5: last block 1380000 is before first block 1380009"}},
         {"range across prefixes", "1380000\t1480000\t北京市\t北京市\t中国移动\n", "", "", {},
@@ -121,10 +125,11 @@ TEST(SourceErrors, EachBadLineGivesItsMessageAndNothingElse) {
              s.Mobile.Text = Lines(257, [](int i) { return "15" + std::to_string(10000 + i) + "\t\t广东省\t广州市\tK" + std::to_string(i); });
          },
          {"mobile.tsv:257: more than 256 carriers: no room for \"K257\""}},
-        {"21 handset prefixes", "", "", "", [](SourceSet& s) {
-             s.Mobile.Text = Lines(21, [](int i) { return std::to_string(9 + i) + "00000\t\t广东省\t广州市\t中国移动"; });
+        {"257 provinces: one error, not one per name that finds no room", "", "", "", [](SourceSet& s) {
+             s.Mobile.Text = Lines(300, [](int i) { return "15" + std::to_string(10000 + i) + "\t\t省" + std::to_string(i) + "\t城\t中国移动"; });
+             s.AreaCodes.Text = "010\t北京市\t北京市\n";
          },
-         {"mobile.tsv:21: more than 20 handset prefixes: no room for prefix 30"}},
+         {"mobile.tsv:257: more than 256 provinces: no room for \"省257\" (and 44 more names that find no room)"}},
         {"16384 area-code records", "", "", "", [](SourceSet& s) {
              s.AreaCodes.Text = Lines(16384, [](int i) {
                  return "0" + std::to_string(1000 + (i - 1) / 2) + "\t广东省\t" + (i % 2 ? "甲" : "乙");

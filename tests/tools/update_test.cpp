@@ -103,23 +103,24 @@ TEST(Update, WritesNoNameTableWithoutNewNamesAndNothingForUnchangedBlocks) {
 }
 
 TEST(Update, LimitsCountTheBaseAndNothingIsProduced) {
-    // 40 cities of one province over 20 prefixes: the base is full.
+    // 40 cities of one province: the base is full.
     std::string mobile;
     for (int i = 0; i < 40; ++i)
-        mobile += std::to_string(10 + i / 2) + "0000" + std::to_string(i % 2) + "\t\t广东省\t城" + std::to_string(i) +
-                  "\t中国移动\n";
+        mobile += std::to_string(11 + i % 9) + "000" + (i < 10 ? "0" : "") + std::to_string(i) + "\t\t广东省\t城" +
+                  std::to_string(i) + "\t中国移动\n";
     DataSetFiles base = EncodeDataSet(Compile(Source(mobile, "", "")));
     DataSetFiles update;
     Diagnostics diagnostics;
     EXPECT_FALSE(BuildUpdate(base,
                              {"changes.tsv",
-                              "1000005\t\t广东省\t城40\t中国移动\n"
+                              "1100005\t\t广东省\t城40\t中国移动\n"
                               "3000000\t\t广东省\t城0\t中国移动\n"
-                              "1000006\t\t广东省\t城1\t\n"},
+                              "1100006\t\t广东省\t城1\t\n"},
                              update, diagnostics));
     EXPECT_EQ(diagnostics.Errors,
               (std::vector<std::string>{"changes.tsv:1: province \"广东省\" has more than 40 cities: no room for \"城40\"",
-                                        "changes.tsv:2: more than 20 handset prefixes: no room for prefix 30",
+                                        "changes.tsv:2: prefix 30 of block 3000000 can never be answered: " +
+                                            std::string(UnreachablePrefixReason),
                                         "changes.tsv:3: empty carrier name"}));
     EXPECT_TRUE(update.empty());
 }

@@ -1,7 +1,7 @@
 # whereabouts-data.exe and whereabouts.exe --data-status on the bundled data
 # set, run from the test drive (the current folder), whose
 # \SystemData\TelCodeDataUpd\ is the update folder of the DLL:
-#   check the bundled set; dump it and build it again; the status before; an update written into the
+#   check the bundled set; dump, build, diff, convert; the status before; an update written into the
 #   update folder; the DLL answering from it; the status after; and a host
 #   folder past the 260-unit limit named as such.
 # -DRUN=launcher -DBIN=build bin folder -DHOST=legacy host -DDRIVE=test drive
@@ -52,6 +52,9 @@ foreach(table AllFileInfo CityCode CountryCode CountryName ProvinceAndCity Compa
   endif()
 endforeach()
 
+run(0 ${BIN}/whereabouts-data.exe diff ${data} "data-tool-test\\数据")
+expect("mobile blocks: 0 added, 0 removed, 0 changed;")
+
 # Before the update: no update folder, no 19x answer.
 run(0 ${BIN}/whereabouts.exe --data-status)
 expect("update folder: \\SystemData\\TelCodeDataUpd\\ (does not exist)\n")
@@ -65,12 +68,19 @@ endif()
 # The update, by a Windows path with non-ASCII names, into the update folder
 # on the test drive; written a second time, it replaces the first.
 file(WRITE ${DRIVE}/data-tool-test/变更.tsv "1990000\t1990009\t广东省\t深圳市\t中国电信\n")
+# convert writes the changes as mobile.tsv would hold them.
+run(0 ${BIN}/whereabouts-data.exe convert "data-tool-test\\变更.tsv" --names ${data} "data-tool-test\\mobile.tsv")
+file(READ ${DRIVE}/data-tool-test/mobile.tsv converted)
+string(FIND "${converted}" "1990000\t1990009\t广东省\t深圳市\t中国电信" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "convert wrote '${converted}'")
+endif()
 foreach(time 1 2)
   run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv"
       "T:\\SystemData\\TelCodeDataUpd")
 endforeach()
 file(GLOB written RELATIVE ${update_dir} ${update_dir}/*)
-if(NOT written STREQUAL "HandSetCode_19.dat")
+if(NOT written STREQUAL "DataSetInfo.txt;HandSetCode_19.dat")
   message(FATAL_ERROR "the update folder holds '${written}'")
 endif()
 run(0 ${BIN}/whereabouts-data.exe check ${data} --update "T:\\SystemData\\TelCodeDataUpd")
@@ -83,6 +93,8 @@ if(NOT out STREQUAL "19900051234\t广东省，深圳市\n13812345678\t江苏省�
 endif()
 run(0 ${BIN}/whereabouts.exe --data-status)
 expect("update folder: \\SystemData\\TelCodeDataUpd\\ (exists)\n")
+expect("\nupdate data:   ")
+expect("made for this base\n")
 string(REGEX REPLACE "  +" " " out "${out}")
 expect(" update HandSetCode_19.dat 80 bytes 10 records\n")
 expect("handset prefixes: 13 14 15 17 18 19\n")
@@ -91,7 +103,7 @@ expect("verdict: answers possible\n")
 # A damaged update file: the status names what is lost and exits with 1.
 file(WRITE ${update_dir}/HandSetCode_19.dat "0123456789")
 run(1 ${BIN}/whereabouts.exe --data-status)
-expect("verdict: answers missing or wrong: mobile numbers 19x: ")
+expect("verdict: answers missing or wrong: mobile numbers: ")
 run(1 ${BIN}/whereabouts-data.exe check ${data} --update "T:\\SystemData\\TelCodeDataUpd")
 file(REMOVE_RECURSE ${update_dir})
 

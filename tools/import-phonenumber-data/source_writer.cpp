@@ -1,6 +1,7 @@
 #include "source_writer.h"
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,27 @@ std::string Header(const std::string& what, const std::string& columns) {
         << "#\n"
         << "# " << columns << "\n";
     return out.str();
+}
+
+// The data set's information file: its source, "libphonenumber 8.12.57"
+// from the package version "libphonenumber-dev 8.12.57+ds-3", and the date
+// of the import (the one line that changes when the same data is imported
+// again).
+std::string InfoText() {
+    std::string package = PHONENUMBER_SOURCE_VERSION;
+    std::string source = package;
+    const std::size_t space = package.find(' ');
+    if (package.compare(0, 19, "libphonenumber-dev ") == 0 && space != std::string::npos) {
+        std::string version = package.substr(space + 1);
+        version = version.substr(0, version.find_first_of("+-~"));
+        source = "libphonenumber " + version + " (Debian " + package + ")";
+    }
+    char date[16];
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    gmtime_r(&now, &day);
+    std::strftime(date, sizeof date, "%Y-%m-%d", &day);
+    return "source=" + source + "\ndate=" + date + "\n";
 }
 
 bool WriteFile(const std::string& dir, const std::string& name, const std::string& text,
@@ -78,7 +100,8 @@ bool WriteSourceFiles(const std::string& dir, const ImportResult& result, std::s
 
     return WriteFile(dir, "mobile.tsv", mobile.str(), error) &&
            WriteFile(dir, "areacodes.tsv", areas.str(), error) &&
-           WriteFile(dir, "callingcodes.tsv", calling.str(), error);
+           WriteFile(dir, "callingcodes.tsv", calling.str(), error) &&
+           WriteFile(dir, "DataSetInfo.txt", InfoText(), error);
 }
 
 }  // namespace importer

@@ -1,6 +1,14 @@
 #include "commands.h"
 
+#include <algorithm>
+
+#include "change_sources.h"
 #include "data_set_check.h"
+#include "data_set_diff.h"
+#include "data_set_identity.h"
+#include "dataset/data_set_info.h"
+#include "name_matching.h"
+#include "utf_text.h"
 #include "data_set_tables.h"
 #include "diagnostics.h"
 #include "folder_io.h"
@@ -57,7 +65,22 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
         err << "whereabouts-data: " << diagnostics.Errors.size() << " error(s); nothing written\n";
         return 1;
     }
-    if (!WriteFolderAtomically(out, EncodeDataSet(tables), FolderKind::DataSet, error)) {
+    DataSetFiles built = EncodeDataSet(tables);
+    // Where the data came from: the source's own information file, dated.
+    DataSetInfo info;
+    const std::string infoPath = source + "/" + DataSetInfoFileNameUtf8;
+    if (PathExists(infoPath)) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadInputFile(infoPath, bytes, error)) {
+            err << error << '\n';
+            return 1;
+        }
+        info = ParseDataSetInfo(bytes);
+        info.MadeForBase.clear();
+    }
+    if (info.Date.empty()) info.Date = TodayText();
+    built[DataSetInfoFileNameUtf8] = FormatDataSetInfo(info);
+    if (!WriteFolderAtomically(out, built, FolderKind::DataSet, error)) {
         err << error << '\n';
         return 1;
     }
@@ -83,14 +106,45 @@ bool ReadCheckedDataSet(const std::string& folder, DataSetFiles& files, std::ost
 
 }  // namespace
 
-int RunDump(const std::string& folder, const std::string& out, std::ostream& err) {
+namespace {
+
+// A folder, or a folder with its update folder combined as the library
+// combines them, that passed the check; false with every problem on err.
+// An update folder made for another base is refused with the remedy.
+bool ReadCombined(const std::string& folder, const std::string& updateFolder, DataSetFiles& files,
+                  std::ostream& err) {
+    if (updateFolder.empty()) return ReadCheckedDataSet(folder, files, err);
+    const DataSetCheck check = CheckDataFolders(folder, updateFolder);
+    if (check.Problems() != 0) {
+        for (const auto& f : check.Findings)
+            if (f.Problem) err << f.Text << '\n';
+        err << "whereabouts-data: " << folder << " with " << updateFolder
+            << " is not a sound data set (see 'whereabouts-data check " << folder << " --update " << updateFolder
+            << "')\n";
+        return false;
+    }
+    DataSetFiles base, update;
     std::string error;
-    if (!SeparateFolders(folder, out, true, error)) {
+    if (!ReadDataSetFolder(folder, base, error) || !ReadDataSetFolder(updateFolder, update, error)) {
+        err << error << '\n';
+        return false;
+    }
+    Diagnostics ignored;
+    files = CombineWithUpdate(base, update, folder, updateFolder, ignored).Files;
+    return true;
+}
+
+}  // namespace
+
+int RunDump(const std::string& folder, const std::string& updateFolder, const std::string& out, std::ostream& err) {
+    std::string error;
+    if (!SeparateFolders(folder, out, true, error) ||
+        (!updateFolder.empty() && !SeparateFolders(updateFolder, out, true, error))) {
         err << "whereabouts-data: " << error << '\n';
         return 1;
     }
     DataSetFiles files;
-    if (!ReadCheckedDataSet(folder, files, err)) return 1;
+    if (!ReadCombined(folder, updateFolder, files, err)) return 1;
     const DataSetTables tables = DecodeDataSet(files);
     Diagnostics unwritable;
     if (!SourceCanExpress(tables, unwritable)) {
@@ -98,7 +152,19 @@ int RunDump(const std::string& folder, const std::string& out, std::ostream& err
         err << "whereabouts-data: the source format cannot express " << folder << "; nothing written\n";
         return 1;
     }
-    if (!WriteFolderAtomically(out, DumpSource(tables), FolderKind::Source, error)) {
+    DataSetFiles source = DumpSource(tables);
+    // The provenance goes along, so that a build of the source keeps it.
+    DataSetInfo info;
+    DataSetFiles infoFiles;
+    if (ReadDataSetFolder(folder, infoFiles, error)) info = InfoOf(infoFiles);
+    if (!updateFolder.empty() && ReadDataSetFolder(updateFolder, infoFiles, error)) {
+        const DataSetInfo update = InfoOf(infoFiles);
+        info.From.insert(info.From.end(), update.From.begin(), update.From.end());
+        if (!update.Date.empty()) info.Date = update.Date;
+    }
+    info.MadeForBase.clear();
+    if (!info.Empty()) source[DataSetInfoFileNameUtf8] = FormatDataSetInfo(info);
+    if (!WriteFolderAtomically(out, source, FolderKind::Source, error)) {
         err << error << '\n';
         return 1;
     }
@@ -106,68 +172,171 @@ int RunDump(const std::string& folder, const std::string& out, std::ostream& err
 }
 
 int RunCheck(const std::string& folder, const std::string& updateFolder, std::ostream& out) {
-    DataSetFiles files;
-    std::string error;
-    if (!ReadDataSetFolder(folder, files, error)) {
-        out << error << '\n';
-        return 1;
-    }
-    Diagnostics combining;
-    if (!updateFolder.empty()) {
-        DataSetFiles update;
-        if (!ReadDataSetFolder(updateFolder, update, error)) {
-            out << error << '\n';
-            return 1;
-        }
-        files = CombineWithUpdate(files, update, folder, updateFolder, combining);
-    }
-    Diagnostics report;
-    bool clean = CheckDataSet(files, report) && combining.Errors.empty();
-    // A problem of many records is shown once, with its count.
-    for (const auto& e : combining.Errors) out << e << '\n';
-    for (const auto& e : GroupRepeated(report.Errors)) out << folder << '/' << e << '\n';
-    for (const auto& w : GroupRepeated(report.Warnings)) out << folder << '/' << w << '\n';
-    const std::string checked = updateFolder.empty() ? folder : folder + " with " + updateFolder;
-    if (clean)
-        out << checked << ": no problems\n";
-    else
-        out << checked << ": " << report.Errors.size() + combining.Errors.size() << " problem(s)\n";
+    const DataSetCheck check = CheckDataFolders(folder, updateFolder);
+    PrintDataSetCheck(check, out, folder, updateFolder);
     // An update folder holds only what changed; it is a whole only with its base.
-    if (updateFolder.empty() && !files.count("AllFileInfo.dat"))
+    if (check.Readable && updateFolder.empty() &&
+        std::any_of(check.Findings.begin(), check.Findings.end(),
+                    [&](const CheckFinding& f) { return f.Text == folder + "/AllFileInfo.dat: missing"; }))
         out << folder << ": no AllFileInfo.dat; if this is an update folder, check it with its base: "
             << "whereabouts-data check BASE --update " << folder << '\n';
-    return clean ? 0 : 1;
+    return check.Problems() == 0 ? 0 : 1;
 }
 
-int RunUpdate(const std::string& base, const std::string& changes, const std::string& out, std::ostream& err) {
+namespace {
+
+std::string Leaf(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    const std::size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::vector<std::u16string> CarrierNamesOf(const NameTables& tables) {
+    std::vector<std::u16string> names;
+    for (const auto& c : tables.Carriers) names.push_back(c.Name);
+    return names;
+}
+
+// The changes of a file in any of its forms, names in the base's terms.
+bool ReadChangeLines(const std::string& changes, const DataSetTables& base, bool newNames, ChangeSet& set,
+                     std::ostream& err) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!ReadInputFile(changes, bytes, error)) {
+        err << error << '\n';
+        return false;
+    }
+    Diagnostics diagnostics;
+    bool ok = ReadChanges(changes, bytes, CarrierNamesOf(base.Names), set, diagnostics);
+    // Other sources write short names; this tool's own form writes the base's.
+    if (ok && set.Form != ChangesForm::MobileTsv) ok = MatchNames(set.Lines, base.Names, newNames, changes, diagnostics);
+    Print(diagnostics, err);
+    if (!ok) err << "whereabouts-data: " << diagnostics.Errors.size() << " error(s); nothing written\n";
+    return ok;
+}
+
+}  // namespace
+
+int RunUpdate(const std::string& base, const std::string& changes, const std::string& out, std::ostream& err,
+              const UpdateOptions& options, std::ostream& summary) {
     std::string error;
     // OUT may not lie inside BASE either: a base that held its update folder
     // could not be rebuilt in place, as only a folder of data files alone is
-    // ever replaced.
-    if (!SeparateFolders(base, out, false, error) || !SeparateFolders(changes, out, false, error)) {
+    // ever replaced. A pipe as CHANGES is no folder that OUT could be.
+    if (!SeparateFolders(base, out, false, error) ||
+        (!IsStream(changes) && !SeparateFolders(changes, out, false, error))) {
         err << "whereabouts-data: " << error << '\n';
         return 1;
     }
     DataSetFiles files;
     if (!ReadCheckedDataSet(base, files, err)) return 1;
-    SourceFile source{changes, {}};
-    if (!ReadTextFile(changes, source.Text, error)) {
-        err << error << '\n';
-        return 1;
+    files.erase(DataSetInfoFileNameUtf8);
+    const std::string fingerprint = FingerprintHex(FolderFingerprint(files));
+
+    // An OUT that is already an update folder of this base keeps its changes.
+    DataSetFiles previous;
+    DataSetInfo info;
+    if (!options.Replace && FolderExists(out)) {
+        if (!ReadDataSetFolder(out, previous, error)) {
+            err << error << '\n';
+            return 1;
+        }
+        const DataSetInfo old = InfoOf(previous);
+        previous.erase(DataSetInfoFileNameUtf8);
+        if (!previous.empty() && old.MadeForBase.empty()) {
+            err << "whereabouts-data: " << out << ": an update folder that does not name its base, so its changes "
+                << "cannot be kept; give --replace to replace it with the changes of " << changes << " alone\n";
+            return 1;
+        }
+        if (!old.MadeForBase.empty() && old.MadeForBase != fingerprint) {
+            err << "whereabouts-data: " << out << ": an update folder made for another base (" << old.MadeForBase
+                << ", not " << base << "'s " << fingerprint << "); give --replace to start it afresh against " << base
+                << ", or give the base it was made for\n";
+            return 1;
+        }
+        if (!previous.empty()) {
+            const DataSetCheck check = CheckDataFolders(base, out);
+            if (check.Problems() != 0) {
+                for (const auto& f : check.Findings)
+                    if (f.Problem) err << f.Text << '\n';
+                err << "whereabouts-data: " << base << " with " << out
+                    << " is not a sound data set, so its changes cannot be kept; give --replace to start afresh\n";
+                return 1;
+            }
+            info.From = old.From;
+        }
     }
+
+    const DataSetTables tables = DecodeDataSet(files);
+    ChangeSet set;
+    if (!ReadChangeLines(changes, tables, options.NewNames, set, err)) return 1;
     Diagnostics diagnostics;
     DataSetFiles update;
-    bool ok = BuildUpdate(files, source, update, diagnostics);
+    UpdateOutcome outcome;
+    bool ok = BuildUpdate(files, previous, {changes, {}}, set.Lines, update, outcome, diagnostics);
     Print(diagnostics, err);
     if (!ok) {
         err << "whereabouts-data: " << diagnostics.Errors.size() << " error(s); nothing written\n";
         return 1;
     }
+    info.MadeForBase = fingerprint;
+    info.Date = TodayText();
+    info.From.push_back(Leaf(changes) + (set.Form == ChangesForm::PhoneDat ? " (phone.dat version " + set.Version + ")" : ""));
+    update[DataSetInfoFileNameUtf8] = FormatDataSetInfo(info);
     if (!WriteFolderAtomically(out, update, FolderKind::DataSet, error)) {
         err << error << '\n';
         return 1;
     }
+
+    if (options.List)
+        for (const auto& line : outcome.List) summary << line << '\n';
+    UpdateOutcome::Counts all;
+    for (const auto& [prefix, c] : outcome.ByPrefix) {
+        all.Added += c.Added;
+        all.Changed += c.Changed;
+        all.Unchanged += c.Unchanged;
+    }
+    summary << out << ": " << all.Added << " blocks added, " << all.Changed << " changed, " << all.Unchanged
+            << " unchanged";
+    if (!previous.empty()) summary << " (changes of earlier updates kept)";
+    summary << '\n';
+    for (const auto& [prefix, c] : outcome.ByPrefix)
+        summary << "  " << prefix << ": " << c.Added << " added, " << c.Changed << " changed, " << c.Unchanged
+                << " unchanged\n";
     return 0;
+}
+
+int RunConvert(const std::string& file, const std::string& base, const std::string& out, bool newNames,
+               std::ostream& err) {
+    std::string error;
+    DataSetFiles files;
+    if (!ReadCheckedDataSet(base, files, err)) return 1;
+    const DataSetTables tables = DecodeDataSet(files);
+    ChangeSet set;
+    if (!ReadChangeLines(file, tables, newNames, set, err)) return 1;
+    std::string text = "# first\tlast\tprovince\tcity\tcarrier\tcard type\n";
+    if (set.Form == ChangesForm::PhoneDat) text = "# converted from phone.dat " + set.Version + "\n" + text;
+    for (const BlockLine& b : set.Lines) {
+        text += BlockDigits(b.Prefix, b.FirstKey) + "\t" + (b.LastKey != b.FirstKey ? BlockDigits(b.Prefix, b.LastKey) : "") +
+                "\t" + ToUtf8(b.Province) + "\t" + ToUtf8(b.City) + "\t" + ToUtf8(b.Carrier) +
+                (b.CardType.empty() ? "" : "\t" + ToUtf8(b.CardType)) + "\n";
+    }
+    if (!WriteFileAtomically(out, {text.begin(), text.end()}, error)) {
+        err << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int RunDiff(const std::string& a, const std::string& updateA, const std::string& b, const std::string& updateB,
+            std::ostream& out, std::ostream& err) {
+    DataSetFiles left, right;
+    if (!ReadCombined(a, updateA, left, err) || !ReadCombined(b, updateB, right, err)) return 2;
+    const AnswerDifferences differences = DiffAnswers(left, right);
+    for (const auto& line : differences.Lines) out << line << '\n';
+    out << CountsLine(differences) << '\n';
+    return differences.Same() ? 0 : 1;
 }
 
 }  // namespace whereabouts::datatool

@@ -1,7 +1,11 @@
 #include "data_set_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+
+#include "dataset/data_set_info.h"
+#include "folder_io.h"
 
 namespace whereabouts::datatool {
 
@@ -80,8 +84,12 @@ void CheckPlace(unsigned province, unsigned city, const NameCounts& names, const
 
 void CheckHandSetFile(const std::string& file, const std::vector<std::uint8_t>& bytes, const NameCounts& names,
                       Diagnostics& report) {
+    // The library reserves at most 800000 bytes for a table and does not
+    // read a larger base file at all.
     if (bytes.size() > static_cast<std::size_t>(HandSetKeyCount) * sizeof(HandSetCodeRecord))
-        report.Error(file, std::to_string(bytes.size()) + " bytes, more than 800000");
+        report.Error(file, std::to_string(bytes.size()) + " bytes, more than 800000: the library reads none of it, so "
+                               "every block of prefix " + std::to_string(HandSetFilePrefix(file)) +
+                               " goes unanswered");
     WholeRecords(file, bytes, sizeof(HandSetCodeRecord), report);
     auto records = Records<HandSetCodeRecord>(bytes);
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -104,9 +112,20 @@ void CheckHandSetFile(const std::string& file, const std::vector<std::uint8_t>& 
 
 void CheckCityCode(const std::vector<std::uint8_t>& bytes, const NameCounts& names, Diagnostics& report) {
     const std::string file = "CityCode.dat";
-    if (bytes.size() >= 65536) report.Error(file, std::to_string(bytes.size()) + " bytes, more than 65535");
     WholeRecords(file, bytes, sizeof(CityCodeRecord), report);
     auto records = Records<CityCodeRecord>(bytes);
+    if (bytes.size() >= 65536) {
+        // The loader keeps the record count in 16 bits: the searches see
+        // only the records below the wrapped count.
+        const std::size_t seen = (bytes.size() & 0xFFFF) / sizeof(CityCodeRecord);
+        std::string lost = seen == 0 ? "every landline number goes unanswered"
+                           : seen < records.size()
+                               ? "area codes from 0" + std::to_string(records[seen].AreaCode) + " on go unanswered"
+                               : "";
+        report.Error(file, std::to_string(bytes.size()) + " bytes, more than 65535: its 16-bit record count wraps to " +
+                               std::to_string(seen) + ", so the searches see " + std::to_string(seen) + " of its " +
+                               std::to_string(records.size()) + " records and " + lost);
+    }
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const CityCodeRecord& r = records[i];
@@ -139,9 +158,18 @@ void CheckCityCode(const std::vector<std::uint8_t>& bytes, const NameCounts& nam
 
 void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& names, Diagnostics& report) {
     const std::string file = "CountryCode.dat";
-    if (bytes.size() >= 65536) report.Error(file, std::to_string(bytes.size()) + " bytes, more than 65535");
     WholeRecords(file, bytes, sizeof(CountryCodeRecord), report);
     auto records = Records<CountryCodeRecord>(bytes);
+    if (bytes.size() >= 65536) {
+        const std::size_t seen = (bytes.size() & 0xFFFF) / sizeof(CountryCodeRecord);
+        std::string lost = seen == 0 ? "every international number goes unanswered"
+                           : seen < records.size()
+                               ? "calling codes from +" + std::to_string(records[seen].CallingCode) + " on go unanswered"
+                               : "";
+        report.Error(file, std::to_string(bytes.size()) + " bytes, more than 65535: its 16-bit record count wraps to " +
+                               std::to_string(seen) + ", so the searches see " + std::to_string(seen) + " of its " +
+                               std::to_string(records.size()) + " records and " + lost);
+    }
     std::size_t runStart = 0;
     auto warnRun = [&](std::size_t end) {
         if (end - runStart > static_cast<std::size_t>(AnswerSlotCount))
@@ -170,39 +198,89 @@ void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& 
 
 }  // namespace
 
-DataSetFiles CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& update, const std::string& baseName,
-                               const std::string& updateName, Diagnostics& report) {
-    DataSetFiles combined = base;
+CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& update, const std::string& baseName,
+                                  const std::string& updateName, Diagnostics& report) {
+    CombinedDataSet combined;
+    DataSetFiles& files = combined.Files;
+    auto inBase = [&](const std::string& name) { return baseName + "/" + name; };
+    auto inUpdate = [&](const std::string& name) { return updateName + "/" + name; };
+    for (const auto& [name, bytes] : base) {
+        if (name == DataSetInfoFileNameUtf8) continue;
+        files[name] = bytes;
+        combined.Labels[name] = inBase(name);
+    }
     for (const char* name : FixedTableFiles) {
         auto copy = update.find(name);
         // An empty update copy is not used; the base copy serves.
         if (copy == update.end() || copy->second.empty()) continue;
         if (!base.count(name))
-            report.Error(baseName + "/" + name, "missing from the base folder: the update copy serves the process that "
-                               "loads the region, but every process that attaches to it needs the base copy");
-        combined[name] = copy->second;
+            report.Error(inBase(name), "missing from the base folder: the update copy serves the process that "
+                                       "loads the region, but every process that attaches to it needs the base copy");
+        files[name] = copy->second;
+        combined.Labels[name] = inUpdate(name);
     }
+
+    // The directory: the base folder's tables by name, then those that only
+    // the update folder holds, 20 in all.
+    std::vector<std::string> directory, beyond;
+    for (const auto& [name, bytes] : base)
+        if (HandSetFilePrefix(name) != 0) (directory.size() < MaxHandSetFiles ? directory : beyond).push_back(name);
+    for (const auto& [name, bytes] : update)
+        if (HandSetFilePrefix(name) != 0 && !base.count(name))
+            (directory.size() < MaxHandSetFiles ? directory : beyond).push_back(name);
+    if (!beyond.empty()) {
+        std::string list;
+        for (const auto& name : beyond) {
+            list += (list.empty() ? "" : ", ") + (base.count(name) ? inBase(name) : inUpdate(name));
+            files.erase(name);
+            combined.Labels.erase(name);
+        }
+        report.Error(baseName + " with " + updateName + "/HandSetCode_*.dat",
+                     std::to_string(directory.size() + beyond.size()) +
+                         " handset tables, more than 20: the library never loads " + list +
+                         ", so their blocks go unanswered");
+    }
+
     for (const auto& [name, bytes] : update) {
         if (name.compare(0, 12, "HandSetCode_") != 0) continue;
-        auto table = combined.find(name);
-        if (table == combined.end() || HandSetFilePrefix(name) == 0 ||
-            bytes.size() % sizeof(HandSetCodeRecord) != 0 ||
-            table->second.size() % sizeof(HandSetCodeRecord) != 0) {
-            // A table of its own (or one the check then reports as damaged).
-            if (table == combined.end()) combined[name] = bytes;
-            if (bytes.size() % sizeof(HandSetCodeRecord) != 0)
-                report.Error(updateName + "/" + name, std::to_string(bytes.size()) +
-                                                   " bytes, not a whole number of 8-byte records");
+        if (HandSetFilePrefix(name) == 0) {
+            report.Error(inUpdate(name), "not a handset file name of the form HandSetCode_NN.dat with NN from 10 to 99");
             continue;
         }
-        // As the library merges: an update record replaces the base record of
-        // its key, any other is added; the table is in key order.
+        if (std::find(directory.begin(), directory.end(), name) == directory.end() || bytes.empty()) continue;
+        if (bytes.size() % sizeof(HandSetCodeRecord) != 0)
+            report.Error(inUpdate(name), std::to_string(bytes.size()) +
+                                             " bytes, not a whole number of 8-byte records: the library ignores the "
+                                             "last " + std::to_string(bytes.size() % sizeof(HandSetCodeRecord)) +
+                                             " bytes");
+        // As the library merges: every record by its key, the later one
+        // winning; a key outside the table's range is dropped.
+        const auto records = Records<HandSetCodeRecord>(bytes);
         std::map<std::int32_t, HandSetCodeRecord> merged;
-        for (const auto& r : Records<HandSetCodeRecord>(table->second)) merged[r.Key] = r;
-        for (const auto& r : Records<HandSetCodeRecord>(bytes)) merged[r.Key] = r;
-        std::vector<HandSetCodeRecord> records;
-        for (const auto& [key, r] : merged) records.push_back(r);
-        table->second = EncodeHandSetTable(records);
+        const bool ownTable = !base.count(name);
+        // A base file larger than a table is not read at all.
+        const bool baseRead = !ownTable && base.at(name).size() <= static_cast<std::size_t>(HandSetKeyCount) *
+                                                                      sizeof(HandSetCodeRecord);
+        if (baseRead)
+            for (const auto& r : Records<HandSetCodeRecord>(base.at(name)))
+                if (r.Key >= 0 && r.Key < HandSetKeyCount) merged[r.Key] = r;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const HandSetCodeRecord& r = records[i];
+            if (r.Key < 0 || r.Key >= HandSetKeyCount) {
+                report.Error(inUpdate(name), At(i) + "key " + std::to_string(r.Key) +
+                                                 " outside 0 to 99999: the library drops the record");
+                continue;
+            }
+            merged[r.Key] = r;
+        }
+        std::vector<HandSetCodeRecord> table;
+        for (const auto& [key, r] : merged) table.push_back(r);
+        if (!ownTable && !baseRead)
+            report.Error(inBase(name), std::to_string(base.at(name).size()) +
+                                           " bytes, more than 800000: the library reads none of it, so only the "
+                                           "blocks of " + inUpdate(name) + " are answered");
+        files[name] = EncodeHandSetTable(table);
+        combined.Labels[name] = ownTable ? inUpdate(name) : inBase(name) + " merged with " + inUpdate(name);
     }
     return combined;
 }
@@ -281,22 +359,169 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
             CheckName(countries[i].Name, CountryNameUnits, "CountryName.dat", At(i, "entry"), report);
     }
 
+    // The library's directory takes the first 20 tables by name.
+    std::vector<std::string> beyond;
+    std::size_t beyondBlocks = 0;
     int handSetFiles = 0;
     for (const auto& [name, bytes] : files) {
         if (name.compare(0, 12, "HandSetCode_") != 0) continue;
-        ++handSetFiles;
-        if (HandSetFilePrefix(name) == 0) {
+        const int prefix = HandSetFilePrefix(name);
+        if (prefix == 0) {
             report.Error(name, "not a handset file name of the form HandSetCode_NN.dat with NN from 10 to 99");
             continue;
         }
+        if (++handSetFiles > MaxHandSetFiles) {
+            beyond.push_back(name);
+            beyondBlocks += bytes.size() / sizeof(HandSetCodeRecord);
+        }
+        if (!IsReachablePrefix(prefix))
+            report.Error(name, "prefix " + std::to_string(prefix) + " is never looked up: " + UnreachablePrefixReason);
         CheckHandSetFile(name, bytes, names, report);
     }
-    if (handSetFiles > MaxHandSetFiles)
-        report.Error("HandSetCode_*.dat", std::to_string(handSetFiles) + " handset files, more than 20");
+    if (!beyond.empty()) {
+        std::string list;
+        for (const auto& name : beyond) list += (list.empty() ? "" : ", ") + name;
+        report.Error("HandSetCode_*.dat", std::to_string(handSetFiles) + " handset files, more than 20: the library "
+                                          "never loads " + list + ", so their " + std::to_string(beyondBlocks) +
+                                          " blocks go unanswered");
+    }
 
     CheckCityCode(cityCode, names, report);
     CheckCountryCode(countryCode, names, report);
     return report.Errors.size() == errorsBefore;
+}
+
+}  // namespace whereabouts::datatool
+
+namespace whereabouts::datatool {
+
+namespace {
+
+// The table a message is about: "HandSetCode_13.dat" of
+// "BASE/HandSetCode_13.dat merged with UPD/HandSetCode_13.dat: record 2: ...".
+std::string TableOf(const std::string& message) {
+    std::string file = message.substr(0, message.find(": "));
+    file = file.substr(0, file.find(' '));
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+}  // namespace
+
+unsigned LostOf(const std::string& message) {
+    const std::string table = TableOf(message), text = message.substr(message.find(": ") + 2);
+    if (text.compare(0, 7, "missing") == 0 && table != "HandSetCode_*.dat" && table.compare(0, 12, "HandSetCode_") != 0)
+        return LostAll;  // without a fixed table the library has no region
+    if (text.find("never looked up") != std::string::npos) return LostNone;
+    if (table.compare(0, 12, "HandSetCode_") == 0) return LostMobile;
+    if (table == "CityCode.dat") return LostLandline;
+    if (table == "CountryCode.dat" || table == "CountryName.dat") return LostInternational;
+    if (table == "ProvinceAndCity.dat") return LostMobile | LostLandline;
+    return LostNone;
+}
+
+namespace {
+
+std::string Labelled(const std::string& message, const std::map<std::string, std::string>& labels,
+                     const std::string& folder) {
+    const std::size_t colon = message.find(": ");
+    const std::string file = message.substr(0, colon);
+    auto it = labels.find(file);
+    return (it != labels.end() ? it->second : folder + "/" + file) + message.substr(colon);
+}
+
+}  // namespace
+
+int DataSetCheck::Problems() const {
+    int n = 0;
+    for (const auto& f : Findings) n += f.Problem;
+    return n;
+}
+
+unsigned DataSetCheck::Lost() const {
+    unsigned lost = LostNone;
+    for (const auto& f : Findings)
+        if (f.Problem) lost |= f.Lost;
+    return lost;
+}
+
+DataSetCheck CheckDataFolders(const std::string& folder, const std::string& updateFolder) {
+    DataSetCheck check;
+    const std::string checked = updateFolder.empty() ? folder : folder + " with " + updateFolder;
+    auto unreadable = [&](const std::string& error) {
+        check.Readable = false;
+        check.Findings.push_back({true, LostAll, error});
+        check.Summary = checked + ": cannot be checked";
+        return check;
+    };
+    DataSetFiles files, update;
+    std::string error;
+    if (!ReadDataSetFolder(folder, files, error)) return unreadable(error);
+    if (!updateFolder.empty() && !ReadDataSetFolder(updateFolder, update, error)) return unreadable(error);
+    return CheckDataFiles(files, updateFolder.empty() ? nullptr : &update, folder, updateFolder);
+}
+
+DataSetCheck CheckDataFiles(const DataSetFiles& files, const DataSetFiles* updateFiles, const std::string& folder,
+                            const std::string& updateFolder) {
+    DataSetCheck check;
+    const std::string checked = updateFiles == nullptr ? folder : folder + " with " + updateFolder;
+    check.BaseInfo = InfoOf(files);
+    check.Fingerprint = FingerprintHex(FolderFingerprint(files));
+
+    Diagnostics combining;
+    CombinedDataSet combined;
+    combined.Files = files;
+    combined.Files.erase(DataSetInfoFileNameUtf8);
+    if (updateFiles != nullptr) {
+        const DataSetFiles& update = *updateFiles;
+        check.UpdateInfo = InfoOf(update);
+        if (!check.UpdateInfo.MadeForBase.empty() && check.UpdateInfo.MadeForBase != check.Fingerprint) {
+            // The library then loads the base alone, and so it is checked.
+            check.UpdateIgnored = true;
+            bool handSets = false;
+            for (const auto& [name, bytes] : update) handSets |= HandSetFilePrefix(name) != 0;
+            check.Findings.push_back(
+                {true, handSets ? unsigned{LostMobile} : unsigned{LostNone},
+                 updateFolder + ": made for another base (" + check.UpdateInfo.MadeForBase + ", not " + folder + "'s " +
+                     check.Fingerprint + "): the library uses " + folder + " alone, without any file of " +
+                     updateFolder + "; make the update again against this base: whereabouts-data update " + folder +
+                     " CHANGES " + updateFolder});
+        } else {
+            combined = CombineWithUpdate(files, update, folder, updateFolder, combining);
+        }
+    }
+    Diagnostics report;
+    CheckDataSet(combined.Files, report);
+    for (const auto& e : combining.Errors) check.Findings.push_back({true, LostOf(e), e});
+    // A problem of many records is shown once, with its count.
+    for (const auto& e : GroupRepeated(report.Errors))
+        check.Findings.push_back({true, LostOf(e), Labelled(e, combined.Labels, folder)});
+    for (const auto& w : GroupRepeated(report.Warnings))
+        check.Findings.push_back({false, LostOf(w), Labelled(w, combined.Labels, folder)});
+    const int problems = check.Problems();
+    check.Summary = checked + ": " + (problems == 0 ? "no problems" : std::to_string(problems) + " problem(s)");
+    return check;
+}
+
+void PrintDataSetCheck(const DataSetCheck& check, std::ostream& out, const std::string& folder,
+                       const std::string& updateFolder) {
+    for (const auto& f : check.Findings) out << f.Text << '\n';
+    if (check.Readable) {
+        // A date alone tells nothing of where the data came from.
+        const std::string base =
+            check.BaseInfo.Source.empty() && check.BaseInfo.From.empty() ? "" : ProvenanceText(check.BaseInfo);
+        if (!base.empty()) out << folder << ": data " << base << '\n';
+        if (!updateFolder.empty()) {
+            const std::string update = ProvenanceText(check.UpdateInfo);
+            if (!update.empty())
+                out << updateFolder << ": data " << update
+                    << (check.UpdateInfo.MadeForBase.empty() ? ""
+                        : check.UpdateIgnored               ? ", for another base"
+                                                            : ", for this base")
+                    << '\n';
+        }
+    }
+    out << check.Summary << '\n';
 }
 
 }  // namespace whereabouts::datatool

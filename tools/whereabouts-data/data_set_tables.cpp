@@ -1,12 +1,19 @@
 #include "data_set_tables.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "utf_text.h"
 
 namespace whereabouts::datatool {
 
 const char* const FixedTableFiles[6] = {"AllFileInfo.dat",     "CityCode.dat",    "CountryCode.dat",
                                         "ProvinceAndCity.dat", "CountryName.dat", "CompanyAndCard.dat"};
+
+const char UnreachablePrefixReason[] =
+    "the library takes a number for a mobile number only when it begins with 1 and a digit 1 to 9, so only the "
+    "prefixes 11 to 19 can be reached";
 
 std::string HandSetFileName(int prefix) { return "HandSetCode_" + std::to_string(prefix) + ".dat"; }
 
@@ -152,6 +159,33 @@ DataSetTables DecodeDataSet(const DataSetFiles& files) {
     for (const auto& entry : RecordsOf<CountryNameEntry>(files, "CountryName.dat"))
         tables.Names.Countries.push_back(FieldName(entry.Name, CountryNameUnits));
     return tables;
+}
+
+std::string DescribeBlock(const NameTables& names, const HandSetCodeRecord& record) {
+    auto name = [](const auto& list, std::size_t i) { return i < list.size() ? ToUtf8(list[i]) : "?"; };
+    std::string text;
+    if (record.ProvinceIndex < names.Provinces.size()) {
+        const ProvinceNames& province = names.Provinces[record.ProvinceIndex];
+        const std::string p = ToUtf8(province.Name), c = name(province.Cities, record.CityIndex);
+        text = p == c ? c : p + "，" + c;
+    } else {
+        text = "?";
+    }
+    if (record.CarrierIndex < names.Carriers.size()) {
+        const CarrierNames& carrier = names.Carriers[record.CarrierIndex];
+        text += " " + ToUtf8(carrier.Name);
+        const std::string card = record.CardTypeIndex < carrier.CardTypes.size()
+                                     ? ToUtf8(carrier.CardTypes[record.CardTypeIndex])
+                                     : "";
+        if (!card.empty()) text += " " + card;
+    }
+    return text;
+}
+
+std::string BlockDigits(int prefix, int key) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%05d", prefix, key);
+    return text;
 }
 
 }  // namespace whereabouts::datatool

@@ -47,6 +47,13 @@ constexpr int AnswerSlotCount = 13;  // a landline answer: the province and 12 c
 
 extern const char* const FixedTableFiles[6];  // "AllFileInfo.dat", ...
 
+// The library takes a number for a mobile number only when it begins with 1
+// and a digit 1 to 9, so only the handset prefixes 11 to 19 are ever looked
+// up; a table of any other prefix can never answer.
+constexpr bool IsReachablePrefix(int prefix) { return prefix >= 11 && prefix <= 19; }
+// Why, for messages: "the library takes only numbers that begin with ...".
+extern const char UnreachablePrefixReason[];
+
 // "HandSetCode_13.dat" for prefix 13.
 std::string HandSetFileName(int prefix);
 // The prefix of a name of the form HandSetCode_NN.dat (NN 10 to 99), else 0.
@@ -62,6 +69,13 @@ std::vector<std::uint8_t> EncodeHandSetTable(const std::vector<HandSetCodeRecord
 // every slot up to the last non-empty name or the last index a record uses,
 // whichever is further, so that no used index is taken for a free one.
 DataSetTables DecodeDataSet(const DataSetFiles& files);
+
+// What a block answers, for lists: the place as an answer writes it (the
+// province and the city joined by "，", or the city alone when both are the
+// same), then the carrier and the card type when there is one.
+std::string DescribeBlock(const NameTables& names, const HandSetCodeRecord& record);
+// The seven digits of a block.
+std::string BlockDigits(int prefix, int key);
 
 // A name field: up to its first NUL or the end of the field.
 std::u16string FieldName(const char16_t* field, int units);

@@ -50,6 +50,35 @@ void Diagnostics::Warning(std::string_view file, std::string_view message) {
     Warnings.push_back(Located(file, 0, std::string("warning: ") + std::string(message)));
 }
 
+void Diagnostics::CollapseNoRoom(std::size_t from) {
+    static const std::string Mark = ": no room for ";
+    std::vector<std::string> errors;
+    std::vector<int> lines;
+    std::unordered_map<std::string, std::size_t> first;  // the table's message -> index in errors
+    std::vector<std::size_t> more;
+    for (std::size_t i = 0; i < Errors.size(); ++i) {
+        const std::string& e = Errors[i];
+        const std::size_t mark = e.find(Mark);
+        if (i >= from && mark != std::string::npos) {
+            // The table: the message between "file:line: " and the mark.
+            const std::size_t begin = e.rfind(": ", mark - 1);
+            const std::string table = e.substr(begin == std::string::npos ? 0 : begin, mark - begin);
+            const auto [at, added] = first.try_emplace(table, errors.size());
+            if (!added) {
+                ++more[at->second];
+                continue;
+            }
+        }
+        errors.push_back(e);
+        lines.push_back(ErrorLines[i]);
+        more.push_back(0);
+    }
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        if (more[i] > 0) errors[i] += " (and " + std::to_string(more[i]) + " more names that find no room)";
+    Errors = std::move(errors);
+    ErrorLines = std::move(lines);
+}
+
 std::vector<std::string> GroupRepeated(const std::vector<std::string>& messages) {
     std::unordered_map<std::string, std::size_t> kinds;  // kind -> index in firsts
     std::vector<std::string> firsts;

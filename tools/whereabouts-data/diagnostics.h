@@ -21,6 +21,12 @@ struct Diagnostics {
     void Warning(std::string_view file, int line, std::string_view message);
     void Warning(std::string_view file, std::string_view message);
     bool Failed() const { return !Errors.empty(); }
+
+    // Once a name table is full, every further name finds no room: of the
+    // errors from index `from` on that say so for the same table ("... no
+    // room for "X""), the first stays, with the count of the others, which
+    // follow from it.
+    void CollapseNoRoom(std::size_t from);
 };
 
 // The messages in their order, each kind once: messages that differ only in

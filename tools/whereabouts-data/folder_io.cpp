@@ -1,8 +1,11 @@
 #include "folder_io.h"
 
+#include "dataset/data_set_info.h"
+
 namespace whereabouts::datatool {
 
 bool IsDataSetName(const std::string& name) {
+    if (name == DataSetInfoFileNameUtf8) return true;
     for (const char* fixed : FixedTableFiles)
         if (name == fixed) return true;
     return name.size() >= 16 && name.compare(0, 12, "HandSetCode_") == 0 &&
@@ -10,7 +13,8 @@ bool IsDataSetName(const std::string& name) {
 }
 
 bool IsSourceName(const std::string& name) {
-    return name == "mobile.tsv" || name == "areacodes.tsv" || name == "callingcodes.tsv" || name == "names.tsv";
+    return name == "mobile.tsv" || name == "areacodes.tsv" || name == "callingcodes.tsv" || name == "names.tsv" ||
+           name == DataSetInfoFileNameUtf8;
 }
 
 }  // namespace whereabouts::datatool

@@ -10,19 +10,28 @@
 namespace whereabouts::datatool {
 
 // Whether the names belong to what the tool reads and writes: the data files
-// of a folder (the six fixed tables and HandSetCode_*.dat), the source files.
+// of a folder (the six fixed tables, HandSetCode_*.dat and DataSetInfo.txt),
+// the source files (and DataSetInfo.txt).
 bool IsDataSetName(const std::string& name);
 bool IsSourceName(const std::string& name);
 
-// True when something stands at path (a link is followed).
+// True when something stands at path, or a folder (a link is followed).
 bool PathExists(const std::string& path);
+bool FolderExists(const std::string& path);
 
 // The whole text of a file. False with a message ("path: cannot read: ...").
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
 
+// The whole of an input file that may also be a pipe or FIFO (as the shell's
+// "<(command)" gives), read to its end. False with a message.
+bool ReadInputFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+// Whether path names a pipe or FIFO, which no output can replace.
+bool IsStream(const std::string& path);
+
 // The data files of a folder: the six fixed tables and every name of the
-// form HandSetCode_*.dat, as the library's listing finds them. Other names
-// are left out. False with a message when the folder cannot be read.
+// form HandSetCode_*.dat, as the library's listing finds them, and the
+// folder's information file DataSetInfo.txt when present. Other names are
+// left out. False with a message when the folder cannot be read.
 bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error);
 
 // False with a message when writing the folder out would replace the input
@@ -45,5 +54,9 @@ enum class FolderKind { DataSet, Source };
 // False with a message; out is then unchanged and nothing is left behind.
 bool WriteFolderAtomically(const std::string& out, const DataSetFiles& files, FolderKind kind,
                            std::string& error);
+
+// Writes one file in the same way: a new file beside out, flushed, then
+// renamed into place. An existing out that is not a regular file is refused.
+bool WriteFileAtomically(const std::string& out, const std::vector<std::uint8_t>& bytes, std::string& error);
 
 }  // namespace whereabouts::datatool

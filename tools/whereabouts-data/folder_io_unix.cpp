@@ -2,6 +2,7 @@
 #include "folder_io.h"
 
 #include "source_lines.h"
+#include "dataset/data_set_info.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -39,9 +40,11 @@ std::string SystemError(const std::string& what, const std::string& path) {
     return path + ": " + what + ": " + std::strerror(errno);
 }
 
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error,
+               bool streamAllowed = false) {
     // Nonblocking, so that a FIFO of that name does not wait for a writer;
-    // only a regular file is then read (where the flag has no effect).
+    // only a regular file is then read (where the flag has no effect), or,
+    // where a stream is allowed, a pipe, read to its end as usual.
     int fd;
     do {
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -51,12 +54,15 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::s
         return false;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool stream = streamAllowed && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+    if (stream) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = path + ": cannot read: not a regular file";
         close(fd);
         return false;
     }
-    if (st.st_size > MaxFileBytes) {
+    if (!stream && st.st_size > MaxFileBytes) {
         error = path + ": cannot read: larger than 64 MiB";
         close(fd);
         return false;
@@ -210,11 +216,25 @@ bool PathExists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+bool FolderExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
     std::vector<std::uint8_t> bytes;
     if (!ReadBytes(path, bytes, error)) return false;
     text.assign(bytes.begin(), bytes.end());
     return true;
+}
+
+bool ReadInputFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    return ReadBytes(path, bytes, error, true);
+}
+
+bool IsStream(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error) {
@@ -519,6 +539,39 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
         RemoveFolder(old);
     }
     close(lock);
+    SyncPath(parent);
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& out, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    struct stat st;
+    if (lstat(out.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = out + ": exists and is not a regular file; refusing to replace it";
+        return false;
+    }
+    const std::size_t slash = out.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : out.substr(0, slash));
+    const std::string leaf = slash == std::string::npos ? out : out.substr(slash + 1);
+    std::string temp = (parent == "/" ? "" : parent) + "/." + leaf + ".tmp-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = SystemError("cannot create a file beside", out);
+        return false;
+    }
+    close(fd);
+    unlink(temp.c_str());
+    mode_t mask = umask(0);
+    umask(mask);
+    if (!WriteFile(temp, bytes, error)) {
+        unlink(temp.c_str());
+        return false;
+    }
+    chmod(temp.c_str(), 0666 & ~mask);
+    if (rename(temp.c_str(), out.c_str()) != 0) {
+        error = SystemError("cannot rename into place", out);
+        unlink(temp.c_str());
+        return false;
+    }
     SyncPath(parent);
     return true;
 }

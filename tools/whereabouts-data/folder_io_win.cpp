@@ -334,6 +334,48 @@ bool Move(const std::string& from, const std::string& to) {
 
 bool PathExists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
+bool FolderExists(const std::string& path) { return IsFolder(Attributes(path)); }
+
+bool ReadInputFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    return ReadBytes(path, bytes, error, true);
+}
+
+bool IsStream(const std::string& path) {
+    Handle file(CreateFileW(SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.valid() && GetFileType(file.get()) == FILE_TYPE_PIPE;
+}
+
+bool WriteFileAtomically(const std::string& out, const std::vector<std::uint8_t>& bytes, std::string& error) {
+    const DWORD attributes = Attributes(out);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        error = out + ": exists and is not a regular file; refusing to replace it";
+        return false;
+    }
+    const std::size_t slash = out.find_last_of("/\\");
+    const std::string head = (slash == std::string::npos ? "" : out.substr(0, slash + 1)) + "." +
+                             (slash == std::string::npos ? out : out.substr(slash + 1)) + ".tmp-";
+    std::random_device seed;
+    std::mt19937 random(seed() ^ GetCurrentProcessId() ^ static_cast<unsigned>(GetTickCount64()));
+    std::string temp;
+    for (int attempt = 0;; ++attempt) {
+        temp = head + RandomLetters(random);
+        if (WriteFile(temp, bytes, error)) break;
+        if (GetLastError() != ERROR_FILE_EXISTS || attempt == 100) {
+            DeleteFileW(SystemPath(temp).c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExW(SystemPath(temp).c_str(), SystemPath(out).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = SystemError("cannot rename into place", out);
+        DeleteFileW(SystemPath(temp).c_str());
+        return false;
+    }
+    return true;
+}
+
 bool SeparateFolders(const std::string& input, const std::string& out, bool outMayLieInside, std::string& error) {
     std::vector<Identity> in, to;
     if (!Lineage(input, in, error) || !Lineage(out, to, error)) return false;

@@ -1,8 +1,11 @@
 // whereabouts-data: builds a data set from its source, writes one back as
-// source, checks one as the library will read it, and writes update folders.
+// source, checks one as the library will read it, writes update folders,
+// converts files of changes and compares what two data sets answer.
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 
@@ -23,9 +26,11 @@ namespace {
 
 const char Usage[] =
     "usage: whereabouts-data build SRC OUT\n"
-    "       whereabouts-data dump DIR OUT\n"
+    "       whereabouts-data dump DIR [--update UPD] OUT\n"
     "       whereabouts-data check DIR [--update UPD]\n"
-    "       whereabouts-data update BASE CHANGES OUT\n"
+    "       whereabouts-data update BASE CHANGES OUT [--list] [--new-names] [--replace]\n"
+    "       whereabouts-data convert FILE --names BASE OUT.tsv [--new-names]\n"
+    "       whereabouts-data diff A [--update-a UPD] B [--update-b UPD]\n"
     "       whereabouts-data --help | --version\n";
 
 const char Help[] =
@@ -34,12 +39,24 @@ const char Help[] =
     "                          SRC/callingcodes.tsv (and SRC/names.tsv when present)\n"
     "                          into the data files of the folder OUT\n"
     "  dump DIR OUT            write the data set in DIR back as source into OUT\n"
+    "    --update UPD          DIR with the update folder UPD, combined\n"
     "  check DIR               verify the data set in DIR as the library reads it\n"
     "    --update UPD          with the update folder UPD, combined as the library\n"
     "                          combines them (UPD may hold any of the files)\n"
     "  update BASE CHANGES OUT write into OUT the update files that bring the data\n"
     "                          set BASE up to the changed and new blocks of CHANGES\n"
-    "                          (a file in the form of mobile.tsv)\n"
+    "                          (in the form of mobile.tsv, a CSV file with a header\n"
+    "                          or a phone.dat file); an OUT made for BASE keeps its\n"
+    "                          earlier changes\n"
+    "    --list                print each added or changed block, old and new\n"
+    "    --new-names           add names that match none of BASE as new names\n"
+    "    --replace             start OUT afresh, without its earlier changes\n"
+    "  convert FILE --names BASE OUT.tsv\n"
+    "                          write the changes of FILE, names matched to those of\n"
+    "                          BASE, in the form of mobile.tsv\n"
+    "  diff A B                compare what the data sets A and B answer\n"
+    "    --update-a UPD, --update-b UPD\n"
+    "                          A or B with an update folder\n"
     "\n"
     "OUT is written whole or not at all: the files go into a new folder beside it,\n"
     "which then takes its place. An existing OUT is replaced only when it holds\n"
@@ -47,12 +64,59 @@ const char Help[] =
     "hold it, and an update folder may not lie inside its BASE. The source format\n"
     "is described in docs/data-format.md.\n"
     "\n"
-    "Exit status: 0 done (check: no problem), 1 errors in the data or the files\n"
-    "(check: problems found), 2 usage error.\n";
+    "Exit status: 0 done (check: no problem; diff: the same answers), 1 errors in\n"
+    "the data or the files (check: problems found; diff: answers differ), 2 usage\n"
+    "error (diff: also any other error).\n";
 
 int UsageError(const std::string& message) {
     std::cerr << "whereabouts-data: " << message << '\n' << Usage << "Try 'whereabouts-data --help'.\n";
     return 2;
+}
+
+struct Arguments {
+    std::vector<std::string> Operands;
+    std::vector<std::pair<std::string, std::string>> Options;  // name, value ("" for a flag)
+};
+
+// Splits the arguments after the command into operands and the options it
+// knows; false with a usage error for an unknown option or a missing value.
+bool Parse(int argc, char** argv, const std::vector<std::string>& flags, const std::vector<std::string>& valued,
+           Arguments& args, std::string& error) {
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            if (std::find(flags.begin(), flags.end(), a) != flags.end()) {
+                args.Options.push_back({a, ""});
+            } else if (std::find(valued.begin(), valued.end(), a) != valued.end()) {
+                if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                    error = a + " needs a value";
+                    return false;
+                }
+                args.Options.push_back({a, argv[++i]});
+            } else {
+                error = "unknown option " + a;
+                return false;
+            }
+        } else if (a.empty()) {
+            error = "empty operand";
+            return false;
+        } else {
+            args.Operands.push_back(a);
+        }
+    }
+    return true;
+}
+
+bool Has(const Arguments& args, const std::string& name) {
+    for (const auto& [n, v] : args.Options)
+        if (n == name) return true;
+    return false;
+}
+
+std::string Value(const Arguments& args, const std::string& name) {
+    for (const auto& [n, v] : args.Options)
+        if (n == name) return v;
+    return "";
 }
 
 }  // namespace
@@ -69,14 +133,18 @@ int Run(int argc, char** argv) {
         std::cout << "whereabouts-data " << WHEREABOUTS_VERSION << '\n';
         return 0;
     }
-    if (command == "check" && argc == 5 && std::strcmp(argv[3], "--update") == 0) {
-        if (argv[2][0] == '\0' || argv[4][0] == '\0') return UsageError("empty operand");
-        return RunCheck(argv[2], argv[4], std::cout);
-    }
     struct {
         const char* Name;
-        int Operands;
-    } const commands[] = {{"build", 2}, {"dump", 2}, {"check", 1}, {"update", 3}};
+        std::size_t Operands;
+        std::vector<std::string> Flags, Valued;
+    } const commands[] = {
+        {"build", 2, {}, {}},
+        {"dump", 2, {}, {"--update"}},
+        {"check", 1, {}, {"--update"}},
+        {"update", 3, {"--list", "--new-names", "--replace"}, {}},
+        {"convert", 2, {"--new-names"}, {"--names"}},
+        {"diff", 2, {}, {"--update-a", "--update-b"}},
+    };
     for (const auto& c : commands) {
         if (command != c.Name) continue;
         for (int i = 2; i < argc; ++i)
@@ -84,15 +152,28 @@ int Run(int argc, char** argv) {
                 std::cout << Usage << Help;
                 return 0;
             }
-        if (argc - 2 != c.Operands)
+        Arguments args;
+        std::string error;
+        if (!Parse(argc, argv, c.Flags, c.Valued, args, error)) return UsageError(error);
+        if (args.Operands.size() != c.Operands)
             return UsageError(command + " takes " + std::to_string(c.Operands) + " operand(s), " +
-                              std::to_string(argc - 2) + " given");
-        for (int i = 2; i < argc; ++i)
-            if (argv[i][0] == '\0') return UsageError("empty operand");
-        if (command == "build") return RunBuild(argv[2], argv[3], std::cerr);
-        if (command == "dump") return RunDump(argv[2], argv[3], std::cerr);
-        if (command == "check") return RunCheck(argv[2], "", std::cout);
-        return RunUpdate(argv[2], argv[3], argv[4], std::cerr);
+                              std::to_string(args.Operands.size()) + " given");
+        const auto& o = args.Operands;
+        if (command == "build") return RunBuild(o[0], o[1], std::cerr);
+        if (command == "dump") return RunDump(o[0], Value(args, "--update"), o[1], std::cerr);
+        if (command == "check") return RunCheck(o[0], Value(args, "--update"), std::cout);
+        if (command == "update") {
+            UpdateOptions options;
+            options.List = Has(args, "--list");
+            options.NewNames = Has(args, "--new-names");
+            options.Replace = Has(args, "--replace");
+            return RunUpdate(o[0], o[1], o[2], std::cerr, options, std::cout);
+        }
+        if (command == "convert") {
+            if (!Has(args, "--names")) return UsageError("convert needs --names BASE");
+            return RunConvert(o[0], Value(args, "--names"), o[1], Has(args, "--new-names"), std::cerr);
+        }
+        return RunDiff(o[0], Value(args, "--update-a"), o[1], Value(args, "--update-b"), std::cout, std::cerr);
     }
     return UsageError("unknown command " + std::string("'") + command + "'");
 }

@@ -28,7 +28,8 @@ private:
     std::set<std::string> Seen;
 };
 
-// A seven-digit block: its prefix and key, or false, reported.
+}  // namespace
+
 bool ParseBlock(const std::string& field, const char* label, const SourceFile& file, int line,
                 Diagnostics& diagnostics, int& prefix, int& key) {
     std::string what = label;
@@ -46,13 +47,16 @@ bool ParseBlock(const std::string& field, const char* label, const SourceFile& f
     }
     prefix = std::stoi(field.substr(0, 2));
     key = std::stoi(field.substr(2));
-    if (prefix < 10) {
+    if (!IsReachablePrefix(prefix)) {
         diagnostics.Error(file.Name, line,
-                          "prefix " + field.substr(0, 2) + " of block " + field + " is outside 10 to 99");
+                          "prefix " + field.substr(0, 2) + " of block " + field + " can never be answered: " +
+                              UnreachablePrefixReason);
         return false;
     }
     return true;
 }
+
+namespace {
 
 std::string BlockText(int prefix, int key) {
     std::string digits = std::to_string(key);
@@ -72,7 +76,10 @@ std::vector<BlockLine> ParseBlockLines(const SourceFile& file, Diagnostics& diag
         BlockLine block{line.Number, 0, 0, 0, {}, {}, {}, {}};
         bool ok = ParseBlock(f[0], "first block", file, line.Number, diagnostics, block.Prefix, block.FirstKey);
         block.LastKey = block.FirstKey;
-        if (!f[1].empty()) {
+        // A first block of a prefix that no number reaches is told once, not
+        // again for the last block of its range.
+        const bool unreachable = !ok && f[0].size() == 7 && AllDigits(f[0]);
+        if (!f[1].empty() && !unreachable) {
             int lastPrefix = 0, lastKey = 0;
             if (!ParseBlock(f[1], "last block", file, line.Number, diagnostics, lastPrefix, lastKey)) {
                 ok = false;
@@ -473,6 +480,7 @@ bool CompileSource(const SourceSet& source, DataSetTables& tables, Diagnostics& 
     CompileAreaCodes(source.AreaCodes, indexer, tables.CityCodes, diagnostics);
     CompileCallingCodes(source.CallingCodes, indexer, tables.CountryCodes, diagnostics);
     DropExpectedWarnings({&source.AreaCodes, &source.CallingCodes}, warningsBefore, diagnostics);
+    diagnostics.CollapseNoRoom(0);
     return !diagnostics.Failed();
 }
 

@@ -37,6 +37,11 @@ struct BlockLine {
 
 std::vector<BlockLine> ParseBlockLines(const SourceFile& file, Diagnostics& diagnostics);
 
+// A seven-digit block field of a reachable prefix: its prefix and key, or
+// false, reported as an error of file at line. label names the field.
+bool ParseBlock(const std::string& field, const char* label, const SourceFile& file, int line,
+                Diagnostics& diagnostics, int& prefix, int& key);
+
 // Every key of a prefix: the record given for it and the line that gave it.
 struct BlockSlot {
     bool Used = false;

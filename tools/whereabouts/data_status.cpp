@@ -15,6 +15,8 @@
 
 #include "data_set_check.h"
 #include "dataset/data_files.h"
+#include "dataset/data_set_info.h"
+#include "data_set_identity.h"
 #include "dataset/open_data_set.h"
 #include "dataset/plan_data_set.h"
 #include "diagnostics.h"
@@ -204,27 +206,32 @@ void AddHandSetFiles(const char16_t* folder, const char* which, std::vector<Data
 
 int HandSetPrefixOf(const std::string& name) { return datatool::HandSetFilePrefix(name); }
 
-// What the library would lose or get wrong, one line each, by the kind of
-// number it concerns.
-std::string AnswersOf(const std::string& file) {
-    if (file.rfind("HandSetCode_", 0) == 0) {
-        const int prefix = HandSetPrefixOf(file);
-        return prefix != 0 ? "mobile numbers " + std::to_string(prefix) + "x" : "mobile numbers";
-    }
-    if (file == "CityCode.dat") return "landline numbers";
-    if (file == "CountryCode.dat" || file == "CountryName.dat") return "international numbers";
-    if (file == "ProvinceAndCity.dat") return "mobile and landline numbers";
-    if (file == "CompanyAndCard.dat") return "carriers of mobile numbers";
-    if (file == "AllFileInfo.dat") return "landline and international numbers";
-    return "answers";
+// The kinds of number that the bits of datatool::LostAnswers name.
+std::string LostText(unsigned lost) {
+    std::vector<std::string> kinds;
+    if (lost & datatool::LostMobile) kinds.push_back("mobile");
+    if (lost & datatool::LostLandline) kinds.push_back("landline");
+    if (lost & datatool::LostInternational) kinds.push_back("international");
+    std::string text;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == kinds.size() ? " and " : ", ") + kinds[i];
+    return text + " numbers";
 }
 
-// The file that a check message is about: its text up to the first ':',
-// without a folder in front.
-std::string FileOfMessage(const std::string& message) {
-    std::string file = message.substr(0, message.find(':'));
-    const std::size_t slash = file.find_last_of("/\\");
-    return slash == std::string::npos ? file : file.substr(slash + 1);
+// A folder's name in messages: its path without the separator at its end.
+std::string FolderName(const char16_t* folder) {
+    std::string name = Utf8(folder);
+    if (name.size() > 1 && (name.back() == '/' || name.back() == '\\')) name.pop_back();
+    return name;
+}
+
+// The folder's information file, read by the library's file rules; empty
+// when it has none.
+std::vector<std::uint8_t> ReadInfoFile(const char16_t* folder) {
+    char16_t path[platform::MaxPathUnits];
+    if (folder[0] == 0 || !ComposePath(path, folder, DataSetInfoFileName)) return {};
+    DataFile file = ReadFile(path, "", DataSetInfoFileNameUtf8, 1);
+    return file.Readable ? file.Bytes : std::vector<std::uint8_t>{};
 }
 
 struct Findings {
@@ -238,7 +245,10 @@ struct Findings {
     std::vector<int> Prefixes;  // the handset directory of the plan
     std::string Problem;        // why there are no answers at all, if so
     std::vector<std::string> Lost;      // "ANSWERS: why", answers lost or wrong
+    std::vector<std::string> Problems;  // problems of the data that cost no answer
     std::vector<std::string> Warnings;  // what the check warns of
+    bool UpdateSetAside = false;        // made for another base: not used at all
+    std::string BaseData, UpdateData;   // where the data came from, when known
 };
 
 // Leaves the query object unplanned again, so that the command's own
@@ -348,46 +358,108 @@ void ExamineFiles(Findings& f) {
         }
     }
 
-    // Losses the library meets before any record is looked at.
-    for (const DataFile& file : f.Files) {
-        const int prefix = HandSetPrefixOf(file.Name);
-        if (!file.Readable && file.Note != "empty")
-            f.Lost.push_back(AnswersOf(file.Name) + ": " + file.Folder + " " + file.Name + " cannot be read" +
-                             (file.Note.empty() || file.Note == "cannot be read" ? "" : " (" + file.Note + ")"));
-        else if (prefix != 0 && !file.Used && file.Note.rfind("beyond", 0) == 0)
-            f.Lost.push_back(AnswersOf(file.Name) + ": " + file.Folder + " " + file.Name + " is " + file.Note);
-    }
+    // Files the library cannot read are lost to it whatever they hold.
+    for (const DataFile& file : f.Files)
+        if (!file.Readable && file.Note != "empty") {
+            const std::string text = FolderName(file.Folder == "base" ? BaseDataDir : UpdateDataDir) + "/" +
+                                     file.Name + ": cannot be read" +
+                                     (file.Note.empty() || file.Note == "cannot be read" ? "" : ": " + file.Note);
+            f.Lost.push_back(LostText(datatool::LostOf(file.Name + ": missing")) + ": " + text);
+        }
 
-    // The data set as loaded, checked by the data tool's rules.
+    // The data set as loaded, checked by the data tool's own check.
     datatool::DataSetFiles base, update;
     for (const DataFile& file : f.Files)
         if (file.Readable) (file.Folder == "base" ? base : update)[file.Name] = file.Bytes;
-    datatool::Diagnostics report;
-    const datatool::DataSetFiles combined =
-        update.empty() ? base : datatool::CombineWithUpdate(base, update, "base", "update", report);
-    datatool::CheckDataSet(combined, report);
-    for (const std::string& e : datatool::GroupRepeated(report.Errors))
-        f.Lost.push_back(AnswersOf(FileOfMessage(e)) + ": " + e);
-    f.Warnings = datatool::GroupRepeated(report.Warnings);
+    if (auto info = ReadInfoFile(BaseDataDir); !info.empty()) base[DataSetInfoFileNameUtf8] = info;
+    if (auto info = ReadInfoFile(UpdateDataDir); !info.empty()) update[DataSetInfoFileNameUtf8] = info;
+    const datatool::DataSetCheck check = datatool::CheckDataFiles(
+        base, f.UpdateExists ? &update : nullptr, FolderName(BaseDataDir), FolderName(UpdateDataDir));
+    for (const datatool::CheckFinding& finding : check.Findings) {
+        if (!finding.Problem)
+            f.Warnings.push_back(finding.Text);
+        else if (finding.Lost != datatool::LostNone)
+            f.Lost.push_back(LostText(finding.Lost) + ": " + finding.Text);
+        else
+            f.Problems.push_back(finding.Text);
+    }
+    f.UpdateSetAside = check.UpdateIgnored;
+    if (f.UpdateSetAside)
+        for (DataFile& file : f.Files)
+            if (file.Folder == "update") {
+                file.Used = false;
+                file.Note = "the update folder was made for another base";
+            }
+    f.BaseData = datatool::ProvenanceText(check.BaseInfo);
+    f.UpdateData = datatool::ProvenanceText(check.UpdateInfo);
+    if (!check.UpdateInfo.MadeForBase.empty())
+        f.UpdateData += std::string(f.UpdateData.empty() ? "" : ", ") +
+                        (f.UpdateSetAside ? "made for another base" : "made for this base");
 }
 
-void PrintRegion(std::FILE* out) {
+// " (held by N other processes)" where the platform can tell, else "".
+std::string OtherHolders(const char16_t* name) {
 #ifdef _WIN32
-    (void)out;
+    (void)name;
+    return "";
 #else
     bool self = false;
-    const int holders = platform::SectionHolders(MapDataSectionName, &self);
+    const int holders = platform::SectionHolders(name, &self);
+    if (holders < 0) return "";
     const int others = holders - (self ? 1 : 0);
-    if (holders < 0)
-        std::fprintf(out, "shared region: cannot be told\n");
-    else if (others > 0)
-        std::fprintf(out,
-                     "shared region: held by %d other process%s; new processes answer from it, not from "
-                     "the files above, until its last holder ends\n",
-                     others, others == 1 ? "" : "es");
-    else
-        std::fprintf(out, "shared region: held by no other process; a new process reads the files above\n");
+    return " (held by " + std::to_string(others) + " other process" + (others == 1 ? "" : "es") + ")";
 #endif
+}
+
+// Opens the data set as the library does in a process here, and tells
+// which region the region under the primary name is and which one this
+// program answers from. Says why there is no region at all, if so.
+void PrintRegion(std::FILE* out, Findings& f) {
+    OpenDataSet();
+    const DataSetIdentity& identity = CurrentDataSetIdentity();
+    const std::string primary = Utf8(MapDataSectionName);
+    if (identity.Fingerprinted) {
+        char data[33], base[33];
+        FingerprintText(identity.Data, data);
+        FingerprintText(identity.Base, base);
+        std::fprintf(out, "data set:      fingerprint %s%s\n", data,
+                     identity.Data == identity.Base ? " (the base folder alone)" : "");
+    }
+    switch (identity.Primary) {
+    case PrimaryRegion::Absent:
+    case PrimaryRegion::SameData:
+        std::fprintf(out, "shared region: %s holds the data of the files above%s\n", primary.c_str(),
+                     OtherHolders(MapDataSectionName).c_str());
+        break;
+    case PrimaryRegion::OtherData:
+        std::fprintf(out,
+                     "shared region: %s holds other data than the files above%s; processes with these files "
+                     "share a region of their own\n",
+                     primary.c_str(), OtherHolders(MapDataSectionName).c_str());
+        break;
+    case PrimaryRegion::Unusable:
+        std::fprintf(out, "shared region: %s cannot be used (failed, unfinished in time or not to be trusted)%s\n",
+                     primary.c_str(), OtherHolders(MapDataSectionName).c_str());
+        break;
+    case PrimaryRegion::NotSeen:
+        std::fprintf(out, "shared region: not looked at, as the data set cannot be opened\n");
+        break;
+    }
+    switch (identity.Role) {
+    case DataSetRole::Creator:
+    case DataSetRole::Attached:
+        std::fprintf(out, "this program:  answers from %s%s\n", Utf8(identity.SectionName).c_str(),
+                     identity.OnPrimarySection ? "" : OtherHolders(identity.SectionName).c_str());
+        break;
+    case DataSetRole::Private:
+        std::fprintf(out, "this program:  answers from a private copy of the tables, in memory of its own\n");
+        break;
+    case DataSetRole::NoRegion:
+        std::fprintf(out, "this program:  has no region\n");
+        if (f.Problem.empty() && f.Lost.empty() && f.Problems.empty())
+            f.Problem = "no answers: the data set cannot be opened";
+        break;
+    }
 }
 
 }  // namespace
@@ -402,8 +474,11 @@ int PrintDataStatus(std::FILE* out) {
                  f.BaseIsInstalled ? "installed with the library, as the host folder has no TelCodeData; "
                                    : "beside the host; ",
                  f.BaseExists ? "exists" : "does not exist");
+    if (!f.BaseData.empty()) std::fprintf(out, "base data:     %s\n", f.BaseData.c_str());
     std::fprintf(out, "update folder: %s (%s)\n", Utf8(UpdateDataDir).c_str(),
-                 f.UpdateExists ? "exists" : "does not exist");
+                 f.UpdateExists ? f.UpdateSetAside ? "exists; made for another base, so not used" : "exists"
+                                : "does not exist");
+    if (!f.UpdateData.empty()) std::fprintf(out, "update data:   %s\n", f.UpdateData.c_str());
     std::fprintf(out, "data files:\n");
     if (f.Files.empty()) std::fprintf(out, "  none\n");
     for (const DataFile& file : f.Files) {
@@ -417,12 +492,17 @@ int PrintDataStatus(std::FILE* out) {
     std::fprintf(out, "\n");
     if (f.Problem.empty()) {
         for (const std::string& lost : f.Lost) std::fprintf(out, "lost or wrong: %s\n", lost.c_str());
+        for (const std::string& problem : f.Problems) std::fprintf(out, "problem: %s\n", problem.c_str());
         for (const std::string& warning : f.Warnings) std::fprintf(out, "%s\n", warning.c_str());
     }
-    PrintRegion(out);
+    PrintRegion(out, f);
+    const std::size_t more = f.Lost.size() + f.Problems.size() - 1;
     if (f.Problem.empty() && !f.Lost.empty())
         f.Problem = "answers missing or wrong: " + f.Lost.front() +
-                    (f.Lost.size() > 1 ? " (and " + std::to_string(f.Lost.size() - 1) + " more, above)" : "");
+                    (more > 0 ? " (and " + std::to_string(more) + " more, above)" : "");
+    else if (f.Problem.empty() && !f.Problems.empty())
+        f.Problem = "problems in the data set: " + f.Problems.front() +
+                    (more > 0 ? " (and " + std::to_string(more) + " more, above)" : "");
     if (f.Problem.empty()) {
         std::fprintf(out, "verdict: answers possible\n");
         return 0;

@@ -1,0 +1,30 @@
+// Compares what two data sets answer, not their bytes: every mobile block
+// (place, carrier and card type), area code and calling code, so that sets
+// whose name tables are numbered differently but answer alike are the same.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "data_set_tables.h"
+
+namespace whereabouts::datatool {
+
+struct AnswerDifferences {
+    // "+ KEY ANSWER", "- KEY ANSWER", "~ KEY OLD → NEW", by kind and key;
+    // runs of blocks with the same change are one line "FIRST-LAST".
+    std::vector<std::string> Lines;
+    struct Counts {
+        std::size_t Added = 0, Removed = 0, Changed = 0;
+    } Mobile, Landline, International;
+    bool Same() const { return Lines.empty(); }
+};
+
+// a and b: data sets that passed the check (an update already combined).
+AnswerDifferences DiffAnswers(const DataSetFiles& a, const DataSetFiles& b);
+
+// "mobile blocks: 10 added, 0 removed, 2 changed; area codes: ...".
+std::string CountsLine(const AnswerDifferences& differences);
+
+}  // namespace whereabouts::datatool
