@@ -3,15 +3,21 @@
 // program's region is met): the creator's open, an attacher's open, the
 // private memory an attached process adds, and the proportional memory (Pss)
 // of the region in 64 attached processes that have each read every page.
+// Then, while one process holds the bundled set (A), 32 processes of a data
+// set B that differs in one record start from a folder of their own: the
+// Pss of B's region in all of them, and whether every one answers from B.
 //
 // Prints rows of the bench table (figure, measured, reference, ratio, goal).
 // Runs itself as the child processes:  open_costs --child LIBRARY OBJECT [hold]
+// (OBJECT: the path of the region's object, or the start of the paths of
+// the regions named after a data set's fingerprint).
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,8 +52,16 @@ void RemoveSections() {
     }
 }
 
+bool MappingOf(const std::string& header, const std::string& object) {
+    // A path ends the header line; the start of the paths of data-set
+    // regions (ending with '.') is met anywhere in it.
+    if (!object.empty() && object.back() == '.') return header.find(object) != std::string::npos;
+    return header.size() >= object.size() &&
+           header.compare(header.size() - object.size(), object.size(), object) == 0;
+}
+
 // Sums the given fields of a smaps file, in kB; with mapping set, only over
-// the mappings of that path.
+// the mappings of that object (MappingOf).
 long SumSmaps(const std::string& file, std::initializer_list<const char*> fields, const std::string& mapping = "") {
     std::ifstream in(file);
     std::string line;
@@ -58,8 +72,7 @@ long SumSmaps(const std::string& file, std::initializer_list<const char*> fields
         std::string first;
         words >> first;
         if (!first.empty() && first.back() != ':') {  // a mapping's header line
-            if (!mapping.empty()) counting = line.size() >= mapping.size() &&
-                                             line.compare(line.size() - mapping.size(), mapping.size(), mapping) == 0;
+            if (!mapping.empty()) counting = MappingOf(line, mapping);
             continue;
         }
         long value = 0;
@@ -76,9 +89,7 @@ void TouchMapping(const std::string& objectPath) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
     while (std::getline(maps, line)) {
-        if (line.size() < objectPath.size() ||
-            line.compare(line.size() - objectPath.size(), objectPath.size(), objectPath) != 0)
-            continue;
+        if (!MappingOf(line, objectPath)) continue;
         unsigned long start = 0, end = 0;
         std::sscanf(line.c_str(), "%lx-%lx", &start, &end);
         volatile unsigned char sink = 0;
@@ -94,9 +105,23 @@ int Child(const std::string& library, const std::string& objectPath, bool hold) 
     const long after = SumSmaps("/proc/self/smaps_rollup", {"Private_Clean:", "Private_Dirty:"});
     if (handle == nullptr) return 3;
     auto role = reinterpret_cast<int (*)()>(::dlsym(handle, "WhereaboutsTestingRole"));
+    auto ownSection = reinterpret_cast<int (*)()>(::dlsym(handle, "WhereaboutsTestingOwnSection"));
+    auto get = reinterpret_cast<int (*)(const char16_t*, char16_t*)>(::dlsym(handle, "GetWhereabouts"));
     if (hold) TouchMapping(objectPath);
-    std::printf("%d %.1f %ld\n", role ? role() : -1,
-                std::chrono::duration<double, std::micro>(end - start).count(), after - before);
+    // The answer for one number, as its UTF-16 units in hex.
+    char16_t answer[64] = {};
+    std::string units = "-";
+    if (get != nullptr && get(u"13812345678", answer) == 0) {
+        units.clear();
+        for (const char16_t* c = answer; *c != 0; ++c) {
+            char unit[8];
+            std::snprintf(unit, sizeof unit, "%04x", static_cast<unsigned>(*c));
+            units += unit;
+        }
+    }
+    std::printf("%d %.1f %ld %d %s\n", role ? role() : -1,
+                std::chrono::duration<double, std::micro>(end - start).count(), after - before,
+                ownSection ? ownSection() : -1, units.c_str());
     std::fflush(stdout);
     if (hold) {
         char buffer[64];
@@ -110,12 +135,47 @@ struct Opened {
     int Role = -1;
     double Microseconds = 0;
     long PrivateKilobytes = 0;
+    int OwnSection = -1;
+    std::string Answer;
 };
 
 Opened Parse(const std::string& line) {
     Opened o;
-    std::istringstream(line) >> o.Role >> o.Microseconds >> o.PrivateKilobytes;
+    std::istringstream(line) >> o.Role >> o.Microseconds >> o.PrivateKilobytes >> o.OwnSection >> o.Answer;
     return o;
+}
+
+// Data set B: the bundled set with the record of 1381234 given the place of
+// a record of another province.
+bool WriteDataSetB(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const auto& entry : fs::directory_iterator(from)) fs::copy_file(entry.path(), to / entry.path().filename());
+    const fs::path table = to / "HandSetCode_13.dat";
+    std::vector<unsigned char> bytes;
+    {
+        std::ifstream in(table, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::size_t records = bytes.size() / 8;
+    auto key = [&](std::size_t i) {
+        std::int32_t k;
+        std::memcpy(&k, &bytes[i * 8], 4);
+        return k;
+    };
+    std::size_t at = records;
+    for (std::size_t i = 0; i < records; ++i)
+        if (key(i) == 81234) at = i;
+    if (at == records) return false;
+    for (std::size_t i = 0; i < records; ++i) {
+        if (bytes[i * 8 + 4] != bytes[at * 8 + 4]) {
+            bytes[at * 8 + 4] = bytes[i * 8 + 4];
+            bytes[at * 8 + 5] = bytes[i * 8 + 5];
+            std::ofstream out(table, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            return true;
+        }
+    }
+    return false;
 }
 
 double Median(std::vector<double> values) {
@@ -138,11 +198,12 @@ int main(int argc, char** argv) {
     fs::remove_all(WHEREABOUTS_TESTING_UPDATE_DIR, ignored);
     RemoveSections();
 
-    auto start = [&](bool hold) {
-        std::vector<std::string> args{"--child", library, objectPath};
+    auto startFrom = [&](const std::string& program, const std::string& object, bool hold) {
+        std::vector<std::string> args{"--child", library, object};
         if (hold) args.push_back("hold");
-        return std::make_unique<ChildProcess>(self, args);
+        return std::make_unique<ChildProcess>(program, args);
     };
+    auto start = [&](bool hold) { return startFrom(self, objectPath, hold); };
     auto opened = [](ChildProcess& child) {
         std::string line;
         child.ReadLine(&line, std::chrono::seconds(60));
@@ -190,14 +251,63 @@ int main(int argc, char** argv) {
         double(SumSmaps("/proc/" + std::to_string(creator->Pid()) + "/smaps", {"Pss:"}, objectPath));
     for (auto& child : held) child->CloseInput();
     for (auto& child : held) child->Wait();
+    held.clear();
+
+    // 32 processes of data set B while the creator holds A.
+    const fs::path folderB = fs::temp_directory_path() / ("whereabouts-open-costs-" + std::to_string(::getpid()));
+    fs::remove_all(folderB, ignored);
+    fs::create_directories(folderB);
+    const std::string programB = (folderB / "open_costs").string();
+    fs::copy_file(self, programB);
+    if (!WriteDataSetB(fs::path(self).parent_path() / "TelCodeData", folderB / "TelCodeData")) {
+        std::fprintf(stderr, "the bundled set has no record of 1381234 to change\n");
+        return 1;
+    }
+    const std::string prefixB = objectPath.substr(0, objectPath.rfind('.') + 1);
+    std::vector<std::unique_ptr<ChildProcess>> heldB;
+    for (int i = 0; i < 32; ++i) heldB.push_back(startFrom(programB, prefixB, true));
+    int fromB = 0, ownSections = 0;
+    std::string answerB;
+    std::vector<Opened> openedB;
+    for (auto& child : heldB) openedB.push_back(opened(*child));
+    if (!openedB.empty()) answerB = openedB.front().Answer;
+    for (const Opened& o : openedB) {
+        fromB += o.Answer == answerB && o.Answer != created.Answer && o.Answer != "-";
+        ownSections += o.OwnSection == 1;
+    }
+    double regionPssB = 0, regionKilobytesB = 0;
+    for (auto& child : heldB)
+        regionPssB += double(SumSmaps("/proc/" + std::to_string(child->Pid()) + "/smaps", {"Pss:"}, prefixB));
+    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
+        const std::string name = "/dev/shm/" + entry.path().filename().string();
+        // prefix, 32 hex digits, '.', the user id: B's object, not A's.
+        if (name.size() > prefixB.size() + 33 && name.compare(0, prefixB.size(), prefixB) == 0 &&
+            name[prefixB.size() + 32] == '.' && name.find(".guard") == std::string::npos &&
+            name.find(".holders") == std::string::npos)
+            regionKilobytesB = double(fs::file_size(entry.path())) / 1024;
+    }
+    for (auto& child : heldB) child->CloseInput();
+    for (auto& child : heldB) child->Wait();
     creator->CloseInput();
     creator->Wait();
     RemoveSections();
+    for (const auto& entry : fs::directory_iterator("/dev/shm")) {
+        const std::string name = "/dev/shm/" + entry.path().filename().string();
+        if (name.size() > prefixB.size() + 33 && name.compare(0, prefixB.size(), prefixB) == 0 &&
+            name[prefixB.size() + 32] == '.')
+            fs::remove(entry.path(), ignored);
+    }
+    fs::remove_all(folderB, ignored);
 
     std::printf("open as creator (plan, create, load)\t%.2f ms\t\t\t\n", created.Microseconds / 1000);
-    std::printf("open as attacher (median of 21)\t%.0f us\t\t\t<= 500 us\n", Median(times));
+    std::printf("open as attacher, fingerprint of its data included (median of 21)\t%.0f us\t\t\t<= 1500 us\n",
+                Median(times));
     std::printf("private memory an attacher adds (median)\t%.0f KiB\t\t\t<= 256 KiB\n", Median(privates));
     std::printf("region Pss in 64 attachers + creator\t%.0f KiB\t64 copies %.0f KiB\t%.2f copies\t1 copy\n",
                 regionPss + creatorPss, 64 * regionKilobytes, (regionPss + creatorPss) / regionKilobytes);
+    std::printf("region Pss of data set B in 32 processes while A is held\t%.0f KiB\t32 copies %.0f KiB\t%.2f copies\t1 copy\n",
+                regionPssB, 32 * regionKilobytesB, regionKilobytesB > 0 ? regionPssB / regionKilobytesB : 0.0);
+    std::printf("processes of B that answer from B, in B's own region\t%d of 32\t%d in its own region\t\t32 of 32\n",
+                fromB, ownSections);
     return 0;
 }

@@ -26,8 +26,17 @@ void CopyName(char16_t (&to)[SectionNameUnits], const char16_t* from) {
     to[i] = 0;
 }
 
+// The time left of the opening's one bound: every wait takes from it.
+std::uint64_t Deadline = 0;
+
+// Lets go of a region the opening will not use; its close waits only for
+// what is left of the bound.
 int GiveUpRegion(CQueryWhereabouts& q) {
-    q.ReleaseRegion();
+    if (q.ViewBase != nullptr) platform::UnmapSection(q.SectionHandle, q.ViewBase);
+    q.ViewBase = nullptr;
+    q.ViewSize = 0;
+    if (q.SectionHandle != nullptr) platform::CloseSection(q.SectionHandle, Remaining(Deadline));
+    q.SectionHandle = nullptr;
     q.ClearTableStarts();
     Role = DataSetRole::NoRegion;
     return 0;
@@ -186,6 +195,7 @@ int OpenDataSet() {
     // 1.
     if (q.SectionHandle != nullptr && q.ViewBase != nullptr) return 1;
     const std::uint64_t deadline = platform::MonotonicMilliseconds() + RegionWaitMilliseconds;
+    Deadline = deadline;
 
     // One reading of both folders, fingerprinted; begun anew when a folder
     // changed while its files were opened (where folders are not held).
@@ -195,7 +205,9 @@ int OpenDataSet() {
     for (int reading = 1;; ++reading) {
         if (!BeginDataReading(deadline)) return 0;
         print = ReadingDataFingerprint();
-        if (DataReadingUnchanged() || reading == MaxFolderReadings) break;
+        if (DataReadingUnchanged()) break;
+        // Still changing: no answers rather than answers from two folders.
+        if (reading == MaxFolderReadings) return 0;
         EndDataReading();
     }
     Identity.Fingerprinted = true;

@@ -23,7 +23,9 @@ constexpr int RegionWaitMilliseconds = 5000;
 constexpr int MaxRegionReplacements = 3;
 
 // How often a reading of the folders is begun anew when a folder changed
-// while it was read (where folders are not held open, see data_reading.h).
+// while its files were opened (where folders are not held open, see
+// data_reading.h). A folder that changes every time leaves the process
+// without a region rather than with one of two folders' files.
 constexpr int MaxFolderReadings = 3;
 
 // The region of a data set that differs from the one under

@@ -599,13 +599,14 @@ void UnmapSection(Section* section, void* view) {
     section->ViewBytes = 0;
 }
 
-void CloseSection(Section* section) {
+void CloseSection(Section* section, int waitMilliseconds) {
     if (section == nullptr) return;
+    if (waitMilliseconds > SectionCloseWaitMilliseconds) waitMilliseconds = SectionCloseWaitMilliseconds;
     if (!section->Private) {
         // Descriptions of our own for the guard and the probe: a forked child
         // may share the ones this section was opened with.
         int guard = OpenLockFile(section->Paths.Guard);
-        if (guard >= 0 && LockWithinBound(guard, LOCK_EX, SectionCloseWaitMilliseconds)) {
+        if (guard >= 0 && LockWithinBound(guard, LOCK_EX, waitMilliseconds)) {
             // Drop our hold, then see whether any holder is left.
             CloseFd(section->HoldersFd);
             int probe = OpenLockFile(section->Paths.Holders);

@@ -425,7 +425,7 @@ void UnmapSection(Section* section, void* view) {
     section->View = nullptr;
 }
 
-void CloseSection(Section* section) {
+void CloseSection(Section* section, int) {
     if (section == nullptr) return;
     EndSectionLoad(section);
     if (section->Loader != nullptr) ::CloseHandle(section->Loader);

@@ -175,8 +175,9 @@ void* MapSection(Section* section, SectionAccess access, std::size_t* viewSize);
 void UnmapSection(Section* section, void* view);
 
 // Gives up this process's hold on the section and frees it. Unmap its view
-// first. Waits for other processes' locks at most SectionCloseWaitMilliseconds.
-void CloseSection(Section* section);
+// first. Waits for other processes' locks at most waitMilliseconds, and never
+// longer than SectionCloseWaitMilliseconds.
+void CloseSection(Section* section, int waitMilliseconds = SectionCloseWaitMilliseconds);
 
 // Linux build only: how many processes hold the named section right now
 // (*thisProcess: whether this one is among them); -1 when that cannot be

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <set>
@@ -260,18 +261,22 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
     for (int i = 0; i < 3000 && !fs::exists(mark); ++i) std::this_thread::sleep_for(2ms);
     ASSERT_TRUE(fs::exists(mark)) << "the creator has begun its load";
 
+    // They hold what they get until all have answered.
     std::vector<std::unique_ptr<ChildProcess>> attachers;
-    for (int i = 0; i < 3; ++i) attachers.push_back(app.Start(Numbers(FixtureAnswers), false));
+    for (int i = 0; i < 3; ++i) attachers.push_back(app.Start(Numbers(FixtureAnswers), true));
     std::this_thread::sleep_for(1500ms);  // they have mapped the half-loaded region
     creator->Kill();
     EXPECT_EQ(creator->Wait(), ChildProcess::KilledExit);
 
     std::multiset<std::string> roles;
     for (auto& attacher : attachers) {
-        const Outcome outcome = Collect(*attacher, false, 20s);
+        const Outcome outcome = Collect(*attacher, true, 20s);
         roles.insert(outcome.Role);
         EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
-        EXPECT_EQ(outcome.Exit, 0);
+    }
+    for (auto& attacher : attachers) {
+        attacher->CloseInput();
+        EXPECT_EQ(attacher->Wait(), 0);
     }
 #ifdef _WIN32
     // A named mapping cannot be replaced while the waiters hold it: the
@@ -523,6 +528,141 @@ TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHa
     EXPECT_GT(exchanges.load(), 100) << "the folders were exchanged while processes started";
     EXPECT_EQ(mixed, 0) << "of " << starts << " starts";
     fs::remove_all(other, ignored);
+}
+#endif
+
+#ifdef _WIN32
+// A file held open without sharing, as scanners and backup tools hold files
+// for moments.
+class ExclusiveHold {
+public:
+    explicit ExclusiveHold(const fs::path& file) {
+        handle_ = ::CreateFileW(file.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ~ExclusiveHold() { Release(); }
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+// Held for a moment while a process opens the data set: it waits for the
+// file and loads, or attaches to, the whole data set.
+TEST_F(SharedRegionTest, AFileHeldWithoutSharingForAMomentIsWaitedFor) {
+    struct Case {
+        const char* File;
+        bool RegionHeld;  // a complete region is held meanwhile
+    };
+    for (const Case c : {Case{"HandSetCode_13.dat", false}, Case{"CityCode.dat", false},
+                         Case{"CityCode.dat", true}}) {
+        SCOPED_TRACE(std::string(c.File) + (c.RegionHeld ? " while a region is held" : ""));
+        HostApp app(TestHost, TestingLibrary);
+        WriteDataSet(app);
+        std::unique_ptr<ChildProcess> holder;
+        if (c.RegionHeld) {
+            holder = app.Start({}, true);
+            ASSERT_EQ(Collect(*holder, true).Role, "role creator");
+        }
+        ExclusiveHold hold(app.Data() / c.File);
+        ASSERT_TRUE(hold.Held());
+        auto host = app.Start(Numbers(FixtureAnswers), false);
+        std::this_thread::sleep_for(500ms);
+        hold.Release();
+        const Outcome outcome = Collect(*host, false);
+        EXPECT_EQ(outcome.Role, c.RegionHeld ? "role attached" : "role creator");
+        EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+        if (holder) {
+            holder->CloseInput();
+            EXPECT_EQ(holder->Wait(), 0);
+        }
+    }
+}
+
+// Held for longer than a load waits: the creator gives the file up, and its
+// region, which lacks the table, is not shared with a process that can
+// read every file.
+TEST_F(SharedRegionTest, AFileHeldWithoutSharingForLongIsGivenUpAndItsRegionNotShared) {
+    HostApp app(TestHost, TestingLibrary);
+    WriteDataSet(app);
+    ExclusiveHold hold(app.Data() / HandSetFile(13));
+    ASSERT_TRUE(hold.Held());
+    const auto start = std::chrono::steady_clock::now();
+    auto partial = app.Start({"13812345678", "15222221111"}, true);
+    const Outcome without = Collect(*partial, true);
+    EXPECT_EQ(without.Role, "role creator");
+    EXPECT_EQ(without.Answers, AnswerLines({{"13812345678", ""}, {"15222221111", "广东，广州"}}));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms + 3000ms) << "about 2 s of waiting";
+    hold.Release();
+    auto complete = app.Start(Numbers(FixtureAnswers), false);
+    const Outcome outcome = Collect(*complete, false);
+    EXPECT_EQ(outcome.Role, "role set-creator");
+    EXPECT_EQ(outcome.Answers, AnswerLines(FixtureAnswers));
+    partial->CloseInput();
+    EXPECT_EQ(partial->Wait(), 0);
+}
+
+// The update folder is exchanged for another by renames, over and over,
+// while processes start: each answers wholly from one of the two (or from
+// neither, with the base alone or no answer while it is away or keeps
+// changing), never from one folder's records and the other's names.
+TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHalfAndHalf) {
+    HostApp app(TestHost, TestingLibrary);
+    SmallDataSet::WriteFixedTables(app.Data());
+    WriteFile(app.Data() / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
+    const fs::path update = UpdateFolder.parent_path();
+    const fs::path other = update.string() + ".other", aside = update.string() + ".aside";
+    std::error_code ignored;
+    fs::remove_all(other, ignored);
+    fs::remove_all(aside, ignored);
+    WriteFile(update / "ProvinceAndCity.dat", ProvinceAndCityTable(SmallDataSet::Provinces()));
+    WriteFile(update / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)}));
+    std::this_thread::sleep_for(50ms);  // other times for the other folder's files
+    WriteFile(other / "ProvinceAndCity.dat",
+              ProvinceAndCityTable({{"北京", {"北京"}}, {"广东", {"广州", "深圳", "佛山"}}}));
+    WriteFile(other / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 2)}));
+    const std::vector<std::vector<std::string>> whole = {
+        AnswerLines({{"13812345678", "广东，深圳"}, {"15123451111", "北京"}}),
+        AnswerLines({{"13812345678", "广东，佛山"}, {"15123451111", "广东，广州"}}),
+        AnswerLines({{"13812345678", ""}, {"15123451111", "北京"}}),  // the base alone
+        AnswerLines({{"13812345678", ""}, {"15123451111", ""}})};
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> exchanges{0};
+    std::thread exchanger([&] {
+        while (!stop) {
+            if (::MoveFileW(update.wstring().c_str(), aside.wstring().c_str()) &&
+                ::MoveFileW(other.wstring().c_str(), update.wstring().c_str()) &&
+                ::MoveFileW(aside.wstring().c_str(), other.wstring().c_str()))
+                ++exchanges;
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    int mixed = 0, starts = 0;
+    for (int round = 0; round < 10; ++round) {
+        std::vector<std::unique_ptr<ChildProcess>> hosts;
+        for (int i = 0; i < 6; ++i)
+            hosts.push_back(app.Start({"13812345678", "15123451111"}, false,
+                                      {"WHEREABOUTS_TESTING_LOAD_STEP_MS=1"}));
+        for (auto& host : hosts) {
+            const Outcome outcome = Collect(*host, false);
+            ++starts;
+            if (std::find(whole.begin(), whole.end(), outcome.Answers) == whole.end()) {
+                ++mixed;
+                ADD_FAILURE() << ::testing::PrintToString(outcome.Answers);
+            }
+        }
+    }
+    stop = true;
+    exchanger.join();
+    EXPECT_GT(exchanges.load(), 10) << "the folders were exchanged while processes started";
+    EXPECT_EQ(mixed, 0) << "of " << starts << " starts";
+    for (const fs::path& folder : {other, aside}) fs::remove_all(folder, ignored);
+    fs::create_directories(update, ignored);
 }
 #endif
 
