@@ -173,6 +173,21 @@ TEST_F(CommandTest, HelpAndVersion) {
               "whereabouts " WHEREABOUTS_VERSION "\ndata set: none found (every number gets no answer)\n");
 }
 
+TEST_F(CommandTest, VersionSaysWhereTheDataCameFrom) {
+    {
+        std::ofstream info(Folder + "/TelCodeData/DataSetInfo.txt", std::ios::binary);
+        info << "date=2020-01-02\nsource=libphonenumber 8.12.57\nunknown=x\nfrom=phone.dat (phone.dat version 2312)\n"
+                "source=ignored, not the first\n";
+    }
+    CommandRun version = Run({"--version"});
+    fs::remove(Folder + "/TelCodeData/DataSetInfo.txt");
+    EXPECT_EQ(version.Status, 0) << version.Err;
+    EXPECT_NE(version.Out.find("\ndata from: libphonenumber 8.12.57 and phone.dat (phone.dat version 2312), made "
+                               "2020-01-02\n"),
+              std::string::npos)
+        << version.Out;
+}
+
 TEST_F(CommandTest, OptionsStandAnywhereBeforeDoubleDash) {
     EXPECT_EQ(Run({"13912345678", "--json"}).Out,
               "{\"number\":\"13912345678\",\"result\":0,\"answer\":\"A\\\"B\\\\C\\u0001" + Sep +

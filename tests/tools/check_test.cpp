@@ -210,3 +210,124 @@ TEST(Check, AnUpdateFolderIsCheckedCombinedWithItsBase) {
 
 }  // namespace
 }  // namespace whereabouts::datatool::testing
+
+namespace whereabouts::datatool::testing {
+namespace {
+
+void WriteFolder(const fs::path& folder, const DataSetFiles& files) {
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files) WriteText(folder / name, std::string(bytes.begin(), bytes.end()));
+}
+
+std::vector<std::uint8_t> Repeated(const std::vector<std::uint8_t>& bytes, std::size_t times) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), bytes.begin(), bytes.end());
+    return out;
+}
+
+// Each finding names the folder of its file and says which answers it costs.
+TEST(CheckFolders, FindingsNameTheirFolderOnceAndTheAnswersTheyCost) {
+    using H = HandSetCodeRecord;
+    struct Case {
+        const char* Name;
+        std::function<void(DataSetFiles& base, DataSetFiles& update)> Apply;
+        std::vector<std::string> Problems;  // with B for the base folder, U for the update folder
+        unsigned Lost;
+    } cases[] = {
+        {"an update copy of AllFileInfo that is short", [](DataSetFiles& base, DataSetFiles& update) {
+             update["AllFileInfo.dat"] = base["AllFileInfo.dat"];
+             update["AllFileInfo.dat"].pop_back();
+         },
+         {"U/AllFileInfo.dat: 351 bytes, not 352"}, LostNone},
+        {"a 12-byte update table of a prefix the base lacks, reported once", [](DataSetFiles& base, DataSetFiles& update) {
+             update["HandSetCode_16.dat"] = base["HandSetCode_13.dat"];
+             update["HandSetCode_16.dat"].resize(12);
+         },
+         {"U/HandSetCode_16.dat: 12 bytes, not a whole number of 8-byte records: the library ignores the last 4 bytes"},
+         LostMobile},
+        {"a merged record that names no city", [](DataSetFiles& base, DataSetFiles& update) {
+             update["HandSetCode_13.dat"] = base["HandSetCode_13.dat"];
+             update["HandSetCode_13.dat"].resize(sizeof(H));
+             RecordAt<H>(update, "HandSetCode_13.dat", 0)->CityIndex = 5;
+         },
+         {"B/HandSetCode_13.dat merged with U/HandSetCode_13.dat: record 0: city 5 of province 0 has no name"}, LostMobile},
+        {"an update CityCode that wraps its count", [](DataSetFiles& base, DataSetFiles& update) {
+             std::vector<CityCodeRecord> records(16384, CityCodeRecord{755, 0, 0});
+             update["CityCode.dat"].assign(reinterpret_cast<std::uint8_t*>(records.data()),
+                                           reinterpret_cast<std::uint8_t*>(records.data() + records.size()));
+         },
+         {"U/CityCode.dat: 65536 bytes, more than 65535: its 16-bit record count wraps to 0, so the searches see 0 of "
+          "its 16384 records and every landline number goes unanswered"},
+         LostLandline},
+        {"keys out of range in an update file", [](DataSetFiles& base, DataSetFiles& update) {
+             update["HandSetCode_13.dat"] = base["HandSetCode_13.dat"];
+             RecordAt<H>(update, "HandSetCode_13.dat", 1)->Key = -1;
+             RecordAt<H>(update, "HandSetCode_13.dat", 2)->Key = 100000;
+         },
+         {"U/HandSetCode_13.dat: record 1: key -1 outside 0 to 99999: the library drops the record",
+          "U/HandSetCode_13.dat: record 2: key 100000 outside 0 to 99999: the library drops the record"},
+         LostMobile},
+        {"a base table of more than 800000 bytes", [](DataSetFiles& base, DataSetFiles&) {
+             base["HandSetCode_13.dat"] = Repeated(base["HandSetCode_13.dat"], 25001);
+         },
+         {"B/HandSetCode_13.dat: 800032 bytes, more than 800000: the library reads none of it, so every block of prefix "
+          "13 goes unanswered",
+          "B/HandSetCode_13.dat: record 4: key 80000 not above key 81234 of record 3 (and 24999 more like it)"},
+         LostMobile},
+        // 20 base tables; the update's 19 is the 21st, which the library never loads.
+        {"more tables than the directory holds", [](DataSetFiles& base, DataSetFiles& update) {
+             for (int prefix = 20; prefix < 39; ++prefix) base[HandSetFileName(prefix)] = {};
+             update["HandSetCode_19.dat"] = base["HandSetCode_13.dat"];
+         },
+         {"B with U/HandSetCode_*.dat: 21 handset tables, more than 20: the library never loads U/HandSetCode_19.dat, so "
+          "their blocks go unanswered"},
+         LostMobile},
+        {"a fixed table that only the update holds", [](DataSetFiles& base, DataSetFiles& update) {
+             update["CountryName.dat"] = base["CountryName.dat"];
+             base.erase("CountryName.dat");
+         },
+         {"B/CountryName.dat: missing from the base folder: the update copy serves the process that loads the region, "
+          "but every process that attaches to it needs the base copy"},
+         LostAll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempFolder temp;
+        DataSetFiles base = SoundSet(), update;
+        c.Apply(base, update);
+        WriteFolder(temp.Path / "B", base);
+        WriteFolder(temp.Path / "U", update);
+        const std::string b = (temp.Path / "B").string(), u = (temp.Path / "U").string();
+        const DataSetCheck check = CheckDataFolders(b, u);
+        std::vector<std::string> problems;
+        for (const auto& f : check.Findings) {
+            if (!f.Problem) continue;
+            std::string text = f.Text;
+            for (const auto& [path, letter] : {std::pair{b, "B"}, std::pair{u, "U"}})
+                for (std::size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), letter);
+            problems.push_back(text);
+        }
+        // The unreachable prefixes 20 to 38 of the directory case are beside the point here.
+        std::erase_if(problems, [](const std::string& p) { return p.find("is never looked up") != std::string::npos; });
+        EXPECT_EQ(problems, c.Problems);
+        EXPECT_EQ(check.Lost(), c.Lost);
+    }
+}
+
+TEST(CheckFolders, AnUpdateTableOfManyRepeatedKeysIsMergedAsTheLibraryMergesIt) {
+    TempFolder temp;
+    DataSetFiles base = SoundSet(), update;
+    // 8 MB: the same records many times over; the later of a key wins.
+    update["HandSetCode_13.dat"] = Repeated(base["HandSetCode_13.dat"], 250000);
+    WriteFolder(temp.Path / "B", base);
+    WriteFolder(temp.Path / "U", update);
+    const DataSetCheck check = CheckDataFolders((temp.Path / "B").string(), (temp.Path / "U").string());
+    EXPECT_EQ(check.Problems(), 0);
+    ASSERT_EQ(check.Findings.size(), 1u);
+    EXPECT_FALSE(check.Findings[0].Problem);
+    EXPECT_NE(check.Findings[0].Text.find("8000000 bytes, more than a table of 100000 records holds"), std::string::npos)
+        << check.Findings[0].Text;
+}
+
+}  // namespace
+}  // namespace whereabouts::datatool::testing

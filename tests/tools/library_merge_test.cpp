@@ -103,5 +103,53 @@ TEST(LibraryMerge, BasePlusUpdateAnswersAsTheFullBuild) {
     EXPECT_EQ(merged[0], "075512345678:广东省|深圳市|");
 }
 
+// What check --update takes for base with update is what the library loads,
+// also for update files that no build writes.
+TEST(LibraryMerge, TheCheckCombinesAsTheLibraryLoads) {
+    DataSetFiles base = EncodeDataSet(Compile(Source("1380000\t1380009\t北京市\t北京市\t中国移动\n"
+                                                     "1390000\t\t广东省\t深圳市\t中国联通\n",
+                                                     "010\t北京市\t北京市\n", "1\t美国\n")));
+    auto records = [](std::initializer_list<HandSetCodeRecord> list) {
+        return EncodeHandSetTable(std::vector<HandSetCodeRecord>(list));
+    };
+    auto repeated = [](std::vector<std::uint8_t> bytes, std::size_t times) {
+        std::vector<std::uint8_t> out;
+        for (std::size_t i = 0; i < times; ++i) out.insert(out.end(), bytes.begin(), bytes.end());
+        return out;
+    };
+    struct Case {
+        const char* Name;
+        DataSetFiles Update;
+    } cases[] = {
+        {"records out of order, a key twice (the later wins)",
+         {{"HandSetCode_13.dat", records({{7, 1, 0, 0, 0}, {3, 1, 0, 0, 0}, {7, 0, 0, 0, 0}})}}},
+        {"an update-only table out of order with odd bytes",
+         [&] {
+             auto bytes = records({{50, 1, 0, 0, 0}, {20, 0, 0, 0, 0}});
+             bytes.resize(bytes.size() + 5, 0xFF);
+             return DataSetFiles{{"HandSetCode_16.dat", bytes}};
+         }()},
+        {"keys outside the table", {{"HandSetCode_13.dat", records({{-5, 1, 0, 0, 0}, {100000, 1, 0, 0, 0}, {9, 1, 0, 0, 0}})}}},
+        {"8 MB of repeated records, with the base and alone",
+         {{"HandSetCode_13.dat", repeated(records({{1, 1, 0, 0, 0}, {1, 0, 0, 0, 0}}), 500000)},
+          {"HandSetCode_17.dat", repeated(records({{4, 1, 0, 0, 0}}), 1000000)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Diagnostics report;
+        const DataSetFiles combined = CombineWithUpdate(base, c.Update, "B", "U", report).Files;
+        TempFolder temp;
+        WriteFolder(temp.Path / "base", base);
+        WriteFolder(temp.Path / "update", c.Update);
+        WriteFolder(temp.Path / "combined", combined);
+        fs::create_directories(temp.Path / "none");
+        std::vector<std::string> numbers;
+        for (int prefix : {13, 16, 17})
+            for (int key : {0, 1, 3, 4, 5, 7, 9, 20, 50, 99999}) numbers.push_back(BlockDigits(prefix, key) + "1234");
+        EXPECT_EQ(Answers(temp.Path / "base", temp.Path / "update", numbers),
+                  Answers(temp.Path / "combined", temp.Path / "none", numbers));
+    }
+}
+
 }  // namespace
 }  // namespace whereabouts::datatool::testing

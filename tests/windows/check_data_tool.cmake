@@ -1,19 +1,28 @@
 # whereabouts-data.exe and whereabouts.exe --data-status on the bundled data
 # set, run from the test drive (the current folder), whose
 # \SystemData\TelCodeDataUpd\ is the update folder of the DLL:
-#   check the bundled set; dump, build, diff, convert; the status before; an update written into the
-#   update folder; the DLL answering from it; the status after; and a host
-#   folder past the 260-unit limit named as such.
+#   check the bundled set; dump, build, diff, convert; the status before;
+#   an update written into the update folder; the DLL answering from it; the
+#   status after; the region of a host's own data set while a host of other
+#   data holds the primary one; a host folder past the 260-unit limit named
+#   as such.
 # -DRUN=launcher -DBIN=build bin folder -DHOST=legacy host -DDRIVE=test drive
+# -DHELD=while_held.sh
 set(update_dir ${DRIVE}/SystemData/TelCodeDataUpd)
 file(REMOVE_RECURSE ${update_dir} ${DRIVE}/data-tool-test)
 file(MAKE_DIRECTORY ${DRIVE}/data-tool-test)
+# The host beside this build's DLL and data set, in a folder of its own.
+file(COPY ${HOST} ${BIN}/Whereabouts.dll ${BIN}/TelCodeData DESTINATION ${DRIVE}/data-tool-test/host)
+get_filename_component(host_name ${HOST} NAME)
+set(HOST ${DRIVE}/data-tool-test/host/${host_name})
 
 # The bundled data set by its Windows name (drive Z: is the root of Linux).
 string(REPLACE "/" "\\" data "Z:${BIN}/TelCodeData")
 
+# Runs a program of the build under wine (under ${launch} when that is set).
+set(launch ${RUN})
 function(run expected_status)
-  execute_process(COMMAND ${RUN} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc
+  execute_process(COMMAND ${launch} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc
     WORKING_DIRECTORY ${DRIVE})
   if(NOT rc STREQUAL expected_status)
     message(FATAL_ERROR "${ARGN}: exit status ${rc}, not ${expected_status}\n${out}${err}")
@@ -79,6 +88,14 @@ foreach(time 1 2)
   run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv"
       "T:\\SystemData\\TelCodeDataUpd")
 endforeach()
+# A temporary folder that a killed run left beside an OUT goes with the
+# next run for that OUT; one of a run that still runs would stay.
+file(MAKE_DIRECTORY ${DRIVE}/data-tool-test/.upd.tmp-99999-AbCdEf)
+file(WRITE ${DRIVE}/data-tool-test/.upd.tmp-99999-AbCdEf/HandSetCode_19.dat "")
+run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv" "data-tool-test\\upd")
+if(EXISTS ${DRIVE}/data-tool-test/.upd.tmp-99999-AbCdEf OR NOT EXISTS ${DRIVE}/data-tool-test/upd/HandSetCode_19.dat)
+  message(FATAL_ERROR "the folder a killed run left is still there, or upd was not written")
+endif()
 file(GLOB written RELATIVE ${update_dir} ${update_dir}/*)
 if(NOT written STREQUAL "DataSetInfo.txt;HandSetCode_19.dat")
   message(FATAL_ERROR "the update folder holds '${written}'")
@@ -100,12 +117,43 @@ expect(" update HandSetCode_19.dat 80 bytes 10 records\n")
 expect("handset prefixes: 13 14 15 17 18 19\n")
 expect("verdict: answers possible\n")
 
+# The same update folder named for another base: the DLL uses the base
+# alone, and the status says so.
+file(READ ${update_dir}/DataSetInfo.txt info)
+string(REGEX REPLACE "made-for-base=[0-9a-f]+" "made-for-base=0123456789abcdef0123456789abcdef" info "${info}")
+file(WRITE ${update_dir}/DataSetInfo.txt "${info}")
+run(1 ${HOST} 19900051234)
+if(NOT out STREQUAL "19900051234\t\n")
+  message(FATAL_ERROR "with an update for another base: '${out}'")
+endif()
+run(1 ${BIN}/whereabouts.exe --data-status)
+expect("update folder: \\SystemData\\TelCodeDataUpd\\ (exists; made for another base, so not used)\n")
+expect(": made for another base (0123456789abcdef0123456789abcdef, not ")
+
 # A damaged update file: the status names what is lost and exits with 1.
 file(WRITE ${update_dir}/HandSetCode_19.dat "0123456789")
 run(1 ${BIN}/whereabouts.exe --data-status)
 expect("verdict: answers missing or wrong: mobile numbers: ")
 run(1 ${BIN}/whereabouts-data.exe check ${data} --update "T:\\SystemData\\TelCodeDataUpd")
 file(REMOVE_RECURSE ${update_dir})
+
+# While a host of other data (no 18x table) holds the region under the
+# primary name, a host of the bundled set answers from the region of its
+# own data set, and the status says which.
+set(other ${DRIVE}/data-tool-test/other)
+file(COPY ${BIN}/whereabouts.exe ${BIN}/Whereabouts.dll ${BIN}/TelCodeData DESTINATION ${other})
+file(REMOVE ${other}/TelCodeData/HandSetCode_18.dat)
+set(launch bash ${HELD} ${RUN} ${other}/whereabouts.exe --)
+run(0 ${HOST} 18912345678)
+if(NOT out MATCHES "^18912345678\t[^\n]+\n$")
+  message(FATAL_ERROR "while another data set holds the primary region: '${out}'")
+endif()
+run(0 ${BIN}/whereabouts.exe --data-status)
+expect("\nshared region: WhereaboutsMapData holds other data than the files above;")
+if(NOT out MATCHES "\nthis program:  answers from WhereaboutsMapData\\.[0-9a-f]+\n")
+  message(FATAL_ERROR "no region of its own data set named in:\n${out}")
+endif()
+set(launch ${RUN})
 
 # A host folder past the limit: the library finds no data beside it, and the
 # status says why, naming the folder.

@@ -282,7 +282,9 @@ int RunUpdate(const std::string& base, const std::string& changes, const std::st
     }
     info.MadeForBase = fingerprint;
     info.Date = TodayText();
-    info.From.push_back(Leaf(changes) + (set.Form == ChangesForm::PhoneDat ? " (phone.dat version " + set.Version + ")" : ""));
+    // A pipe has no name worth keeping.
+    info.From.push_back((IsStream(changes) ? std::string("a pipe") : Leaf(changes)) +
+                        (set.Form == ChangesForm::PhoneDat ? " (phone.dat version " + set.Version + ")" : ""));
     update[DataSetInfoFileNameUtf8] = FormatDataSetInfo(info);
     if (!WriteFolderAtomically(out, update, FolderKind::DataSet, error)) {
         err << error << '\n';

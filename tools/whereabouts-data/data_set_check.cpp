@@ -248,6 +248,13 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
             continue;
         }
         if (std::find(directory.begin(), directory.end(), name) == directory.end() || bytes.empty()) continue;
+        // The merge keeps one record per key, however many the file holds.
+        if (bytes.size() > static_cast<std::size_t>(HandSetKeyCount) * sizeof(HandSetCodeRecord))
+            report.Warning(inUpdate(name), std::to_string(bytes.size()) + " bytes, more than a table of 100000 "
+                                           "records holds: of a key given more than once the later record wins" +
+                                           (base.count(name) ? std::string()
+                                                             : "; every process reserves the file's whole size "
+                                                               "for this table"));
         if (bytes.size() % sizeof(HandSetCodeRecord) != 0)
             report.Error(inUpdate(name), std::to_string(bytes.size()) +
                                              " bytes, not a whole number of 8-byte records: the library ignores the "
@@ -400,8 +407,7 @@ namespace {
 // The table a message is about: "HandSetCode_13.dat" of
 // "BASE/HandSetCode_13.dat merged with UPD/HandSetCode_13.dat: record 2: ...".
 std::string TableOf(const std::string& message) {
-    std::string file = message.substr(0, message.find(": "));
-    file = file.substr(0, file.find(' '));
+    const std::string file = message.substr(0, message.find(": "));
     const std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? file : file.substr(slash + 1);
 }
@@ -492,10 +498,11 @@ DataSetCheck CheckDataFiles(const DataSetFiles& files, const DataSetFiles* updat
     }
     Diagnostics report;
     CheckDataSet(combined.Files, report);
-    for (const auto& e : combining.Errors) check.Findings.push_back({true, LostOf(e), e});
+    for (const auto& e : GroupRepeated(combining.Errors)) check.Findings.push_back({true, LostOf(e), e});
     // A problem of many records is shown once, with its count.
     for (const auto& e : GroupRepeated(report.Errors))
         check.Findings.push_back({true, LostOf(e), Labelled(e, combined.Labels, folder)});
+    for (const auto& w : GroupRepeated(combining.Warnings)) check.Findings.push_back({false, LostOf(w), w});
     for (const auto& w : GroupRepeated(report.Warnings))
         check.Findings.push_back({false, LostOf(w), Labelled(w, combined.Labels, folder)});
     const int problems = check.Problems();

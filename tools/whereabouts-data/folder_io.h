@@ -22,8 +22,9 @@ bool FolderExists(const std::string& path);
 // The whole text of a file. False with a message ("path: cannot read: ...").
 bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
 
-// The whole of an input file that may also be a pipe or FIFO (as the shell's
-// "<(command)" gives), read to its end. False with a message.
+// The whole of an input file that may also be a pipe (as the shell's
+// "<(command)" gives), read to its end; a FIFO without a writer reads as
+// empty rather than waiting for one. False with a message.
 bool ReadInputFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
 // Whether path names a pipe or FIFO, which no output can replace.
 bool IsStream(const std::string& path);

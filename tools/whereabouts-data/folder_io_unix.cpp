@@ -56,6 +56,9 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes, std::s
     struct stat st;
     const bool stream = streamAllowed && fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
     if (stream) {
+        // A pipe whose writer is there (as the shell's "<(command)" gives)
+        // is read to its end; a FIFO that no one writes to reads as empty
+        // at once instead of waiting.
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = path + ": cannot read: not a regular file";

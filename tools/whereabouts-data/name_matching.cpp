@@ -42,11 +42,10 @@ bool IsAdministrativeSuffix(std::u16string_view suffix) {
     for (const char16_t* s : Plain)
         if (suffix == s) return true;
     static const char16_t* const Autonomous[] = {u"自治区", u"自治州", u"自治县", u"自治旗"};
-    for (const char16_t* s : Autonomous) {
-        if (!EndsWith(suffix, s)) continue;
-        const std::u16string_view people = suffix.substr(0, suffix.size() - std::u16string_view(s).size());
-        if (people.empty() || EndsWith(people, u"族") || people == u"维吾尔") return true;
-    }
+    // After the name of its peoples, whatever that is: 维吾尔自治区,
+    // 伊犁哈萨克自治州, 延边朝鲜族自治州.
+    for (const char16_t* s : Autonomous)
+        if (EndsWith(suffix, s)) return true;
     return false;
 }
 
@@ -95,6 +94,7 @@ bool MatchNames(std::vector<BlockLine>& lines, const NameTables& base, bool newN
     }
 
     const std::size_t from = diagnostics.Errors.size();
+    bool unmatched = false;
     for (const auto& name : provinceOrder) {
         Outcome& o = provinceOutcome[name];
         const std::string blocks = " (" + std::to_string(o.Blocks) + " blocks)";
@@ -103,6 +103,7 @@ bool MatchNames(std::vector<BlockLine>& lines, const NameTables& base, bool newN
                                         Names(o.Found) + blocks);
         } else if (o.Found.empty() && !newNames) {
             diagnostics.Error(file, "province " + Quoted(ToUtf8(name)) + " matches no province of the base" + blocks);
+            unmatched = true;
         } else if (o.Found.empty()) {
             o.New = true;
             o.Found = {name};
@@ -119,12 +120,13 @@ bool MatchNames(std::vector<BlockLine>& lines, const NameTables& base, bool newN
                                         Names(o.Found) + blocks);
         } else if (o.Found.empty() && !newNames && !p.New) {
             diagnostics.Error(file, "city " + Quoted(ToUtf8(key.second)) + " matches no city" + where + blocks);
+            unmatched = true;
         } else if (o.Found.empty()) {
             o.Found = {key.second};
         }
     }
     if (diagnostics.Errors.size() != from) {
-        if (!newNames)
+        if (unmatched)
             diagnostics.Error(file, "give --new-names to add the names that match none as new names");
         return false;
     }

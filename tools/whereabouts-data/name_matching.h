@@ -9,8 +9,8 @@
 //   the province's name in the base ("重庆市"), when there is one.
 //
 // The suffixes: 省, 市, 区, 县, 州, 盟, 旗, 地区, 林区, 特别行政区, and
-// 自治区, 自治州, 自治县, 自治旗, each also after ethnic names ("维吾尔自治区",
-// "朝鲜族自治州": any text ending in 族, or 维吾尔).
+// 自治区, 自治州, 自治县, 自治旗, these also after the names of peoples
+// ("维吾尔自治区", "哈萨克自治州", "朝鲜族自治州").
 //
 // A name that matches nothing or more than one name is an error that names
 // it, with its number of blocks; with newNames, a name that matches nothing

@@ -241,6 +241,7 @@ int PrintVersion() {
     char text[256];
     DescribeDataSet(text, sizeof text);
     std::printf("data set: %s\n", text);
+    PrintProvenance(stdout);
     return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
 }
 

@@ -1,0 +1,189 @@
+// Update folders as whole commands see them: bound to their base, kept
+// across updates, dumped, compared and named by their provenance.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+
+#include "data_set_check.h"
+#include "data_set_identity.h"
+#include "datatool_fixture.h"
+
+namespace whereabouts::datatool::testing {
+namespace {
+
+class UpdateFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteSource(temp.Path / "src", "1380000\t1380099\t北京市\t北京市\t中国移动\n"
+                                        "1390000\t1390009\t广东省\t深圳市\t中国联通\n");
+        WriteText(temp.Path / "src" / "DataSetInfo.txt", "source=a test source 1.0\ndate=2020-01-02\n");
+        ASSERT_EQ(RunBuild(Path("src"), Path("base"), err), 0) << err.str();
+    }
+    void WriteSource(const fs::path& folder, const std::string& mobile) {
+        fs::create_directories(folder);
+        WriteText(folder / "mobile.tsv", mobile);
+        WriteText(folder / "areacodes.tsv", "0755\t广东省\t深圳市\n010\t北京市\t北京市\n");
+        WriteText(folder / "callingcodes.tsv", "1\t美国\n");
+    }
+    std::string Path(const char* name) const { return (temp.Path / name).string(); }
+    std::string Changes(const char* name, const std::string& text) {
+        WriteText(temp.Path / name, text);
+        return Path(name);
+    }
+    int Update(const std::string& changes, const char* out, UpdateOptions options = {}) {
+        summary.str("");
+        return RunUpdate(Path("base"), changes, Path(out), err, options, summary);
+    }
+    std::string Diff(const std::string& a, const std::string& updateA, const std::string& b, const std::string& updateB,
+                     int& status) {
+        std::ostringstream out;
+        status = RunDiff(a, updateA, b, updateB, out, err);
+        return out.str();
+    }
+
+    TempFolder temp;
+    std::ostringstream err, summary;
+};
+
+TEST_F(UpdateFolder, RecordsItsBaseAndACheckWithAnotherBaseSaysSoWithTheRemedy) {
+    ASSERT_EQ(Update(Changes("c.tsv", "1990000\t\t广东省\t深圳市\t中国电信\n"), "upd"), 0) << err.str();
+    const DataSetInfo info = ParseDataSetInfo(
+        [&] { std::string t = ReadText(temp.Path / "upd" / "DataSetInfo.txt"); return std::vector<std::uint8_t>(t.begin(), t.end()); }());
+    DataSetFiles base;
+    for (const auto& [name, text] : FolderContents(temp.Path / "base"))
+        base[name] = std::vector<std::uint8_t>(text.begin(), text.end());
+    EXPECT_EQ(info.MadeForBase, FingerprintHex(FolderFingerprint(base)));
+    EXPECT_EQ(info.From, std::vector<std::string>{"c.tsv"});
+    EXPECT_FALSE(info.Date.empty());
+
+    // The base rebuilt with one more block: another base.
+    WriteSource(temp.Path / "src2", "1380000\t1380099\t北京市\t北京市\t中国移动\n"
+                                     "1390000\t1390010\t广东省\t深圳市\t中国联通\n");
+    ASSERT_EQ(RunBuild(Path("src2"), Path("base2"), err), 0);
+    DataSetCheck check = CheckDataFolders(Path("base2"), Path("upd"));
+    EXPECT_TRUE(check.UpdateIgnored);
+    ASSERT_EQ(check.Problems(), 1);
+    EXPECT_EQ(check.Findings[0].Text, Path("upd") + ": made for another base (" + info.MadeForBase + ", not " +
+                                          Path("base2") + "'s " + check.Fingerprint + "): the library uses " +
+                                          Path("base2") + " alone, without any file of " + Path("upd") +
+                                          "; make the update again against this base: whereabouts-data update " +
+                                          Path("base2") + " CHANGES " + Path("upd"));
+    EXPECT_EQ(check.Findings[0].Lost, unsigned{LostMobile});
+    EXPECT_EQ(CheckDataFolders(Path("base"), Path("upd")).Problems(), 0);
+}
+
+TEST_F(UpdateFolder, ASecondUpdateKeepsTheFirstsChangesLaterWinning) {
+    ASSERT_EQ(Update(Changes("a.tsv", "1990000\t1990001\t广东省\t深圳市\t中国电信\n1380000\t\t广东省\t深圳市\t中国移动\n"),
+                     "upd"), 0) << err.str();
+    ASSERT_EQ(Update(Changes("b.tsv", "1990001\t\t北京市\t北京市\t中国电信\n1990005\t\t北京市\t北京市\t中国电信\n"), "upd",
+                     {true, false, false}), 0) << err.str();
+    EXPECT_EQ(summary.str(), "~ 1990001 广东省，深圳市 中国电信 → 北京市 中国电信\n"
+                             "+ 1990005 北京市 中国电信\n" + Path("upd") +
+                                 ": 1 blocks added, 1 changed, 0 unchanged (changes of earlier updates kept)\n"
+                                 "  19: 1 added, 1 changed, 0 unchanged\n");
+    int status;
+    EXPECT_EQ(Diff(Path("base"), "", Path("base"), Path("upd"), status),
+              "~ 1380000 北京市 中国移动 → 广东省，深圳市 中国移动\n"
+              "+ 1990000 广东省，深圳市 中国电信\n"
+              "+ 1990001 北京市 中国电信\n"
+              "+ 1990005 北京市 中国电信\n"
+              "mobile blocks: 3 added, 0 removed, 1 changed; area codes: 0 added, 0 removed, 0 changed; "
+              "calling codes: 0 added, 0 removed, 0 changed\n");
+    EXPECT_EQ(status, 1);
+    const std::string info = ReadText(temp.Path / "upd" / "DataSetInfo.txt");
+    EXPECT_NE(info.find("from=a.tsv\nfrom=b.tsv\n"), std::string::npos) << info;
+
+    // --replace starts afresh.
+    ASSERT_EQ(Update(Changes("c.tsv", "1990009\t\t北京市\t北京市\t中国电信\n"), "upd", {false, false, true}), 0);
+    EXPECT_EQ(Diff(Path("base"), "", Path("base"), Path("upd"), status),
+              "+ 1990009 北京市 中国电信\nmobile blocks: 1 added, 0 removed, 0 changed; area codes: 0 added, 0 removed, "
+              "0 changed; calling codes: 0 added, 0 removed, 0 changed\n");
+}
+
+TEST_F(UpdateFolder, AnOutOfAnotherBaseOrOfNoKnownBaseIsRefusedWithTheRemedy) {
+    ASSERT_EQ(Update(Changes("a.tsv", "1990000\t\t广东省\t深圳市\t中国电信\n"), "upd"), 0);
+    WriteSource(temp.Path / "src2", "1380000\t1380098\t北京市\t北京市\t中国移动\n");
+    ASSERT_EQ(RunBuild(Path("src2"), Path("base2"), err), 0);
+    const std::string before = ReadText(temp.Path / "upd" / "HandSetCode_19.dat");
+    err.str("");
+    EXPECT_EQ(RunUpdate(Path("base2"), Path("a.tsv"), Path("upd"), err, {}, summary), 1);
+    EXPECT_NE(err.str().find(": an update folder made for another base ("), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("give --replace to start it afresh against " + Path("base2")), std::string::npos);
+    EXPECT_EQ(ReadText(temp.Path / "upd" / "HandSetCode_19.dat"), before);
+
+    // An update folder made elsewhere, which names no base.
+    fs::remove(temp.Path / "upd" / "DataSetInfo.txt");
+    err.str("");
+    EXPECT_EQ(Update(Path("a.tsv"), "upd"), 1);
+    EXPECT_NE(err.str().find("does not name its base"), std::string::npos) << err.str();
+    EXPECT_EQ(Update(Path("a.tsv"), "upd", {false, false, true}), 0) << err.str();
+}
+
+TEST_F(UpdateFolder, DumpOfBaseWithUpdateBuildsBackToTheSameAnswers) {
+    ASSERT_EQ(Update(Changes("a.csv", "号段,省份,城市,运营商\n1990000,广东,深圳,电信\n1380005,海南,三亚,移动\n"), "upd",
+                     {false, true, false}), 0) << err.str();
+    ASSERT_EQ(RunDump(Path("base"), Path("upd"), Path("dumped"), err), 0) << err.str();
+    ASSERT_EQ(RunBuild(Path("dumped"), Path("rebuilt"), err), 0) << err.str();
+    int status;
+    EXPECT_EQ(Diff(Path("base"), Path("upd"), Path("rebuilt"), "", status),
+              "mobile blocks: 0 added, 0 removed, 0 changed; area codes: 0 added, 0 removed, 0 changed; calling codes: "
+              "0 added, 0 removed, 0 changed\n");
+    EXPECT_EQ(status, 0);
+    // The provenance goes along: the base's source, the update's files.
+    const std::string info = ReadText(temp.Path / "rebuilt" / "DataSetInfo.txt");
+    EXPECT_EQ(info.rfind("source=a test source 1.0\n", 0), 0u) << info;
+    EXPECT_NE(info.find("from=a.csv\n"), std::string::npos) << info;
+}
+
+TEST_F(UpdateFolder, DiffComparesAnswersNotBytes) {
+    // The same answers from name tables numbered the other way round.
+    WriteSource(temp.Path / "src2", "1390000\t1390009\t广东省\t深圳市\t中国联通\n"
+                                     "1380000\t1380099\t北京市\t北京市\t中国移动\n");
+    ASSERT_EQ(RunBuild(Path("src2"), Path("other"), err), 0);
+    ASSERT_NE(ReadText(temp.Path / "base" / "ProvinceAndCity.dat"), ReadText(temp.Path / "other" / "ProvinceAndCity.dat"));
+    int status;
+    Diff(Path("base"), "", Path("other"), "", status);
+    EXPECT_EQ(status, 0);
+
+    WriteSource(temp.Path / "src3", "1380000\t1380098\t北京市\t北京市\t中国移动\n"
+                                     "1390000\t1390009\t广东省\t广州市\t中国联通\n");
+    WriteText(temp.Path / "src3" / "callingcodes.tsv", "1\t美国\n1\t加拿大\n44\t英国\n");
+    WriteText(temp.Path / "src3" / "areacodes.tsv", "0755\t广东省\t深圳市\n");
+    ASSERT_EQ(RunBuild(Path("src3"), Path("third"), err), 0);
+    EXPECT_EQ(Diff(Path("base"), "", Path("third"), "", status),
+              "- 1380099 北京市 中国移动\n"
+              "~ 1390000-1390009 广东省，深圳市 中国联通 → 广东省，广州市 中国联通\n"
+              "- 010 北京市，北京市\n"
+              "~ +1 美国 → 美国，加拿大\n"
+              "+ +44 英国\n"
+              "mobile blocks: 0 added, 1 removed, 10 changed; area codes: 0 added, 1 removed, 0 changed; calling codes: "
+              "1 added, 0 removed, 1 changed\n");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(RunDiff(Path("base"), "", Path("missing"), "", summary, err), 2);
+}
+
+TEST_F(UpdateFolder, CheckShowsWhereTheDataCameFrom) {
+    ASSERT_EQ(Update(Changes("a.tsv", "1990000\t\t广东省\t深圳市\t中国电信\n"), "upd"), 0);
+    std::ostringstream out;
+    EXPECT_EQ(RunCheck(Path("base"), Path("upd"), out), 0);
+    const std::string text = out.str();
+    EXPECT_NE(text.find(Path("base") + ": data from a test source 1.0, made 2020-01-02\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(Path("upd") + ": data from a.tsv, made "), std::string::npos) << text;
+    EXPECT_NE(text.find(", for this base\n"), std::string::npos) << text;
+}
+
+TEST_F(UpdateFolder, ChangesMayComeThroughAPipe) {
+    // As "update BASE <(command) OUT" gives them: a pipe with its writer.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string text = "1990000\t\t广东省\t深圳市\t中国电信\n";
+    ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(ends[1]);
+    EXPECT_EQ(Update("/dev/fd/" + std::to_string(ends[0]), "upd"), 0) << err.str();
+    close(ends[0]);
+    EXPECT_TRUE(fs::exists(temp.Path / "upd" / "HandSetCode_19.dat"));
+}
+
+}  // namespace
+}  // namespace whereabouts::datatool::testing
