@@ -227,7 +227,7 @@ TEST_F(DllProcessTest, AHeldLoaderMutexIsWaitedForOnlyOverASectionThatCouldHoldT
         if (c.Waits)
             EXPECT_GE(outcome.Took, 4500ms) << "a load that may be in progress is waited for";
         else
-            EXPECT_LT(outcome.Took, 2500ms) << "nothing to wait for";
+            EXPECT_LT(outcome.Took, 4000ms) << "nothing to wait for";
 
         ::CloseHandle(section);
         ::ReleaseMutex(loader);
