@@ -26,7 +26,7 @@ struct Reading {
 
 Reading TheReading;
 
-constexpr std::uint32_t ChunkBytesWanted = 64 * 1024;
+constexpr std::uint32_t ChunkBytesWanted = 16 * 1024;
 
 // The fixed tables in the order a folder's fingerprint takes them.
 constexpr int FingerprintOrder[] = {AllFileInfoFile,      CityCodeFile,    CountryCodeFile,
@@ -287,6 +287,10 @@ int ReadReadingFile(int folder, int index, std::int32_t prefix, void* buffer, st
     }
     *size = file->Size;
     return 1;
+}
+
+void MarkReadingFileUnreadable(int folder, int index, std::int32_t prefix) {
+    if (TableFile* file = ReadingFile(folder, index, prefix)) MarkUnreadable(folder, *file);
 }
 
 Fingerprint ReadingFolderFingerprint(int folder) {

@@ -75,6 +75,11 @@ TableFile* ReadingFile(int folder, int index, std::int32_t prefix = 0);
 int ReadReadingFile(int folder, int index, std::int32_t prefix, void* buffer, std::uint32_t room,
                     std::uint32_t* size);
 
+// Counts a listed file as unreadable from here on: for a load that could
+// not use what it read (no memory to merge it), so that the fingerprint
+// leaves it out as the region does.
+void MarkReadingFileUnreadable(int folder, int index, std::int32_t prefix = 0);
+
 // The fingerprint of one folder of the reading, by the convention of
 // data_fingerprint.h, over the files that can be read whole.
 Fingerprint ReadingFolderFingerprint(int folder);

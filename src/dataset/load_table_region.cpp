@@ -36,8 +36,15 @@ void MergeUpdateOf(std::int32_t prefix, std::uint32_t baseBytes, HandSetCodeReco
         present = update != nullptr &&
                   ReadReadingFile(UpdateFolderKind, HandSetCodeFile, prefix, update.get(),
                                   file->Size, &updateBytes) == 1;
+        if (update == nullptr) MarkReadingFileUnreadable(UpdateFolderKind, HandSetCodeFile, prefix);
     }
-    MergeHandSetRecords(baseBytes, present ? update.get() : nullptr, updateBytes, table, room, count);
+    // An update that could not be merged leaves the base records alone: the
+    // region then holds what it would without that file, and its
+    // fingerprint must say so.
+    if (!MergeHandSetRecords(baseBytes, present ? update.get() : nullptr, updateBytes, table, room,
+                             count) &&
+        present)
+        MarkReadingFileUnreadable(UpdateFolderKind, HandSetCodeFile, prefix);
 }
 
 template <typename T>

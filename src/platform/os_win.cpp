@@ -276,8 +276,10 @@ FileHandle OpenFileIn(Folder* folder, const char16_t* name, bool* busy) {
     return reinterpret_cast<FileHandle>(file);
 }
 
+// A folder that cannot be listed (digest 0) is compared as it is: nothing
+// seen changed.
 bool FolderUnchanged(Folder* folder) {
-    return folder != nullptr && folder->Digest != 0 && ListingDigest(*folder) == folder->Digest;
+    return folder != nullptr && ListingDigest(*folder) == folder->Digest;
 }
 
 bool RewindFile(FileHandle file) {

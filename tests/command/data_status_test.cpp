@@ -114,19 +114,26 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
          "more than 65535: its 16-bit record count wraps to 1",
          "+2001234567"},
         // The directory of handset tables holds 20; the library lists the
-        // base folder in name order and takes the first 20.
-        {"more handset files than the directory holds",
+        // base folder in name order and takes the first 20, then the update
+        // folder's own tables. In one folder the tables beyond 20 are of
+        // prefixes that no number reaches (10 to 19 come first), so the loss
+        // shows with an update table.
+        {"more handset tables than the directory holds",
          [](const HostFolder& h) {
              h.WriteData([](FixtureDataSet& d) {
                  d.Blocks.clear();
-                 for (int prefix = 10; prefix <= 30; ++prefix) d.Blocks.push_back({prefix, 1, 1, 1});
+                 for (int prefix = 10; prefix <= 30; ++prefix)
+                     if (prefix != 12) d.Blocks.push_back({prefix, 1, 1, 1});
              });
+             fs::create_directories(HostFolder::Update());
+             fs::copy_file(h.Data() / "HandSetCode_13.dat", HostFolder::Update() / "HandSetCode_12.dat");
          },
-         1,
-         {"  base    HandSetCode_30.dat           8 bytes       1 records  (not used: beyond the 20 handset "
-          "tables the library takes)\n"},
-         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_*.dat: 21 handset files, "
-         "more than 20: the library never loads HandSetCode_30.dat"},
+         1, {},
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData with " +
+             HostFolder::Update().parent_path().string() +
+             "/HandSetCode_*.dat: 21 handset tables, more than 20: the library never loads " +
+             HostFolder::Update().parent_path().string() + "/HandSetCode_12.dat",
+         "12000011234"},
         // An update folder bound to another base: the library takes the
         // base alone, and the report says so with the remedy.
         {"an update folder made for another base",

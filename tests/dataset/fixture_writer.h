@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dataset/data_fingerprint.h"
 #include "query/table_records.h"
 #include "support/utf_text.h"
 
@@ -168,5 +169,31 @@ struct SmallDataSet {
         WriteFile(folder / "AllFileInfo.dat", Bytes(sizeof(AllFileInfoRecord), 0));
     }
 };
+
+// A folder's fingerprint as the data tool takes it, written out here on its
+// own: the library's must be the same, or no update would ever match.
+inline Fingerprint FolderPrintByConvention(const fs::path& folder) {
+    static const std::pair<int, const char*> fixed[] = {
+        {0, "AllFileInfo.dat"},     {2, "CityCode.dat"},    {3, "CountryCode.dat"},
+        {4, "ProvinceAndCity.dat"}, {5, "CountryName.dat"}, {6, "CompanyAndCard.dat"}};
+    FingerprintHasher hasher;
+    for (const auto& [index, name] : fixed) {
+        if (!fs::exists(folder / name)) continue;
+        const Bytes bytes = ReadFile(folder / name);
+        hasher.AddTable(FixedTableTag(index), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    for (int prefix = 10; prefix <= 99; ++prefix) {
+        if (!fs::exists(folder / HandSetFile(prefix))) continue;
+        const Bytes bytes = ReadFile(folder / HandSetFile(prefix));
+        hasher.AddTable(HandSetTableTag(prefix), bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    return hasher.Finish();
+}
+
+inline std::string Text(const Fingerprint& print) {
+    char text[33];
+    FingerprintText(print, text);
+    return text;
+}
 
 }  // namespace whereabouts::fixture

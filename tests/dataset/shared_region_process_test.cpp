@@ -208,6 +208,39 @@ TEST_F(SharedRegionTest, HostsWithOtherDataAnswerFromTheirOwnAndIdenticalCopiesS
     }
 }
 
+// An update folder made for another base (its DataSetInfo.txt says which)
+// numbers the names otherwise: the base is used alone, and the update once
+// it names this base.
+TEST_F(SharedRegionTest, AnUpdateFolderMadeForAnotherBaseIsNotMixedWithThisOne) {
+    HostApp app(TestHost, TestingLibrary);
+    SmallDataSet::WriteFixedTables(app.Data());
+    WriteFile(app.Data() / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
+    WriteFile(UpdateFolder / "ProvinceAndCity.dat",
+              ProvinceAndCityTable({{"北京", {"北京"}}, {"广东", {"广州", "深圳", "佛山"}}}));
+    WriteFile(UpdateFolder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 1)}));
+    std::string other = Text(FolderPrintByConvention(app.Data()));
+    other[31] = other[31] == '0' ? '1' : '0';
+    struct Case {
+        std::string MadeFor;
+        std::vector<Expected> Answers;
+    };
+    const Case cases[] = {
+        {other, {{"13812345678", ""}, {"15123451111", "北京"}}},
+        // Used, the update's names apply to the base's records too.
+        {Text(FolderPrintByConvention(app.Data())),
+         {{"13812345678", "广东，深圳"}, {"15123451111", "广东，广州"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.MadeFor);
+        const std::string info = "source=test\nmade-for-base=" + c.MadeFor + "\n";
+        WriteFile(UpdateFolder / "DataSetInfo.txt", Bytes(info.begin(), info.end()));
+        auto host = app.Start(Numbers(c.Answers), false);
+        const Outcome outcome = Collect(*host, false);
+        EXPECT_EQ(outcome.Role, "role creator");
+        EXPECT_EQ(outcome.Answers, AnswerLines(c.Answers));
+    }
+}
+
 TEST_F(SharedRegionTest, AttachedProcessesOutliveTheCreatorAndANewRegionFollowsChangedFiles) {
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
@@ -430,6 +463,17 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForOneUnderTheDataSetsOwnName) {
 // nobody when this is root, else as this user.
 class UnprivilegedHosts {
 public:
+    // Whether nobody can reach what a host loads from the build tree (a
+    // tree under a private home folder is out of its reach).
+    static bool Possible() {
+        if (::geteuid() != 0) return true;
+        if (!fs::exists("/usr/bin/setpriv")) return false;
+        ChildProcess probe("/usr/bin/setpriv",
+                           {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+                            "test -r \"$0\" && test -r \"$1\" && test -x \"$1\"", TestingLibrary,
+                            UpdateFolder.string()});
+        return probe.Wait() == 0;
+    }
     explicit UnprivilegedHosts(const HostApp& app) : app_(app) {
         if (::geteuid() != 0) return;
         fs::permissions(app.Folder(), fs::perms::owner_all | fs::perms::group_read |
@@ -453,6 +497,8 @@ private:
 // it, and says so by its fingerprint: a process that can read every table
 // answers from all of them, in a region of its own data set.
 TEST_F(SharedRegionTest, ARegionWithoutATableItsCreatorCouldNotReadIsNotSharedWithCompleteOnes) {
+    if (!UnprivilegedHosts::Possible())
+        GTEST_SKIP() << "as root this needs setpriv and a build tree that the user nobody can read";
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
     const UnprivilegedHosts hosts(app);

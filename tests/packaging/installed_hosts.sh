@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix, then builds and runs the
 # README's hosts against the installed library, each from a folder of its own
-# outside the source and build trees, with no data beside it: the C host
+# outside the source and build trees, with no data beside it (the prefix
+# more than 300 bytes long): the C host
 # found with the CMake package and with pkg-config (the README's command
 # lines as written), and the Python ctypes host. Each must print what its
 # comment in the README shows, from the data set installed with the library.
@@ -11,7 +12,10 @@ set -euo pipefail
 build=$1 readme=$2 python=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A prefix of more than 300 bytes: Linux paths are not cut at the 260 units
+# of Windows, so hosts find the installed data set there too.
 prefix=$work/prefix
+while [ ${#prefix} -lt 300 ]; do prefix=$prefix/a-folder-of-forty-bytes-of-name-0123456; done
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

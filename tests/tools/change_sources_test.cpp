@@ -111,6 +111,18 @@ TEST(PhoneDatReader, ADamagedFileIsRefusedAtItsFirstFaultAndNothingIsRead) {
              b = dat.Bytes();
          },
          "byte 34: the record names no city"},
+        {"a control character in a name", [](auto& b) {
+             PhoneDat dat = SmallPhoneDat();
+             dat.Records[1] = "重庆|重\t庆|400000|023";
+             b = dat.Bytes();
+         },
+         "byte 34: the record's city holds a control character"},
+        {"blanks around a name", [](auto& b) {
+             PhoneDat dat = SmallPhoneDat();
+             dat.Records[1] = " 重庆|重庆|400000|023";
+             b = dat.Bytes();
+         },
+         "byte 34: the record's province begins or ends with a blank"},
         {"blocks out of order", [&](auto& b) { put(b, index + 9, 1200000); },
          "byte 68: block 1200000 does not follow block 1300000 in ascending order"},
         {"a block repeated", [&](auto& b) { put(b, index + 18, 1990000); },
@@ -211,6 +223,10 @@ TEST(ChangesForm, IsToldByContent) {
     ASSERT_TRUE(ReadChanges("x", Bytes("# a comment, with a comma\n1990000\t\t广东省\t深圳市\t中国电信\n"), {}, set, d));
     EXPECT_EQ(set.Form, ChangesForm::MobileTsv);
     EXPECT_EQ(Lines(set), std::vector<std::string>{"1990000-1990000|广东省|深圳市|中国电信|"});
+
+    ASSERT_TRUE(ReadChanges("x", Bytes("# no changes yet\n\n"), {}, set, d));
+    EXPECT_EQ(set.Form, ChangesForm::MobileTsv);
+    EXPECT_TRUE(set.Lines.empty());
 
     EXPECT_FALSE(ReadChanges("x", Bytes("just some words\n"), {}, set, d));
     ASSERT_EQ(d.Errors.size(), 1u);

@@ -105,6 +105,18 @@ TEST(Check, ReportsEveryDamageWithFileAndRecord) {
          {"HandSetCode_5.dat: not a handset file name of the form HandSetCode_NN.dat with NN from 10 to 99"}},
         {"a prefix the library never looks up", [&](DataSetFiles& f) { f["HandSetCode_20.dat"] = f[h13]; },
          {"HandSetCode_20.dat: prefix 20 is never looked up: " + std::string(UnreachablePrefixReason)}},
+        {"21 handset files", [](DataSetFiles& f) {
+             for (int prefix = 20; prefix < 40; ++prefix) f[HandSetFileName(prefix)] = {};
+         },
+         [] {
+             std::vector<std::string> expected;
+             for (int prefix = 20; prefix < 40; ++prefix)
+                 expected.push_back(HandSetFileName(prefix) + ": prefix " + std::to_string(prefix) +
+                                    " is never looked up: " + UnreachablePrefixReason);
+             expected.push_back("HandSetCode_*.dat: 21 handset files, more than 20: the library never loads "
+                                "HandSetCode_39.dat, whose prefixes no number reaches anyway");
+             return expected;
+         }()},
         {"name damage", [](DataSetFiles& f) {
              auto* province = RecordAt<ProvinceAndCityEntry>(f, "ProvinceAndCity.dat", 1);
              province->CityNames[0][5] = u'x';            // after the NUL
@@ -251,7 +263,7 @@ TEST(CheckFolders, FindingsNameTheirFolderOnceAndTheAnswersTheyCost) {
              RecordAt<H>(update, "HandSetCode_13.dat", 0)->CityIndex = 5;
          },
          {"B/HandSetCode_13.dat merged with U/HandSetCode_13.dat: record 0: city 5 of province 0 has no name"}, LostMobile},
-        {"an update CityCode that wraps its count", [](DataSetFiles& base, DataSetFiles& update) {
+        {"an update CityCode that wraps its count", [](DataSetFiles&, DataSetFiles& update) {
              std::vector<CityCodeRecord> records(16384, CityCodeRecord{755, 0, 0});
              update["CityCode.dat"].assign(reinterpret_cast<std::uint8_t*>(records.data()),
                                            reinterpret_cast<std::uint8_t*>(records.data() + records.size()));

@@ -74,12 +74,15 @@ TEST_F(UpdateFolder, RecordsItsBaseAndACheckWithAnotherBaseSaysSoWithTheRemedy) 
 }
 
 TEST_F(UpdateFolder, ASecondUpdateKeepsTheFirstsChangesLaterWinning) {
-    ASSERT_EQ(Update(Changes("a.tsv", "1990000\t1990001\t广东省\t深圳市\t中国电信\n1380000\t\t广东省\t深圳市\t中国移动\n"),
+    // Each update brings a name of its own: the first one's names keep
+    // their indexes when the second appends its own.
+    ASSERT_EQ(Update(Changes("a.tsv", "1990000\t1990001\t广东省\t深圳市\t中国电信\n1380000\t\t广东省\t深圳市\t中国移动\n"
+                                      "1990003\t\t上海市\t上海市\t中国电信\n"),
                      "upd"), 0) << err.str();
-    ASSERT_EQ(Update(Changes("b.tsv", "1990001\t\t北京市\t北京市\t中国电信\n1990005\t\t北京市\t北京市\t中国电信\n"), "upd",
+    ASSERT_EQ(Update(Changes("b.tsv", "1990001\t\t北京市\t北京市\t中国电信\n1990005\t\t海南省\t三亚市\t中国电信\n"), "upd",
                      {true, false, false}), 0) << err.str();
     EXPECT_EQ(summary.str(), "~ 1990001 广东省，深圳市 中国电信 → 北京市 中国电信\n"
-                             "+ 1990005 北京市 中国电信\n" + Path("upd") +
+                             "+ 1990005 海南省，三亚市 中国电信\n" + Path("upd") +
                                  ": 1 blocks added, 1 changed, 0 unchanged (changes of earlier updates kept)\n"
                                  "  19: 1 added, 1 changed, 0 unchanged\n");
     int status;
@@ -87,8 +90,9 @@ TEST_F(UpdateFolder, ASecondUpdateKeepsTheFirstsChangesLaterWinning) {
               "~ 1380000 北京市 中国移动 → 广东省，深圳市 中国移动\n"
               "+ 1990000 广东省，深圳市 中国电信\n"
               "+ 1990001 北京市 中国电信\n"
-              "+ 1990005 北京市 中国电信\n"
-              "mobile blocks: 3 added, 0 removed, 1 changed; area codes: 0 added, 0 removed, 0 changed; "
+              "+ 1990003 上海市 中国电信\n"
+              "+ 1990005 海南省，三亚市 中国电信\n"
+              "mobile blocks: 4 added, 0 removed, 1 changed; area codes: 0 added, 0 removed, 0 changed; "
               "calling codes: 0 added, 0 removed, 0 changed\n");
     EXPECT_EQ(status, 1);
     const std::string info = ReadText(temp.Path / "upd" / "DataSetInfo.txt");

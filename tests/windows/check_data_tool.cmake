@@ -7,7 +7,7 @@
 #   data holds the primary one; a host folder past the 260-unit limit named
 #   as such.
 # -DRUN=launcher -DBIN=build bin folder -DHOST=legacy host -DDRIVE=test drive
-# -DHELD=while_held.sh
+# -DHELD=while_held.sh -DFILE_HELD=while_file_held.sh -DHOLD_FILE=hold_file.exe
 set(update_dir ${DRIVE}/SystemData/TelCodeDataUpd)
 file(REMOVE_RECURSE ${update_dir} ${DRIVE}/data-tool-test)
 file(MAKE_DIRECTORY ${DRIVE}/data-tool-test)
@@ -96,6 +96,18 @@ run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv" "d
 if(EXISTS ${DRIVE}/data-tool-test/.upd.tmp-99999-AbCdEf OR NOT EXISTS ${DRIVE}/data-tool-test/upd/HandSetCode_19.dat)
   message(FATAL_ERROR "the folder a killed run left is still there, or upd was not written")
 endif()
+# An update whose old folder holds a file that another process holds open
+# without sharing: the update is written all the same, and whatever of the
+# old folder stays behind goes with the next run.
+set(launch bash ${FILE_HELD} ${RUN} ${HOLD_FILE} "data-tool-test\\upd\\HandSetCode_19.dat" 1000 --)
+run(0 ${BIN}/whereabouts-data.exe update --replace ${data} "data-tool-test\\变更.tsv" "data-tool-test\\upd")
+set(launch ${RUN})
+run(0 ${BIN}/whereabouts-data.exe update ${data} "data-tool-test\\变更.tsv" "data-tool-test\\upd")
+file(GLOB left RELATIVE ${DRIVE}/data-tool-test ${DRIVE}/data-tool-test/.upd.*)
+if(left OR NOT EXISTS ${DRIVE}/data-tool-test/upd/HandSetCode_19.dat)
+  message(FATAL_ERROR "left beside upd: '${left}'")
+endif()
+
 file(GLOB written RELATIVE ${update_dir} ${update_dir}/*)
 if(NOT written STREQUAL "DataSetInfo.txt;HandSetCode_19.dat")
   message(FATAL_ERROR "the update folder holds '${written}'")
@@ -170,4 +182,19 @@ file(COPY ${BIN}/whereabouts.exe ${BIN}/Whereabouts.dll ${BIN}/TelCodeData DESTI
 run(1 ${deep}/whereabouts.exe --data-status)
 expect("host folder:   ${deep_windows} (")
 expect("verdict: no answers: no data folder: the folder beside the host, ${deep_windows}\\TelCodeData\\, is longer than the 259 units")
+# The data tool takes paths past 260 units: it checks the data set there and
+# writes an update beside it.
+run(0 ${BIN}/whereabouts-data.exe check "${deep_windows}\\TelCodeData")
+expect("TelCodeData: no problems\n")
+run(0 ${BIN}/whereabouts-data.exe update "${deep_windows}\\TelCodeData" "data-tool-test\\变更.tsv"
+    "${deep_windows}\\更新")
+if(NOT EXISTS ${deep}/更新/HandSetCode_19.dat)
+  message(FATAL_ERROR "no update written past 260 units")
+endif()
+
+# The command itself says so once, on standard error.
+run(1 ${deep}/whereabouts.exe 13812345678)
+if(NOT out STREQUAL "13812345678\t\n" OR NOT err MATCHES "^whereabouts: no answers: no data folder: the folder beside the host, ")
+  message(FATAL_ERROR "the command in a folder past the limit: '${out}' '${err}'")
+endif()
 file(REMOVE_RECURSE ${DRIVE}/data-tool-test)

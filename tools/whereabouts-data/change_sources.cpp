@@ -90,6 +90,18 @@ bool ReadPhoneDat(const std::string& name, const std::vector<std::uint8_t>& byte
                                  " fields, not province|city|postal code|area code");
         if (fields[0].empty()) return fault(at, "the record names no province");
         if (fields[1].empty()) return fault(at, "the record names no city");
+        // Names as every source must give them: no control characters, no
+        // blanks around them (a TAB or line break would also break the
+        // mobile.tsv that convert writes).
+        for (int f = 0; f < 2; ++f) {
+            const std::u16string name = U16(fields[f]);
+            const char* what = f == 0 ? "province" : "city";
+            for (char16_t c : name)
+                if (c < 0x20 || c == 0x7F) return fault(at, std::string("the record's ") + what + " holds a control character");
+            auto blank = [](char16_t c) { return c == u' ' || c == u'\u3000'; };
+            if (blank(name.front()) || blank(name.back()))
+                return fault(at, std::string("the record's ") + what + " begins or ends with a blank");
+        }
         records.push_back({static_cast<std::uint32_t>(at), {U16(fields[0]), U16(fields[1])}});
         at = end + 1;
     }
@@ -341,7 +353,8 @@ bool ReadChanges(const std::string& name, const std::vector<std::uint8_t>& bytes
         first = line;
         break;
     }
-    if (first.find('\t') != std::string_view::npos) {
+    // A file of no data lines (empty, or comments alone) holds no changes.
+    if (first.empty() || first.find('\t') != std::string_view::npos) {
         changes.Form = ChangesForm::MobileTsv;
         const std::size_t from = diagnostics.Errors.size();
         changes.Lines = ParseBlockLines(file, diagnostics);

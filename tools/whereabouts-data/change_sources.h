@@ -23,8 +23,9 @@ struct ChangeSet {
 };
 
 // Reads the changes of the file named name. A file holding a NUL byte is
-// taken for a phone.dat; a text file whose first data line holds a TAB for
-// the mobile.tsv form; any other text for a CSV file with a header. False,
+// taken for a phone.dat; a text file whose first data line holds a TAB (or
+// that has no data line) for the mobile.tsv form; any other text for a CSV
+// file with a header. False,
 // with every error reported (a damaged phone.dat: the first fault, with its
 // byte position), and no lines at all.
 // baseCarriers: the carrier names of the base, in whose terms carriers are

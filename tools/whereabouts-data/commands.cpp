@@ -207,6 +207,12 @@ bool ReadChangeLines(const std::string& changes, const DataSetTables& base, bool
         err << error << '\n';
         return false;
     }
+    // A FIFO that no one writes to reads as empty; it is not taken for a
+    // file of no changes.
+    if (bytes.empty() && IsStream(changes)) {
+        err << changes << ": cannot read: a pipe with nothing to read (is anything writing to it?)\n";
+        return false;
+    }
     Diagnostics diagnostics;
     bool ok = ReadChanges(changes, bytes, CarrierNamesOf(base.Names), set, diagnostics);
     // Other sources write short names; this tool's own form writes the base's.
@@ -312,6 +318,11 @@ int RunUpdate(const std::string& base, const std::string& changes, const std::st
 int RunConvert(const std::string& file, const std::string& base, const std::string& out, bool newNames,
                std::ostream& err) {
     std::string error;
+    // The output never replaces the file it comes from.
+    if (!IsStream(file) && !SeparateFolders(file, out, true, error)) {
+        err << "whereabouts-data: " << error << '\n';
+        return 1;
+    }
     DataSetFiles files;
     if (!ReadCheckedDataSet(base, files, err)) return 1;
     const DataSetTables tables = DecodeDataSet(files);

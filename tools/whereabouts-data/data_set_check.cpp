@@ -230,7 +230,9 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
             (directory.size() < MaxHandSetFiles ? directory : beyond).push_back(name);
     if (!beyond.empty()) {
         std::string list;
+        bool reachable = false;
         for (const auto& name : beyond) {
+            reachable |= IsReachablePrefix(HandSetFilePrefix(name));
             list += (list.empty() ? "" : ", ") + (base.count(name) ? inBase(name) : inUpdate(name));
             files.erase(name);
             combined.Labels.erase(name);
@@ -238,7 +240,7 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
         report.Error(baseName + " with " + updateName + "/HandSetCode_*.dat",
                      std::to_string(directory.size() + beyond.size()) +
                          " handset tables, more than 20: the library never loads " + list +
-                         ", so their blocks go unanswered");
+                         (reachable ? ", so their blocks go unanswered" : ", whose prefixes no number reaches anyway"));
     }
 
     for (const auto& [name, bytes] : update) {
@@ -379,7 +381,7 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
         }
         if (++handSetFiles > MaxHandSetFiles) {
             beyond.push_back(name);
-            beyondBlocks += bytes.size() / sizeof(HandSetCodeRecord);
+            if (IsReachablePrefix(prefix)) beyondBlocks += bytes.size() / sizeof(HandSetCodeRecord);
         }
         if (!IsReachablePrefix(prefix))
             report.Error(name, "prefix " + std::to_string(prefix) + " is never looked up: " + UnreachablePrefixReason);
@@ -389,8 +391,10 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
         std::string list;
         for (const auto& name : beyond) list += (list.empty() ? "" : ", ") + name;
         report.Error("HandSetCode_*.dat", std::to_string(handSetFiles) + " handset files, more than 20: the library "
-                                          "never loads " + list + ", so their " + std::to_string(beyondBlocks) +
-                                          " blocks go unanswered");
+                                          "never loads " + list +
+                                          (beyondBlocks != 0 ? ", so their " + std::to_string(beyondBlocks) +
+                                                                   " blocks go unanswered"
+                                                             : ", whose prefixes no number reaches anyway"));
     }
 
     CheckCityCode(cityCode, names, report);
@@ -418,7 +422,8 @@ unsigned LostOf(const std::string& message) {
     const std::string table = TableOf(message), text = message.substr(message.find(": ") + 2);
     if (text.compare(0, 7, "missing") == 0 && table != "HandSetCode_*.dat" && table.compare(0, 12, "HandSetCode_") != 0)
         return LostAll;  // without a fixed table the library has no region
-    if (text.find("never looked up") != std::string::npos) return LostNone;
+    if (text.find("never looked up") != std::string::npos || text.find("no number reaches") != std::string::npos)
+        return LostNone;
     if (table.compare(0, 12, "HandSetCode_") == 0) return LostMobile;
     if (table == "CityCode.dat") return LostLandline;
     if (table == "CountryCode.dat" || table == "CountryName.dat") return LostInternational;

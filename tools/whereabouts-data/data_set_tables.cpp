@@ -163,14 +163,16 @@ DataSetTables DecodeDataSet(const DataSetFiles& files) {
 
 std::string DescribeBlock(const NameTables& names, const HandSetCodeRecord& record) {
     auto name = [](const auto& list, std::size_t i) { return i < list.size() ? ToUtf8(list[i]) : "?"; };
-    std::string text;
-    if (record.ProvinceIndex < names.Provinces.size()) {
+    auto place = [&]() -> std::string {
+        if (record.ProvinceIndex >= names.Provinces.size()) return std::string(1, '?');
         const ProvinceNames& province = names.Provinces[record.ProvinceIndex];
-        const std::string p = ToUtf8(province.Name), c = name(province.Cities, record.CityIndex);
-        text = p == c ? c : p + "，" + c;
-    } else {
-        text = "?";
-    }
+        std::string p = ToUtf8(province.Name), c = name(province.Cities, record.CityIndex);
+        if (p == c) return c;
+        p += "，";
+        p += c;
+        return p;
+    };
+    std::string text = place();
     if (record.CarrierIndex < names.Carriers.size()) {
         const CarrierNames& carrier = names.Carriers[record.CarrierIndex];
         text += " " + ToUtf8(carrier.Name);

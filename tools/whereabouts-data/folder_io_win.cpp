@@ -237,12 +237,15 @@ bool Lineage(const std::string& path, std::vector<Identity>& lineage, std::strin
 
 // ---- Temporary folders ---------------------------------------------------
 //
-// A run writes into ".NAME.tmp-PID-XXXXXX" beside the output. A folder of
-// that naming whose process no longer runs was left by a run that was
-// killed; the next run for the same output removes it, when it holds only
-// files of the kinds this tool writes.
+// A run writes into ".NAME.tmp-PID-XXXXXX" beside the output, and moves an
+// existing output aside as ".NAME.old-PID-XXXXXX" before it removes it. A
+// folder of either naming whose process no longer runs was left by a run
+// that was killed, or that could not remove the old output (a file in it
+// held open); the next run for the same output removes it, when it holds
+// only files of the kinds this tool writes.
 
 std::string TemporaryHead(const std::string& leaf) { return "." + leaf + ".tmp-"; }
+std::string OldHead(const std::string& leaf) { return "." + leaf + ".old-"; }
 
 bool ProcessRuns(DWORD pid) {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
@@ -256,9 +259,11 @@ void RemoveStaleTemporaryFolders(const std::string& parent, const std::string& l
     std::vector<Entry> entries;
     std::string ignored;
     if (!ListEntries(parent, entries, ignored)) return;
-    const std::string head = TemporaryHead(leaf);
     for (const Entry& e : entries) {
-        if (!e.Folder || e.Link || e.Name.compare(0, head.size(), head) != 0) continue;
+        if (!e.Folder || e.Link) continue;
+        std::string head = TemporaryHead(leaf);
+        if (e.Name.compare(0, head.size(), head) != 0) head = OldHead(leaf);
+        if (e.Name.compare(0, head.size(), head) != 0) continue;
         const std::string rest = e.Name.substr(head.size());
         const std::size_t dash = rest.find('-');
         if (dash == std::string::npos || dash == 0 || rest.size() != dash + 7) continue;
@@ -285,13 +290,13 @@ std::string RandomLetters(std::mt19937& random) {
     return text;
 }
 
-// A new folder named head + PID + "-XXXXXX" (or head + "XXXXXX" without
-// the PID); false with the system's error set when none could be made.
-bool CreateUniqueFolder(const std::string& head, bool withPid, std::string& made) {
+// A new folder named head + PID + "-XXXXXX"; false with the system's error
+// set when none could be made.
+bool CreateUniqueFolder(const std::string& head, std::string& made) {
     std::random_device seed;
     std::mt19937 random(seed() ^ GetCurrentProcessId() ^ static_cast<unsigned>(GetTickCount64()));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        made = head + (withPid ? std::to_string(GetCurrentProcessId()) + "-" : "") + RandomLetters(random);
+        made = head + std::to_string(GetCurrentProcessId()) + "-" + RandomLetters(random);
         if (CreateDirectoryW(SystemPath(made).c_str(), nullptr)) return true;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
     }
@@ -326,8 +331,16 @@ void RemoveCreatedParents(const std::vector<std::string>& created) {
     for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryW(SystemPath(*it).c_str());
 }
 
+// A folder whose files another process holds open (a host that loads the
+// data set this moment, a virus scanner) cannot be renamed; such a rename
+// is tried again for up to two seconds.
 bool Move(const std::string& from, const std::string& to) {
-    return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD why = GetLastError();
+        if ((why != ERROR_ACCESS_DENIED && why != ERROR_SHARING_VIOLATION) || attempt == 40) return false;
+        Sleep(50);
+    }
 }
 
 }  // namespace
@@ -461,7 +474,7 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
     }
     RemoveStaleTemporaryFolders(parent, leaf);
     std::string temp;
-    if (!CreateUniqueFolder(beside + TemporaryHead(leaf), true, temp)) {
+    if (!CreateUniqueFolder(beside + TemporaryHead(leaf), temp)) {
         error = SystemError("cannot create a folder beside", out);
         RemoveCreatedParents(createdParents);
         return false;
@@ -484,7 +497,7 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
     // Windows exchanges no folders in one step: the old folder is moved
     // aside, the new one in, and the old one put back if that fails.
     std::string old;
-    if (!CreateUniqueFolder(beside + "." + leaf + ".old-", false, old)) {
+    if (!CreateUniqueFolder(beside + OldHead(leaf), old)) {
         error = SystemError("cannot create a folder beside", out);
         return fail();
     }
