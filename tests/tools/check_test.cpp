@@ -337,6 +337,7 @@ TEST(CheckFolders, AnUpdateTableOfManyRepeatedKeysIsMergedAsTheLibraryMergesIt) 
     EXPECT_EQ(check.Problems(), 0);
     ASSERT_EQ(check.Findings.size(), 1u);
     EXPECT_FALSE(check.Findings[0].Problem);
+    EXPECT_EQ(check.Findings[0].Lost, unsigned{LostNone});
     EXPECT_NE(check.Findings[0].Text.find("8000000 bytes, more than a table of 100000 records holds"), std::string::npos)
         << check.Findings[0].Text;
 }

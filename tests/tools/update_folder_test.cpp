@@ -97,9 +97,14 @@ TEST_F(UpdateFolder, ASecondUpdateKeepsTheFirstsChangesLaterWinning) {
     EXPECT_EQ(status, 1);
     const std::string info = ReadText(temp.Path / "upd" / "DataSetInfo.txt");
     EXPECT_NE(info.find("from=a.tsv\nfrom=b.tsv\n"), std::string::npos) << info;
+    // A table that no change of blocks writes, put there by hand, is kept.
+    fs::copy_file(temp.Path / "base" / "CountryName.dat", temp.Path / "upd" / "CountryName.dat");
+    ASSERT_EQ(Update(Changes("c.tsv", "1990006\t\t北京市\t北京市\t中国电信\n"), "upd"), 0) << err.str();
+    EXPECT_EQ(ReadText(temp.Path / "upd" / "CountryName.dat"), ReadText(temp.Path / "base" / "CountryName.dat"));
+    EXPECT_TRUE(fs::exists(temp.Path / "upd" / "HandSetCode_13.dat"));
 
     // --replace starts afresh.
-    ASSERT_EQ(Update(Changes("c.tsv", "1990009\t\t北京市\t北京市\t中国电信\n"), "upd", {false, false, true}), 0);
+    ASSERT_EQ(Update(Changes("d.tsv", "1990009\t\t北京市\t北京市\t中国电信\n"), "upd", {false, false, true}), 0);
     EXPECT_EQ(Diff(Path("base"), "", Path("base"), Path("upd"), status),
               "+ 1990009 北京市 中国电信\nmobile blocks: 1 added, 0 removed, 0 changed; area codes: 0 added, 0 removed, "
               "0 changed; calling codes: 0 added, 0 removed, 0 changed\n");

@@ -422,7 +422,8 @@ unsigned LostOf(const std::string& message) {
     const std::string table = TableOf(message), text = message.substr(message.find(": ") + 2);
     if (text.compare(0, 7, "missing") == 0 && table != "HandSetCode_*.dat" && table.compare(0, 12, "HandSetCode_") != 0)
         return LostAll;  // without a fixed table the library has no region
-    if (text.find("never looked up") != std::string::npos || text.find("no number reaches") != std::string::npos)
+    if (text.find("never looked up") != std::string::npos || text.find("no number reaches") != std::string::npos ||
+        text.find("the later record wins") != std::string::npos)
         return LostNone;
     if (table.compare(0, 12, "HandSetCode_") == 0) return LostMobile;
     if (table == "CityCode.dat") return LostLandline;

@@ -120,6 +120,12 @@ bool BuildUpdate(const DataSetFiles& base, const DataSetFiles& previous, const S
     };
     written("ProvinceAndCity.dat", EncodeProvinceAndCity(names.Provinces));
     written("CompanyAndCard.dat", EncodeCompanyAndCard(names.Carriers));
+    // Tables that changes of blocks never touch stay as the earlier update
+    // folder held them.
+    for (const char* name : {"AllFileInfo.dat", "CityCode.dat", "CountryCode.dat", "CountryName.dat"}) {
+        auto it = previous.find(name);
+        if (it != previous.end()) update[name] = it->second;
+    }
     return true;
 }
 

@@ -33,7 +33,8 @@ struct UpdateOutcome {
 // base passed the check; lines (of the file named file) win over it.
 // update receives the handset files of every record that differs from base
 // and ProvinceAndCity.dat and CompanyAndCard.dat only when names were
-// appended to them; every index of the base keeps its meaning. False, with
+// appended to them, and the other tables of previous as they were; every
+// index of the base keeps its meaning. False, with
 // every error reported, when the changes break a rule or a limit.
 bool BuildUpdate(const DataSetFiles& base, const DataSetFiles& previous, const SourceFile& file,
                  const std::vector<BlockLine>& lines, DataSetFiles& update, UpdateOutcome& outcome,
