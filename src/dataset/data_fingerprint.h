@@ -65,6 +65,7 @@ public:
     }
 
     void Add(const void* bytes, std::size_t n) {
+        if (n == 0) return;  // an empty table may come with no buffer at all
         const auto* p = static_cast<const std::uint8_t*>(bytes);
         Total_ += n;
         if (Pending_ != 0) {
