@@ -1,5 +1,7 @@
 # Cross build of the 32-bit Windows DLL and its programs with Debian's
-# mingw-w64 (the -posix thread model), tested under wine.
+# mingw-w64, tested under wine. Programs and tests use the -posix thread
+# model (std::thread); Whereabouts.dll is linked by the -win32 one, so that
+# it carries no pthread emulation (cmake/windows_library.cmake).
 #   cmake -S . -B build-win32 --toolchain cmake/i686-w64-mingw32.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
@@ -7,6 +9,7 @@ set(CMAKE_SYSTEM_PROCESSOR i686)
 set(WHEREABOUTS_MINGW_TRIPLET i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${WHEREABOUTS_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${WHEREABOUTS_MINGW_TRIPLET}-g++-posix)
+set(WHEREABOUTS_WIN32_THREADS_CXX ${WHEREABOUTS_MINGW_TRIPLET}-g++-win32)
 set(CMAKE_RC_COMPILER ${WHEREABOUTS_MINGW_TRIPLET}-windres)
 set(CMAKE_DLLTOOL ${WHEREABOUTS_MINGW_TRIPLET}-dlltool)
 set(CMAKE_OBJDUMP ${WHEREABOUTS_MINGW_TRIPLET}-objdump)

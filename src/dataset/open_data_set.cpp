@@ -110,11 +110,15 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, cons
         }
 
         // Attached: only a region its creator completed from this data, with
-        // the layout the creator loaded.
+        // the layout the creator loaded. A section too small for this data
+        // is no load of it in progress, whoever holds its loader mutex: its
+        // state is taken as it is, without waiting.
+        const bool couldHoldThisData = viewSize >= sectionBytes;
         const RegionDescriptor* published = DescriptorOf(view, viewSize);
         const std::uint32_t state =
             published != nullptr
-                ? WaitForRegionState(published, Remaining(deadline), q.SectionHandle, &print)
+                ? WaitForRegionState(published, couldHoldThisData ? Remaining(deadline) : 0,
+                                     q.SectionHandle, &print)
                 : RegionFailed;
         Fingerprint intended;
         const bool otherIntended = state == RegionLoading && published != nullptr &&

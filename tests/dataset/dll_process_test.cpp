@@ -170,5 +170,70 @@ TEST_F(DllProcessTest, AnUpdateFileOnTheTestDriveChangesTheAnswer) {
     EXPECT_EQ(Collect(*app.Start(Numbers(updated), false), false).Answers, AnswerLines(updated));
 }
 
+// The DLL opens its files by paths of at most 259 units: a host folder of
+// 227 units still holds TelCodeData\ProvinceAndCity.dat, the longest;
+// one of 228 gets no answers.
+TEST_F(DllProcessTest, AHostFolderOf227UnitsIsTheLongestThatAnswers) {
+    App app;
+    WriteSmallDataSet(app.Data());
+    const fs::path base = fs::path(app.Host()).lexically_normal().parent_path();
+    std::vector<Expected> unanswered = SmallAnswers;
+    for (Expected& e : unanswered) e.Answer.clear();
+    for (std::size_t units : {227u, 228u}) {
+        SCOPED_TRACE(units);
+        const fs::path folder = base / std::string(units - base.wstring().size() - 1, 'f');
+        ASSERT_EQ(folder.wstring().size(), units);
+        fs::create_directory(folder);
+        for (const char* file : {"whereabouts_test_host.exe", "Whereabouts.dll"})
+            fs::copy_file(base / file, folder / file);
+        fs::copy(app.Data(), folder / "TelCodeData");
+        std::vector<std::string> args{"Whereabouts.dll"};
+        for (const auto& number : Numbers(SmallAnswers)) args.push_back(number);
+        ChildProcess host((folder / "whereabouts_test_host.exe").string(), args);
+        const Outcome outcome = Collect(host, false);
+        EXPECT_EQ(outcome.Answers, AnswerLines(units == 227 ? SmallAnswers : unanswered));
+        EXPECT_EQ(outcome.Exit, 0);
+    }
+}
+
+// Another process holds the loader mutex of the primary name over a
+// section of that name, as a stuck or hostile program would. A section far
+// too small for this process's data is no load in progress: the host
+// answers at once. One that could hold the data is waited for, up to the
+// bound of five seconds, and then the host answers all the same.
+TEST_F(DllProcessTest, AHeldLoaderMutexIsWaitedForOnlyOverASectionThatCouldHoldTheData) {
+    struct Case {
+        const char* What;
+        DWORD SectionBytes;
+        bool Waits;
+    };
+    const Case cases[] = {
+        {"4 KB, too small for any data set", 4096, false},
+        {"16 MB, room for the data", 16u << 20, true},
+    };
+    App app;
+    WriteSmallDataSet(app.Data());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        HANDLE loader = ::CreateMutexW(nullptr, TRUE, L"WhereaboutsMapData.loader");
+        ASSERT_NE(loader, nullptr);
+        HANDLE section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                              c.SectionBytes, L"WhereaboutsMapData");
+        ASSERT_NE(section, nullptr);
+
+        const Outcome outcome = Collect(*app.Start(Numbers(SmallAnswers), false), false);
+        EXPECT_EQ(outcome.Answers, AnswerLines(SmallAnswers));
+        EXPECT_EQ(outcome.Exit, 0);
+        if (c.Waits)
+            EXPECT_GE(outcome.Took, 4500ms) << "a load that may be in progress is waited for";
+        else
+            EXPECT_LT(outcome.Took, 4000ms) << "nothing to wait for";
+
+        ::CloseHandle(section);
+        ::ReleaseMutex(loader);
+        ::CloseHandle(loader);
+    }
+}
+
 }  // namespace
 }  // namespace whereabouts

@@ -8,7 +8,8 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 foreach(file bin/Whereabouts.dll bin/whereabouts.exe bin/whereabouts-data.exe bin/TelCodeData/AllFileInfo.dat
-             bin/TelCodeData/HandSetCode_13.dat include/whereabouts.h lib/libWhereabouts.dll.a)
+             bin/TelCodeData/HandSetCode_13.dat include/whereabouts.h lib/libWhereabouts.dll.a
+             lib/Whereabouts.lib lib/Whereabouts.def)
   if(NOT EXISTS ${PREFIX}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

@@ -1,0 +1,25 @@
+# Installs the build tree BUILD into PREFIX, compiles the README's C# host
+# SOURCE with MCS and runs it with MONO against the installed Linux
+# library: a dllmap beside the program maps Whereabouts.dll to
+# libwhereabouts.so.0, found in PREFIX/lib. It must print the README's
+# answers.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+  OUTPUT_QUIET RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+set(host ${PREFIX}/dotnet-host)
+file(MAKE_DIRECTORY ${host})
+execute_process(COMMAND ${MCS} -nologo -out:${host}/WhereaboutsHost.exe ${SOURCE}
+  OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "mcs failed:\n${out}")
+endif()
+file(WRITE ${host}/WhereaboutsHost.exe.config [[
+<configuration>
+  <dllmap dll="Whereabouts.dll" target="libwhereabouts.so.0" />
+</configuration>
+]])
+set(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${PREFIX}/lib ${MONO} ${host}/WhereaboutsHost.exe)
+include(${CMAKE_CURRENT_LIST_DIR}/../../command/check_readme_example.cmake)
