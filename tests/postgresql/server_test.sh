@@ -33,7 +33,9 @@ if [ "$(id -u)" -eq 0 ]; then
     useradd --system --user-group --no-create-home --home-dir /nonexistent \
       --shell /usr/sbin/nologin "$user" || id "$user" >/dev/null  # or made meanwhile
   fi
-  as_user() { setpriv --reuid="$user" --regid="$user" --init-groups -- "$@"; }
+  # From the temporary folder: the build tree may lie where that user cannot
+  # go, and psql would say so on every call.
+  as_user() { (cd "$work" && setpriv --reuid="$user" --regid="$user" --init-groups -- "$@"); }
 else
   user=$(id -un)
   as_user() { "$@"; }
