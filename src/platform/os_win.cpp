@@ -167,6 +167,10 @@ struct Folder {
     wchar_t Path[MaxPathUnits];  // ends with a separator
     std::size_t Length;
     std::uint64_t Digest;
+    // A file that was there when the folder was opened could not be found
+    // later: the folder under the path was moved away meanwhile, though the
+    // same one may be back by the time the listing is compared again.
+    bool LostFile = false;
 };
 
 namespace {
@@ -240,6 +244,12 @@ Folder* OpenFolder(const char16_t* path) {
     if (!separated) folder->Path[folder->Length++] = L'\\';
     folder->Path[folder->Length] = 0;
     folder->Digest = ListingDigest(*folder);
+    // A folder that cannot be listed (digest 0) gives no reading that could
+    // be checked afterwards: it may also have been moved away just now.
+    if (folder->Digest == 0) {
+        delete folder;
+        return nullptr;
+    }
     return folder;
 }
 
@@ -271,15 +281,18 @@ FileHandle OpenFileIn(Folder* folder, const char16_t* name, bool* busy) {
     HANDLE file = OpenRegularFile(path, &error);
     if (file == INVALID_HANDLE_VALUE) {
         *busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) folder->LostFile = true;
         return InvalidFile;
     }
     return reinterpret_cast<FileHandle>(file);
 }
 
-// A folder that cannot be listed (digest 0) is compared as it is: nothing
-// seen changed.
+// A folder that cannot be listed now (digest 0) has changed: it was moved
+// away, perhaps only for a moment.
 bool FolderUnchanged(Folder* folder) {
-    return folder != nullptr && ListingDigest(*folder) == folder->Digest;
+    if (folder == nullptr || folder->LostFile) return false;
+    const std::uint64_t digest = ListingDigest(*folder);
+    return digest != 0 && digest == folder->Digest;
 }
 
 bool RewindFile(FileHandle file) {

@@ -111,7 +111,8 @@ bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size);
 FileHandle OpenFileIn(Folder* folder, const char16_t* name, bool* busy);
 
 // True when the folder still lists what it listed when it was opened: the
-// same names, sizes and times. Always true where the open folder is held.
+// same names, sizes and times, and no file of it was missing when opened.
+// Always true where the open folder is held.
 bool FolderUnchanged(Folder* folder);
 
 // Moves an open file back to its first byte. False on failure.

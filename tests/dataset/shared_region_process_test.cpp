@@ -565,7 +565,7 @@ TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHa
             ++starts;
             if (outcome.Answers != AnswerLines(fromA) && outcome.Answers != AnswerLines(fromB)) {
                 ++mixed;
-                ADD_FAILURE() << ::testing::PrintToString(outcome.Answers);
+                ADD_FAILURE() << outcome.Role << " " << ::testing::PrintToString(outcome.Answers);
             }
         }
     }
@@ -652,25 +652,34 @@ TEST_F(SharedRegionTest, AFileHeldWithoutSharingForLongIsGivenUpAndItsRegionNotS
     EXPECT_EQ(partial->Wait(), 0);
 }
 
-// The update folder is exchanged for another by renames, over and over,
-// while processes start: each answers wholly from one of the two (or from
-// neither, with the base alone or no answer while it is away or keeps
-// changing), never from one folder's records and the other's names.
+// The update folder is replaced by a new one, over and over, while processes
+// start: each answers wholly from one of the two data sets the folders take
+// turns to hold (or from neither, with the base alone or no answer while it
+// is away or keeps changing), never from one folder's records and the
+// other's names. Each replacement is a new folder, as an updater makes it:
+// Windows opens files by path, so a reading can be told that its folder
+// changed, but not that it was moved away and the same folder moved back.
 TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHalfAndHalf) {
     HostApp app(TestHost, TestingLibrary);
     SmallDataSet::WriteFixedTables(app.Data());
     WriteFile(app.Data() / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
     const fs::path update = UpdateFolder.parent_path();
-    const fs::path other = update.string() + ".other", aside = update.string() + ".aside";
+    const fs::path fresh = update.string() + ".new", retired = update.string() + ".old";
     std::error_code ignored;
-    fs::remove_all(other, ignored);
-    fs::remove_all(aside, ignored);
-    WriteFile(update / "ProvinceAndCity.dat", ProvinceAndCityTable(SmallDataSet::Provinces()));
-    WriteFile(update / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)}));
-    std::this_thread::sleep_for(50ms);  // other times for the other folder's files
-    WriteFile(other / "ProvinceAndCity.dat",
-              ProvinceAndCityTable({{"北京", {"北京"}}, {"广东", {"广州", "深圳", "佛山"}}}));
-    WriteFile(other / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 2)}));
+    fs::remove_all(fresh, ignored);
+    fs::remove_all(retired, ignored);
+    fs::create_directories(retired);
+    // A: the names as the base numbers them; B: numbered the other way round.
+    const auto writeA = [](const fs::path& folder) {
+        WriteFile(folder / "ProvinceAndCity.dat", ProvinceAndCityTable(SmallDataSet::Provinces()));
+        WriteFile(folder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)}));
+    };
+    const auto writeB = [](const fs::path& folder) {
+        WriteFile(folder / "ProvinceAndCity.dat",
+                  ProvinceAndCityTable({{"北京", {"北京"}}, {"广东", {"广州", "深圳", "佛山"}}}));
+        WriteFile(folder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 1, 2)}));
+    };
+    writeA(update);
     const std::vector<std::vector<std::string>> whole = {
         AnswerLines({{"13812345678", "广东，深圳"}, {"15123451111", "北京"}}),
         AnswerLines({{"13812345678", "广东，佛山"}, {"15123451111", "广东，广州"}}),
@@ -680,10 +689,13 @@ TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHa
     std::atomic<bool> stop{false};
     std::atomic<int> exchanges{0};
     std::thread exchanger([&] {
-        while (!stop) {
-            if (::MoveFileW(update.wstring().c_str(), aside.wstring().c_str()) &&
-                ::MoveFileW(other.wstring().c_str(), update.wstring().c_str()) &&
-                ::MoveFileW(aside.wstring().c_str(), other.wstring().c_str()))
+        for (int n = 1; !stop; ++n) {
+            std::error_code error;
+            fs::remove_all(fresh, error);
+            if (n % 2 == 1) writeB(fresh); else writeA(fresh);
+            const fs::path away = retired / std::to_string(n);
+            if (::MoveFileW(update.wstring().c_str(), away.wstring().c_str()) &&
+                ::MoveFileW(fresh.wstring().c_str(), update.wstring().c_str()))
                 ++exchanges;
             std::this_thread::sleep_for(2ms);
         }
@@ -699,7 +711,7 @@ TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHa
             ++starts;
             if (std::find(whole.begin(), whole.end(), outcome.Answers) == whole.end()) {
                 ++mixed;
-                ADD_FAILURE() << ::testing::PrintToString(outcome.Answers);
+                ADD_FAILURE() << outcome.Role << " " << ::testing::PrintToString(outcome.Answers);
             }
         }
     }
@@ -707,7 +719,7 @@ TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHa
     exchanger.join();
     EXPECT_GT(exchanges.load(), 10) << "the folders were exchanged while processes started";
     EXPECT_EQ(mixed, 0) << "of " << starts << " starts";
-    for (const fs::path& folder : {other, aside}) fs::remove_all(folder, ignored);
+    for (const fs::path& folder : {fresh, retired}) fs::remove_all(folder, ignored);
     fs::create_directories(update, ignored);
 }
 #endif
