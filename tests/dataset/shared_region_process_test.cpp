@@ -314,9 +314,13 @@ TEST_F(SharedRegionTest, ACreatorKilledInItsLoadLeavesNobodyHangingOrHalfAnswere
 #ifdef _WIN32
     // A named mapping cannot be replaced while the waiters hold it: the
     // waiters that see the creator gone share a region under their data
-    // set's own name.
-    EXPECT_EQ(roles.count("role set-creator"), 1u);
-    EXPECT_EQ(roles.count("role set-attached"), 2u);
+    // set's own name. On a loaded machine all of them may start only after
+    // the creator died with nobody holding its mapping: they then share a
+    // new one under the primary name. Either way one loads, two attach.
+    const std::multiset<std::string> own = {"role set-creator", "role set-attached",
+                                            "role set-attached"};
+    const std::multiset<std::string> primary = {"role creator", "role attached", "role attached"};
+    EXPECT_TRUE(roles == own || roles == primary) << ::testing::PrintToString(roles);
 #else
     // The first to see the creator gone loads a new region; the others
     // attach to that one.

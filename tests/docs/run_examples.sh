@@ -18,6 +18,8 @@
 # A command that names PREFIX/ runs against the build tree installed into a
 # temporary prefix (which replaces PREFIX), without LD_LIBRARY_PATH, as on a
 # machine where it is installed: the SQL extensions are loaded that way.
+# Commands that name the module in WHEREABOUTS_EXAMPLES_WITHOUT (one this
+# build does not make) are left out, and counted as such.
 #
 #   run_examples.sh DOCUMENT BIN_DIR SOURCE_DIR UPDATE_DIR TESTING_UPDATE_DIR [BUILD_DIR]
 set -uo pipefail
@@ -35,10 +37,15 @@ examples=$(awk '
   { inblock = 0 }' "$doc")
 [ -n "$examples" ] || { echo "no examples in $doc"; exit 1; }
 
-failures=0 count=0
+failures=0 count=0 left_out=0
 command="" expected=""
+without=${WHEREABOUTS_EXAMPLES_WITHOUT:-}
 run() {
   [ -n "$command" ] || return 0
+  if [ -n "$without" ] && [[ $command == *"$without"* ]]; then
+    left_out=$((left_out + 1))
+    return 0
+  fi
   count=$((count + 1))
   local got
   if [[ $command == *PREFIX/* ]]; then
@@ -68,5 +75,5 @@ while IFS= read -r line; do
   fi
 done <<<"$examples"
 run
-echo "$doc: $count example(s), $failures failed"
+echo "$doc: $count example(s), $failures failed${without:+, $left_out left out (no $without in this build)}"
 [ "$failures" -eq 0 ]
