@@ -108,14 +108,11 @@ bool ReadFromFile(FileHandle file, void* buffer, std::uint32_t bytes, std::uint3
 
 void CloseFile(FileHandle file) { ::close(static_cast<int>(file)); }
 
-void ListFolder(const char16_t* folder, const char16_t* prefix, const char16_t* suffix,
-                VisitName visit, void* context) {
-    char dir[Utf8PathBytes], head[Utf8PathBytes], tail[Utf8PathBytes];
-    if (!ToUtf8(folder, dir, sizeof dir) || !ToUtf8(prefix, head, sizeof head) ||
-        !ToUtf8(suffix, tail, sizeof tail))
-        return;
-    DIR* d = ::opendir(dir);
-    if (d == nullptr) return;
+namespace {
+
+// Visits each name of an open listing that begins with head and ends with
+// tail, then closes the listing.
+void VisitMatchingNames(DIR* d, const char* head, const char* tail, VisitName visit, void* context) {
     const std::size_t headLen = std::strlen(head), tailLen = std::strlen(tail);
     while (const dirent* e = ::readdir(d)) {
         const std::size_t len = std::strlen(e->d_name);
@@ -127,6 +124,19 @@ void ListFolder(const char16_t* folder, const char16_t* prefix, const char16_t* 
         visit(name, context);
     }
     ::closedir(d);
+}
+
+}  // namespace
+
+void ListFolder(const char16_t* folder, const char16_t* prefix, const char16_t* suffix,
+                VisitName visit, void* context) {
+    char dir[Utf8PathBytes], head[Utf8PathBytes], tail[Utf8PathBytes];
+    if (!ToUtf8(folder, dir, sizeof dir) || !ToUtf8(prefix, head, sizeof head) ||
+        !ToUtf8(suffix, tail, sizeof tail))
+        return;
+    DIR* d = ::opendir(dir);
+    if (d == nullptr) return;
+    VisitMatchingNames(d, head, tail, visit, context);
 }
 
 namespace {
@@ -233,17 +243,7 @@ void ListFolderIn(Folder* folder, const char16_t* prefix, const char16_t* suffix
         ::close(fd);
         return;
     }
-    const std::size_t headLen = std::strlen(head), tailLen = std::strlen(tail);
-    while (const dirent* e = ::readdir(d)) {
-        const std::size_t len = std::strlen(e->d_name);
-        if (len < headLen + tailLen) continue;
-        if (std::memcmp(e->d_name, head, headLen) != 0) continue;
-        if (std::memcmp(e->d_name + len - tailLen, tail, tailLen) != 0) continue;
-        char16_t name[MaxPathUnits];
-        if (!FromUtf8(e->d_name, name, MaxPathUnits)) continue;
-        visit(name, context);
-    }
-    ::closedir(d);
+    VisitMatchingNames(d, head, tail, visit, context);
 }
 
 bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size) {
