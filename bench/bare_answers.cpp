@@ -48,7 +48,9 @@ BareTables TakeTables() {
     t.CountryCodes = q.CountryCodeTable;
     t.CountryCodeCount = q.AllFileInfoTable->CountryCodeCount;
     t.Provinces = q.ProvinceAndCityTable;
+    t.ProvinceCount = q.ProvinceAndCitySize / sizeof(ProvinceAndCityEntry);
     t.CountryNames = q.CountryNameTable;
+    t.CountryNameCount = q.CountryNameSize / sizeof(CountryNameEntry);
     return t;
 }
 
@@ -64,6 +66,7 @@ int BareMobile(const BareTables& t, const char16_t* n, char16_t* answer) noexcep
     const HandSetCodeRecord* r = std::lower_bound(
         table.Records, end, key, [](const HandSetCodeRecord& a, std::int32_t k) { return a.Key < k; });
     if (r == end || r->Key != key) return NoAnswer(answer);
+    if (r->ProvinceIndex >= t.ProvinceCount || r->CityIndex >= CitiesPerProvince) return NoAnswer(answer);
 
     const ProvinceAndCityEntry& p = t.Provinces[r->ProvinceIndex];
     const char16_t* city = p.CityNames[r->CityIndex];
@@ -98,6 +101,9 @@ int BareLandline(const BareTables& t, const char16_t* n, char16_t* answer) noexc
         if (r == end || r->AreaCode != code) return NoAnswer(answer);
     }
 
+    if (r->ProvinceIndex >= t.ProvinceCount) return NoAnswer(answer);
+    for (int j = 0; j < 12 && r + j != end && r[j].AreaCode == code; ++j)
+        if (r[j].CityIndex >= CitiesPerProvince) return NoAnswer(answer);
     const ProvinceAndCityEntry& p = t.Provinces[r->ProvinceIndex];
     char16_t* out = answer;
     if (!Same(p.ProvinceName, p.CityNames[r->CityIndex], ShortNameUnits)) {
@@ -128,6 +134,8 @@ int BareInternational(const BareTables& t, const char16_t* n, char16_t* answer) 
         const CountryCodeRecord* r = std::lower_bound(
             begin, end, code, [](const CountryCodeRecord& a, std::uint32_t c) { return a.CallingCode < c; });
         if (r == end || r->CallingCode != code) continue;
+        for (int j = 0; j < 13 && r + j != end && r[j].CallingCode == code; ++j)
+            if (r[j].NameIndex >= t.CountryNameCount) return NoAnswer(answer);
         char16_t* out = answer;
         for (int j = 0; j < 13 && r + j != end && r[j].CallingCode == code; ++j) {
             if (j > 0) *out++ = Separator;

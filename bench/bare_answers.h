@@ -3,7 +3,8 @@
 // digits a class needs, binary-search one table (the area-code and
 // calling-code classes retry shorter codes as the rules demand) and copy the
 // names straight into the answer. They know the class of their numbers and
-// skip everything the library must do for numbers of other forms.
+// skip everything the library must do for numbers of other forms. A record
+// whose index names no name gets no answer, as in the library.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,9 @@ struct BareTables {
     const CountryCodeRecord* CountryCodes = nullptr;
     std::int32_t CountryCodeCount = 0;
     const ProvinceAndCityEntry* Provinces = nullptr;
+    std::uint32_t ProvinceCount = 0;
     const CountryNameEntry* CountryNames = nullptr;
+    std::uint32_t CountryNameCount = 0;
 };
 
 // The tables of the region the global query object points at.

@@ -12,6 +12,8 @@
 // (OBJECT: the path of the region's object, or the start of the paths of
 // the regions named after a data set's fingerprint).
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -27,6 +29,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "fixture_writer.h"
+#include "largest_data_set.h"
 #include "platform/unix_section_paths.h"
 
 #if !defined(WHEREABOUTS_TESTING_SECTION_SUFFIX) || !defined(WHEREABOUTS_TESTING_UPDATE_DIR)
@@ -131,6 +135,36 @@ int Child(const std::string& library, const std::string& objectPath, bool hold) 
     return 0;
 }
 
+// The floor of a creator's open: make a shared-memory object of bytes,
+// map it with its pages populated and read each data file of folder into it
+// once, one after the other. Prints the microseconds that took.
+int Floor(const std::string& folder, std::size_t bytes) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string name = "/whereabouts-open-floor-" + std::to_string(::getpid());
+    const int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(bytes)) != 0) return 3;
+    auto* view = static_cast<char*>(::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0));
+    if (view == MAP_FAILED) return 3;
+    std::size_t at = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const int file = ::open(entry.path().c_str(), O_RDONLY);
+        struct stat st {};
+        if (file < 0 || ::fstat(file, &st) != 0 || at + static_cast<std::size_t>(st.st_size) > bytes) return 3;
+        for (std::size_t done = 0; done < static_cast<std::size_t>(st.st_size);) {
+            const ssize_t n = ::read(file, view + at + done, static_cast<std::size_t>(st.st_size) - done);
+            if (n <= 0) return 3;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(file);
+        at += (static_cast<std::size_t>(st.st_size) + 7) / 8 * 8;
+    }
+    ::munmap(view, bytes);
+    ::close(fd);
+    ::shm_unlink(name.c_str());
+    std::printf("%.1f\n", std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    return 0;
+}
+
 struct Opened {
     int Role = -1;
     double Microseconds = 0;
@@ -187,6 +221,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--child") return Child(argv[2], argv[3], argc >= 5);
+    if (argc >= 4 && std::string(argv[1]) == "--floor") return Floor(argv[2], std::stoull(argv[3]));
 
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string library = WHEREABOUTS_TESTING_LIBRARY;
@@ -209,6 +244,41 @@ int main(int argc, char** argv) {
         child.ReadLine(&line, std::chrono::seconds(60));
         return Parse(line);
     };
+
+    // Creators one after the other, each ending before the next: the time of
+    // planning, creating and loading, beside its floor.
+    auto creatorOpens = [&](const std::string& program, const fs::path& data, std::size_t* regionBytes) {
+        std::vector<double> opens, floors;
+        for (int i = 0; i < 11; ++i) {
+            auto child = startFrom(program, objectPath, true);
+            const Opened o = opened(*child);
+            struct stat st {};
+            if (o.Role != 1 || ::stat(objectPath.c_str(), &st) != 0) return std::pair<double, double>{-1, -1};
+            *regionBytes = static_cast<std::size_t>(st.st_size);
+            child->CloseInput();
+            child->Wait();
+            opens.push_back(o.Microseconds);
+            ChildProcess floor(self, {"--floor", data.string(), std::to_string(*regionBytes)});
+            std::string line;
+            floor.ReadLine(&line, std::chrono::seconds(60));
+            floor.Wait();
+            floors.push_back(std::atof(line.c_str()));
+        }
+        return std::pair<double, double>{Median(opens), Median(floors)};
+    };
+    std::size_t bundledBytes = 0, largestBytes = 0;
+    const auto [bundledOpen, bundledFloor] =
+        creatorOpens(self, fs::path(self).parent_path() / "TelCodeData", &bundledBytes);
+    whereabouts::fixture::TempFolder largestFolder;
+    const std::string largestProgram = (largestFolder.Path() / "open_costs").string();
+    fs::copy_file(self, largestProgram);
+    whereabouts::bench::WriteLargestDataSet(largestFolder.Path() / "TelCodeData");
+    const auto [largestOpen, largestFloor] =
+        creatorOpens(largestProgram, largestFolder.Path() / "TelCodeData", &largestBytes);
+    if (bundledOpen < 0 || largestOpen < 0) {
+        std::fprintf(stderr, "a first process did not create the region\n");
+        return 1;
+    }
 
     // The creator plans, creates and loads the region, and holds it.
     auto creator = start(true);
@@ -299,7 +369,10 @@ int main(int argc, char** argv) {
     }
     fs::remove_all(folderB, ignored);
 
-    std::printf("open as creator (plan, create, load)\t%.2f ms\t\t\t\n", created.Microseconds / 1000);
+    std::printf("open as creator (plan, create, load), bundled set (%.1f MB region)\t%.2f ms\tcreate, map, read each file once %.2f ms\t%.2fx\t<= 2x\n",
+                double(bundledBytes) / 1e6, bundledOpen / 1000, bundledFloor / 1000, bundledOpen / bundledFloor);
+    std::printf("open as creator (plan, create, load), largest set (%.1f MB region)\t%.2f ms\tcreate, map, read each file once %.2f ms\t%.2fx\t<= 2x\n",
+                double(largestBytes) / 1e6, largestOpen / 1000, largestFloor / 1000, largestOpen / largestFloor);
     std::printf("open as attacher, fingerprint of its data included (median of 21)\t%.0f us\t\t\t<= 1500 us\n",
                 Median(times));
     std::printf("private memory an attacher adds (median)\t%.0f KiB\t\t\t<= 256 KiB\n", Median(privates));

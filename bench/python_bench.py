@@ -70,10 +70,37 @@ def main():
         reference = None
         row("phonenumbers geocoder", "-", "", "python3-phonenumbers not installed")
 
+    # The floor of answer(): a bare ctypes call of the library function it
+    # calls, on its own prototype and buffer, with and without the encode
+    # and decode of the number and the answer.
+    import ctypes
+    from whereabouts import _library
+    bare = ctypes.PyDLL(_library._details._name, handle=_library._details._handle).WhereaboutsGetAnswer
+    bare.restype = ctypes.c_int
+    bare.argtypes = (ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint, ctypes.c_char_p, ctypes.c_size_t,
+                     ctypes.POINTER(ctypes.c_size_t))
+    room = ctypes.create_string_buffer(_library.ANSWER_BYTES)
+
+    def bare_answers():
+        for n in numbers:
+            data = n.encode()
+            bare(data, len(data), 0, room, _library.ANSWER_BYTES, None)
+            room.value.decode()
+    encoded = [n.encode() for n in numbers]
+
+    def bare_calls():
+        for data in encoded:
+            bare(data, len(data), 0, room, _library.ANSWER_BYTES, None)
+    floor = fastest(bare_answers) / len(numbers) * 1e6
+    calls = fastest(bare_calls) / len(numbers) * 1e6
+    row("bare ctypes call of WhereaboutsGetAnswer, encode and decode included", f"{floor:.2f}", "µs/number")
+    row("bare ctypes call of WhereaboutsGetAnswer alone", f"{calls:.2f}", "µs/number")
+
     answer = whereabouts.answer
     plain = fastest(lambda: [answer(n) for n in numbers]) / len(numbers) * 1e6
-    factor = f"{reference / plain:.1f}x faster" if reference else ""
-    row("answer(), cleaned", f"{plain:.2f}", "µs/number", factor, ">= 20x faster")
+    factor = f"{reference / plain:.1f}x faster than the geocoder; " if reference else ""
+    row("answer(), cleaned", f"{plain:.2f}", "µs/number", f"{factor}{plain / floor:.2f}x the bare call",
+        "<= 1.3x the bare call")
     cleaned = fastest(lambda: [answer(n) for n in written]) / len(written) * 1e6
     row("answer(), written forms", f"{cleaned:.2f}", "µs/number", "the mix --written")
     raw = fastest(lambda: [answer(n, True) for n in numbers]) / len(numbers) * 1e6
@@ -96,7 +123,7 @@ def main():
             drain(_lookup._results(plan, _lookup._call(plan, 0), 0))
     rate = len(many) / fastest(one_thread) / 1e6
     row("lookup_many()'s steps on one thread", f"{rate:.2f}", "M numbers/s",
-        "what the helper thread adds to")
+        "what the helper thread adds to", ">= 2 M/s")
 
     try:
         import pandas

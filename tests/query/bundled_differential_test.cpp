@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bare_answers.h"
-#include "bundled_region.h"
+#include "data_set_region.h"
 #include "number_text.h"
 #include "support/utf_text.h"
 #include "whereabouts.h"
@@ -50,7 +50,7 @@ namespace {
 
 class BundledDifferential : public ::testing::Test {
 protected:
-    BundledRegion Region{WHEREABOUTS_BUNDLED_DATA_DIR};
+    DataSetRegion Region{WHEREABOUTS_BUNDLED_DATA_DIR};
     BareTables Tables;
     int Answered = 0;
     int Differences = 0;
