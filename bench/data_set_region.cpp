@@ -18,7 +18,7 @@ DataSetRegion::DataSetRegion(const std::string& dataDir) {
     if (PlanDataSet() == 0) return;
     CQueryWhereabouts& q = QueryWhereabouts;
     bool existed = false;
-    const auto sectionBytes = static_cast<std::uint32_t>(SectionBytesFor(TableRegionBytes()));
+    const auto sectionBytes = static_cast<std::uint32_t>(PlannedSectionBytes());
     q.SectionHandle = platform::CreateOrOpenSection(nullptr, sectionBytes, &existed);
     if (q.SectionHandle == nullptr) return;
     std::size_t viewSize = 0;

@@ -155,6 +155,7 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, cons
             GiveUpRegion(q);
             return Outcome::NoRegion;
         }
+        AdoptDescriptorIndex(descriptor, view);
         Role = DataSetRole::Attached;
         return Outcome::Used;
     }
@@ -217,8 +218,9 @@ int OpenDataSet() {
 
     // 2.
     if (PlanDataSetFromReading() == 0) return 0;
-    const std::uint32_t sectionBytes =
-        static_cast<std::uint32_t>(SectionBytesFor(TableRegionBytes()));
+    const std::uint64_t plannedBytes = PlannedSectionBytes();
+    if (plannedBytes > 0xFFFFFFFFu) return 0;
+    const auto sectionBytes = static_cast<std::uint32_t>(plannedBytes);
 
     // 3 to 7. The primary region when it holds this data or nobody holds
     // it; else the region of this data set under a name of its own.

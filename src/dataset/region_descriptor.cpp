@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "dataset/build_answer_index.h"
 #include "dataset/data_reading.h"
 #include "dataset/load_table_region.h"
 #include "dataset/plan_data_set.h"
@@ -49,8 +50,8 @@ std::uint64_t RegionBytesOf(const RegionDescriptor& d) {
 
 }  // namespace
 
-std::uint64_t SectionBytesFor(std::uint64_t regionBytes) {
-    const std::uint64_t bytes = regionBytes + sizeof(RegionDescriptor);
+std::uint64_t PlannedSectionBytes() {
+    const std::uint64_t bytes = AnswerIndexStart(TableRegionBytes()) + AnswerIndexRoom() + sizeof(RegionDescriptor);
     return (bytes + SectionPageBytes - 1) / SectionPageBytes * SectionPageBytes;
 }
 
@@ -107,6 +108,18 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) 
     }
     if (loaded != nullptr) *loaded = print;
     WritePrint(descriptor, print);
+
+    // The answer index, in what the view has after the tables; a region
+    // without one answers by search.
+    const std::uint64_t indexAt = AnswerIndexStart(regionBytes);
+    const std::uint64_t indexEnd = (viewSize - sizeof(RegionDescriptor)) / 8 * 8;
+    const std::uint32_t indexBytes =
+        indexEnd > indexAt ? BuildAnswerIndex(static_cast<unsigned char*>(view) + indexAt, indexEnd - indexAt) : 0;
+    descriptor->AnswerIndexAt = indexBytes != 0 ? static_cast<std::uint32_t>(indexAt) : 0;
+    descriptor->AnswerIndexBytes = indexBytes;
+    q.Answers = AnswerIndexView{};
+    if (indexBytes != 0)
+        AdoptAnswerIndex(static_cast<const unsigned char*>(view) + indexAt, indexBytes, &q.Answers);
 
     descriptor->Marker = DescriptorMarker;
     descriptor->DescriptorBytes = sizeof(RegionDescriptor);
@@ -170,7 +183,14 @@ bool DescriptorChecksOut(const RegionDescriptor& d, std::size_t viewSize) {
     for (std::uint32_t size : {d.CompanyAndCardSize, d.CountryCodeSize, d.CountryNameSize,
                                d.CityCodeSize, d.ProvinceAndCitySize})
         at = NextTableStart(at, size);
-    return at + AllFileInfoRoom(d.AllFileInfoSize) <= regionBytes;
+    if (at + AllFileInfoRoom(d.AllFileInfoSize) > regionBytes) return false;
+
+    // The answer index, if any, lies after the tables and before the
+    // descriptor.
+    if (d.AnswerIndexBytes == 0) return d.AnswerIndexAt == 0;
+    return d.AnswerIndexAt == AnswerIndexStart(regionBytes) &&
+           std::uint64_t{d.AnswerIndexAt} + d.AnswerIndexBytes + sizeof(RegionDescriptor) <=
+               static_cast<std::uint64_t>(viewSize);
 }
 
 void AdoptDescriptorLayout(const RegionDescriptor& d) {
@@ -184,6 +204,13 @@ void AdoptDescriptorLayout(const RegionDescriptor& d) {
     q.CompanyAndCardSize = d.CompanyAndCardSize;
     q.HandSetDirectoryCount = d.HandSetDirectoryCount;
     std::memcpy(q.HandSetDirectory, d.HandSetDirectory, sizeof q.HandSetDirectory);
+}
+
+void AdoptDescriptorIndex(const RegionDescriptor& d, const void* view) {
+    CQueryWhereabouts& q = QueryWhereabouts;
+    q.Answers = AnswerIndexView{};
+    if (d.AnswerIndexBytes != 0)
+        AdoptAnswerIndex(static_cast<const unsigned char*>(view) + d.AnswerIndexAt, d.AnswerIndexBytes, &q.Answers);
 }
 
 }  // namespace whereabouts

@@ -36,6 +36,10 @@ struct RegionDescriptor {
     std::uint32_t CompanyAndCardSize;
     std::int32_t HandSetDirectoryCount;
     HandSetDirectoryEntry HandSetDirectory[HandSetDirectorySlots];  // loaded sizes
+    // The answer index (query/answer_index.h), from the view start; 0 bytes
+    // when the region has none (its numbers are then answered by search).
+    std::uint32_t AnswerIndexAt;
+    std::uint32_t AnswerIndexBytes;
     // The fingerprint of the data, High then Low, each low word first. The
     // creator writes the fingerprint it means to load as soon as the
     // section is its own and sets PrintState to PrintIntended, so that
@@ -46,12 +50,14 @@ struct RegionDescriptor {
     std::uint32_t Reserved;
     std::uint32_t State;  // always the last word
 };
-static_assert(sizeof(RegionDescriptor) == 232);
+static_assert(sizeof(RegionDescriptor) == 240);
 static_assert(offsetof(RegionDescriptor, HandSetDirectoryCount) == 40);
 static_assert(offsetof(RegionDescriptor, HandSetDirectory) == 44);
-static_assert(offsetof(RegionDescriptor, DataPrint) == 204);
-static_assert(offsetof(RegionDescriptor, PrintState) == 220);
-static_assert(offsetof(RegionDescriptor, State) == 228);
+static_assert(offsetof(RegionDescriptor, AnswerIndexAt) == 204);
+static_assert(offsetof(RegionDescriptor, AnswerIndexBytes) == 208);
+static_assert(offsetof(RegionDescriptor, DataPrint) == 212);
+static_assert(offsetof(RegionDescriptor, PrintState) == 228);
+static_assert(offsetof(RegionDescriptor, State) == 236);
 
 constexpr std::uint32_t PrintIntended = 0x544E4950;  // "PINT"
 
@@ -69,16 +75,21 @@ Fingerprint PrintOf(const RegionDescriptor& descriptor);
 // every platform and the descriptor lies in its last bytes.
 constexpr std::uint64_t SectionPageBytes = 4096;
 
-// The section size for a table region of regionBytes.
-std::uint64_t SectionBytesFor(std::uint64_t regionBytes);
+// The section size for the planned data set (the query object's plan): its
+// table region, the room of its answer index, and the descriptor.
+std::uint64_t PlannedSectionBytes();
+
+// Where the answer index begins in a region of regionBytes of tables.
+constexpr std::uint64_t AnswerIndexStart(std::uint64_t regionBytes) { return (regionBytes + 7) / 8 * 8; }
 
 // Where the descriptor of a view of viewSize bytes lies; null when the view
 // cannot hold one in its place.
 RegionDescriptor* DescriptorOf(void* view, std::size_t viewSize);
 
-// Loads this process's plan into a new, writable view and publishes the
+// Loads this process's plan into a new, writable view, builds the answer
+// index after the tables when the view has room for it, and publishes the
 // descriptor: complete, with the fingerprint of what was loaded, when every
-// table is in place; failed otherwise. Sets ViewSize. 1 when the load
+// table is in place; failed otherwise. Sets ViewSize and the index. 1 when the load
 // succeeded; *loaded (when given) receives the fingerprint.
 int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded = nullptr);
 
@@ -97,5 +108,9 @@ bool DescriptorChecksOut(const RegionDescriptor& descriptor, std::size_t viewSiz
 // Takes the planned sizes and the loaded handset directory of the
 // descriptor into the query object.
 void AdoptDescriptorLayout(const RegionDescriptor& descriptor);
+
+// Takes the answer index that a checked descriptor names into the query
+// object, when it is sound; without it numbers are answered by search.
+void AdoptDescriptorIndex(const RegionDescriptor& descriptor, const void* view);
 
 }  // namespace whereabouts

@@ -4,6 +4,8 @@
 
 #include "query/answer_number.h"
 #include "query/compose_answer.h"
+#include "query/indexed_answer.h"
+#include "query/query_object.h"
 #include "query/resolve_number.h"
 
 static_assert(sizeof(WhereaboutsUnit) == sizeof(char16_t));
@@ -16,6 +18,10 @@ int whereabouts::AnswerNumber(const char16_t* number, char16_t* answer) noexcept
     // The answer is emptied before the number is read: a buffer that begins
     // inside the number cuts it there.
     answer[0] = 0;
+
+    // With the answer index, one entry names the finished answer.
+    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    if (index.Landline != nullptr) return GiveIndexedAnswer16(index, IndexedAnswerId(index, NulText16{number}), answer);
 
     // Every slot starts as the empty text. Only its first unit needs
     // clearing: a slot is read no further than its NUL, and resolution

@@ -25,7 +25,8 @@ CQueryWhereabouts::CQueryWhereabouts()
       CompanyAndCardSize(0),
       HandSetDirectory{},
       HandSetDirectoryCount(0),
-      ViewSize(0) {
+      ViewSize(0),
+      Answers{} {
     FillBaseDataDir();
 }
 
@@ -36,6 +37,7 @@ void CQueryWhereabouts::ReleaseRegion() {
         platform::UnmapSection(SectionHandle, ViewBase);
         ViewBase = nullptr;
         ViewSize = 0;
+        Answers = AnswerIndexView{};
     }
     if (SectionHandle != nullptr) {
         platform::CloseSection(SectionHandle);
@@ -51,6 +53,7 @@ void CQueryWhereabouts::ClearTableStarts() {
     HandSetCodeTables = nullptr;
     AllFileInfoTable = nullptr;
     CompanyAndCardTable = nullptr;
+    Answers = AnswerIndexView{};
 }
 
 // Constructed before any other static object of the library, so that the

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "query/answer_index.h"
 #include "query/table_records.h"
 
 namespace whereabouts {
@@ -59,11 +60,15 @@ public:
     // Zero when there is no region.
     std::uint64_t ViewSize;
 
+    // The answer index of the region, when it has one; numbers are answered
+    // from it, and by searching the tables when it is absent.
+    AnswerIndexView Answers;
+
     // Unmaps the view and closes the section, in that order; afterwards the
     // object has no region. Makes no system call when nothing is held.
     void ReleaseRegion();
 
-    // Sets the seven table starts to null.
+    // Sets the seven table starts to null, and forgets the answer index.
     void ClearTableStarts();
 };
 

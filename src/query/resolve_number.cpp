@@ -68,12 +68,7 @@ int ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots) noexcept 
     const std::int32_t keyValue = DecimalValue16(number.Key.Units, 5);
     HandSetCodeRecord record;
     if (!FindHandSetRecord(number.Prefix, keyValue, &record)) return 0;
-
-    // The card type and carrier are not part of the answer.
-    FoundName names[2];
-    if (!LookUpProvinceName(record.ProvinceIndex, &names[0])) return 0;
-    if (!LookUpCityName(record.ProvinceIndex, record.CityIndex, &names[1])) return 0;
-    return FillSlots(slots, names, 2);
+    return FillHandsetSlots(record, slots);
 }
 
 int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
@@ -84,7 +79,28 @@ int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots) noexcept
         code = code / 10;
         if (!FindCityCodeRun(code, &run)) return 0;
     }
+    return FillLandlineSlots(run, slots);
+}
 
+int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
+    // No calling code begins with 0; keys that begin with 179 get no answer.
+    if (number.Key.Units[0] == u'0' || BeginsWith16(number.Key.Units, u"179")) return 0;
+    CodeRun run;
+    if (!FindCountryCodeRun(number.Key, &run)) return 0;
+    return FillInternationalSlots(run, slots);
+}
+
+}  // namespace
+
+int FillHandsetSlots(const HandSetCodeRecord& record, AnswerSlots* slots) noexcept {
+    // The card type and carrier are not part of the answer.
+    FoundName names[2];
+    if (!LookUpProvinceName(record.ProvinceIndex, &names[0])) return 0;
+    if (!LookUpCityName(record.ProvinceIndex, record.CityIndex, &names[1])) return 0;
+    return FillSlots(slots, names, 2);
+}
+
+int FillLandlineSlots(const CodeRun& run, AnswerSlots* slots) noexcept {
     // Every city is looked up under the province of the run's first record.
     const CityCodeRecord* records = QueryWhereabouts.CityCodeTable + run.First;
     const std::uint32_t p = records[0].ProvinceIndex;
@@ -97,12 +113,7 @@ int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots) noexcept
     return FillSlots(slots, names, cities + 1);
 }
 
-int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
-    // No calling code begins with 0; keys that begin with 179 get no answer.
-    if (number.Key.Units[0] == u'0' || BeginsWith16(number.Key.Units, u"179")) return 0;
-    CodeRun run;
-    if (!FindCountryCodeRun(number.Key, &run)) return 0;
-
+int FillInternationalSlots(const CodeRun& run, AnswerSlots* slots) noexcept {
     const CountryCodeRecord* records = QueryWhereabouts.CountryCodeTable + run.First;
     const int countries = run.Length < MaxCountries ? run.Length : MaxCountries;
     FoundName names[AnswerSlotCount];
@@ -111,8 +122,6 @@ int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots) noe
     }
     return FillSlots(slots, names, countries);
 }
-
-}  // namespace
 
 Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
     if (number == nullptr || slots == nullptr) return Resolution{false, NumberKind::Invalid, 0};

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "query/number_classification.h"
+#include "query/table_searches.h"
 
 namespace whereabouts {
 
@@ -25,6 +26,14 @@ struct Resolution {
     NumberKind Kind;         // Invalid when nothing was left after normalising
     std::int32_t SlotCount;  // slots filled from slot 0; 0 unless Answered
 };
+
+// The slots of what a search found, as ResolveNumber fills them for the
+// number it found it for: the number of slots filled, or 0 (and no slot
+// written) when a name it names is not in the tables. The answer index is
+// built through these, so that its answers are the searches' answers.
+int FillHandsetSlots(const HandSetCodeRecord& record, AnswerSlots* slots) noexcept;
+int FillLandlineSlots(const CodeRun& run, AnswerSlots* slots) noexcept;
+int FillInternationalSlots(const CodeRun& run, AnswerSlots* slots) noexcept;
 
 // Resolves number into slots, which the caller has cleared. Writes only the
 // slots it fills, and only when it answers; SlotCount never exceeds 13.

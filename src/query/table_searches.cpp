@@ -84,20 +84,20 @@ std::int32_t CountryCodeRecordCount() noexcept {
     return static_cast<std::int32_t>(std::min<std::uint32_t>(summary->CountryCodeCount, planned));
 }
 
-int FindHandSetRecord(HandsetPrefix prefix, std::int32_t key, HandSetCodeRecord* record) noexcept {
+int HandSetTableOf(HandsetPrefix prefix, const HandSetCodeRecord** records, std::int32_t* count) noexcept {
     const CQueryWhereabouts& query = QueryWhereabouts;
     if (query.ViewBase == nullptr || query.HandSetCodeTables == nullptr) return 0;
 
     // Walk the directory, adding up the sizes of the tables passed, to the
     // first entry of the prefix.
-    const std::int32_t count = std::clamp(query.HandSetDirectoryCount, 0, HandSetDirectorySlots);
+    const std::int32_t entries = std::clamp(query.HandSetDirectoryCount, 0, HandSetDirectorySlots);
     std::uint64_t offset = 0;
     std::int32_t i = 0;
-    while (i < count && query.HandSetDirectory[i].Prefix != prefix) {
+    while (i < entries && query.HandSetDirectory[i].Prefix != prefix) {
         offset += query.HandSetDirectory[i].Size;
         ++i;
     }
-    if (i == count) return 0;
+    if (i == entries) return 0;
 
     // The table holds Size / 8 records, but none beyond the handset area. A
     // loaded region packs whole records, so a start off a record boundary
@@ -105,10 +105,15 @@ int FindHandSetRecord(HandsetPrefix prefix, std::int32_t key, HandSetCodeRecord*
     std::uint64_t bytes = query.HandSetDirectory[i].Size;
     if (offset >= query.HandSetCodeSize || offset % sizeof(HandSetCodeRecord) != 0) return 0;
     bytes = std::min<std::uint64_t>(bytes, query.HandSetCodeSize - offset);
-    const auto n = static_cast<std::int32_t>(bytes / sizeof(HandSetCodeRecord));
-    if (n == 0) return 0;
+    *records = query.HandSetCodeTables + offset / sizeof(HandSetCodeRecord);
+    *count = static_cast<std::int32_t>(bytes / sizeof(HandSetCodeRecord));
+    return 1;
+}
 
-    const HandSetCodeRecord* table = query.HandSetCodeTables + offset / sizeof(HandSetCodeRecord);
+int FindHandSetRecord(HandsetPrefix prefix, std::int32_t key, HandSetCodeRecord* record) noexcept {
+    const HandSetCodeRecord* table = nullptr;
+    std::int32_t n = 0;
+    if (!HandSetTableOf(prefix, &table, &n) || n == 0) return 0;
     std::int32_t hit = 0;
     if (!SearchSortedRecords(table, n, key, [](const HandSetCodeRecord& r) { return r.Key; }, true, &hit)) {
         return 0;
@@ -127,23 +132,24 @@ int FindCityCodeRun(std::int32_t code, CodeRun* run) noexcept {
     return 1;
 }
 
-int FindCountryCodeRun(const SearchKey& key, CodeRun* run) noexcept {
+int FindCallingCodeRun(std::uint32_t value, CodeRun* run) noexcept {
     const std::int32_t n = CountryCodeRecordCount();
     if (n == 0) return 0;
     const CountryCodeRecord* table = QueryWhereabouts.CountryCodeTable;
+    std::int32_t hit = 0;
+    if (!SearchSortedRecords(table, n, value, CallingCodeOf, false, &hit)) return 0;
+    *run = WidenToRun(table, n, value, CallingCodeOf, hit);
+    return 1;
+}
 
+int FindCountryCodeRun(const SearchKey& key, CodeRun* run) noexcept {
     // Longest prefix of the key first, so a longer calling code wins. A key
     // shorter than 6 units gives the value of the whole key for every longer
     // prefix, so those repeated searches are skipped (an empty key still
     // searches its value 0 once).
     const int longest = std::clamp(key.Length, 1, 6);
     for (int len = longest; len >= 1; --len) {
-        const auto value = static_cast<std::uint32_t>(DecimalValue16(key.Units, len));
-        std::int32_t hit = 0;
-        if (SearchSortedRecords(table, n, value, CallingCodeOf, false, &hit)) {
-            *run = WidenToRun(table, n, value, CallingCodeOf, hit);
-            return 1;
-        }
+        if (FindCallingCodeRun(static_cast<std::uint32_t>(DecimalValue16(key.Units, len)), run)) return 1;
     }
     return 0;
 }

@@ -21,12 +21,21 @@ struct CodeRun {
 // copy of the record in *record when found, else 0.
 int FindHandSetRecord(HandsetPrefix prefix, std::int32_t key, HandSetCodeRecord* record) noexcept;
 
+// The handset table that FindHandSetRecord searches for prefix: its first
+// record and its record count (the first directory entry of the prefix,
+// within the handset area). 0 when there is none.
+int HandSetTableOf(HandsetPrefix prefix, const HandSetCodeRecord** records, std::int32_t* count) noexcept;
+
 // The run of CityCode records for code. 1 and *run when found, else 0.
 int FindCityCodeRun(std::int32_t code, CodeRun* run) noexcept;
 
 // The run of CountryCode records of the longest calling code that begins
 // key (up to 6 digits). 1 and *run when found, else 0.
 int FindCountryCodeRun(const SearchKey& key, CodeRun* run) noexcept;
+
+// The run of CountryCode records of exactly the calling code value. 1 and
+// *run when found, else 0.
+int FindCallingCodeRun(std::uint32_t value, CodeRun* run) noexcept;
 
 // Records the CityCode and CountryCode searches may use: the count the
 // summary record gives, never more than the table's planned size holds.

@@ -42,7 +42,7 @@ protected:
         if (view_.empty()) {
             testing::ResetQueryObject();
             if (PlanDataSet() == 0) return "no plan";
-            viewSize_ = SectionBytesFor(TableRegionBytes());
+            viewSize_ = PlannedSectionBytes();
             view_.assign(viewSize_ / 8, 0);
             if (!LoadAndPublishRegion(view_.data(), viewSize_)) return "no load";
         }

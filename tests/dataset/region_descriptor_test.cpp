@@ -28,7 +28,7 @@ protected:
         WriteFile(Update() / HandSetFile(13), BytesOf(std::vector{HandSet(2, 1)}));
         WriteFile(Base() / HandSetFile(15), BytesOf(std::vector{HandSet(5)}));
         if (PlanDataSet() == 0) return -1;
-        viewSize_ = SectionBytesFor(TableRegionBytes());
+        viewSize_ = PlannedSectionBytes();
         view_.assign(viewSize_ / 8, 0);
         return LoadAndPublishRegion(view_.data(), viewSize_);
     }
@@ -57,7 +57,7 @@ TEST_F(DescriptorTest, AFailedLoadPublishesFailed) {
     SmallDataSet::WriteFixedTables(Base());
     ASSERT_NE(PlanDataSet(), 0u);
     fs::remove(Base() / "ProvinceAndCity.dat");  // gone between plan and load
-    viewSize_ = SectionBytesFor(TableRegionBytes());
+    viewSize_ = PlannedSectionBytes();
     view_.assign(viewSize_ / 8, 0);
     EXPECT_EQ(LoadAndPublishRegion(view_.data(), viewSize_), 0);
     EXPECT_EQ(Published()->State, RegionFailed);

@@ -7,11 +7,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "dataset/build_answer_index.h"
 #include "dataset/data_files.h"
 #include "dataset/load_table_region.h"
 #include "dataset/plan_data_set.h"
+#include "dataset/region_descriptor.h"
 #include "platform/utf8_text.h"
+#include "query/answer_number.h"
 #include "query/query_object.h"
 #include "support/reset_query_object.h"
 #include "whereabouts.h"
@@ -53,11 +57,20 @@ void ForgetRegion() {
 bool LoadRegion() {
     ForgetRegion();
     if (PlanDataSet() == 0) return false;
-    const std::uint64_t bytes = TableRegionBytes();
-    region.assign((bytes + 7) / 8, 0);
+    // The tables, and after them the answer index, as the creator lays them
+    // out.
+    const std::uint64_t tables = TableRegionBytes();
+    const std::uint64_t indexAt = AnswerIndexStart(tables);
+    const std::uint64_t room = AnswerIndexRoom();
+    region.assign((indexAt + room + 7) / 8, 0);
     QueryWhereabouts.ViewBase = region.data();
-    QueryWhereabouts.ViewSize = bytes;
-    if (LoadTableRegion() == 1) return true;
+    QueryWhereabouts.ViewSize = tables;
+    if (LoadTableRegion() == 1) {
+        auto* index = reinterpret_cast<unsigned char*>(region.data()) + indexAt;
+        const std::uint32_t bytes = BuildAnswerIndex(index, room);
+        if (bytes == 0 || !AdoptAnswerIndex(index, bytes, &QueryWhereabouts.Answers)) std::abort();
+        return true;
+    }
     ForgetRegion();
     return false;
 }
@@ -67,6 +80,13 @@ int Ask(const char16_t* number) {
     WhereaboutsUnit answer[WHEREABOUTS_ANSWER_UNITS];
     for (auto& unit : answer) unit = Mark;
     const int result = GetWhereabouts(number, answer);
+    // The answer index gives what the searches give.
+    char16_t searched[WHEREABOUTS_ANSWER_UNITS];
+    const AnswerIndexView index = QueryWhereabouts.Answers;
+    QueryWhereabouts.Answers = AnswerIndexView{};
+    const int expected = AnswerNumber(number, searched);
+    QueryWhereabouts.Answers = index;
+    if (result != expected || std::u16string(answer) != searched) std::abort();
     if (result != WHEREABOUTS_ANSWERED && result != WHEREABOUTS_NO_ANSWER) std::abort();
     int length = 0;
     while (length < WHEREABOUTS_MAX_WRITTEN_UNITS && answer[length] != 0) ++length;
