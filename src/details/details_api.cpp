@@ -12,6 +12,7 @@
 #include "details/number_details.h"
 #include "platform/utf8_text.h"
 #include "query/answer_number.h"
+#include "query/indexed_answer.h"
 #include "query/query_object.h"
 #include "query/text16.h"
 
@@ -115,6 +116,69 @@ int Deliver(const char* text, std::size_t n, char* out, std::size_t size, std::s
     std::memcpy(out, text, n);
     out[n] = 0;
     return result;
+}
+
+// Digits alone, perhaps after a "+": a number that the clean-up changes in
+// one way only (the trunk 0 of a landline after the home prefix), and that
+// the answer index answers as it stands.
+bool PlainNumber(const char16_t* number, std::size_t n) {
+    std::size_t i = n > 0 && number[0] == u'+' ? 1 : 0;
+    for (; i < n; ++i)
+        if (static_cast<unsigned>(number[i]) - u'0' >= 10u) return false;
+    return true;
+}
+
+// The same on bytes, eight at a time: a byte is a digit when its high
+// nibble is 3 and adding 6 to it leaves that nibble as it is.
+bool PlainNumber(const char* number, std::size_t n) {
+    constexpr std::uint64_t High = 0xF0F0F0F0F0F0F0F0ull, Three = 0x3030303030303030ull, Six = 0x0606060606060606ull;
+    std::size_t i = n > 0 && number[0] == '+' ? 1 : 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, number + i, 8);
+        if ((x & High) != Three || ((x + Six) & High) != Three) return false;
+    }
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(number[i]) - unsigned{'0'} >= 10u) return false;
+    return true;
+}
+
+// The answer of a number that is not plain, or without an answer index:
+// decoded, cleaned up and looked up, its text encoded into room.
+__attribute__((noinline)) int AnswerUtf8Searched(const char* number, std::size_t n, unsigned flags, char* room,
+                                                 const char** text, std::size_t* bytes) {
+    *text = "";
+    *bytes = 0;
+    DecodedNumber decoded;
+    Decode(number, n, &decoded);
+    if (!decoded.Valid) return WHEREABOUTS_NO_ANSWER;
+    char16_t clean[MaxNumberUnits + 2];
+    const char16_t* looked = TextToLookUp(decoded.Units, decoded.Length, flags, clean);
+    char16_t units[WHEREABOUTS_ANSWER_UNITS];
+    if (AnswerNumber(looked, units) != WHEREABOUTS_ANSWERED) return WHEREABOUTS_NO_ANSWER;
+    *bytes = text::EncodeUtf8(units, room);
+    room[*bytes] = 0;
+    *text = room;
+    return WHEREABOUTS_ANSWERED;
+}
+
+// The answer of number (n bytes of UTF-8) as UTF-8: *text, *bytes the text
+// without its NUL, which lies in the region or in room
+// (WHEREABOUTS_DETAILS_ANSWER_BYTES). A plain number is answered from the
+// answer index.
+inline int AnswerUtf8(const char* number, std::size_t n, unsigned flags, char* room, const char** text,
+                      std::size_t* bytes) {
+    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    if (index.Landline == nullptr || n > MaxNumberUnits || !PlainNumber(number, n))
+        return AnswerUtf8Searched(number, n, flags, room, text, bytes);
+    const SizedText<char> t{number, n};
+    const std::uint32_t id =
+        (flags & WHEREABOUTS_DETAILS_RAW) != 0 ? IndexedAnswerId(index, t) : IndexedCleanAnswerId(index, t);
+    *text = IndexedAnswerText8(index, id, bytes);
+    if (*text != nullptr) return WHEREABOUTS_ANSWERED;
+    *text = "";
+    *bytes = 0;
+    return WHEREABOUTS_NO_ANSWER;
 }
 
 int LookUp16(const char16_t* number, std::size_t length, unsigned flags, WhereaboutsDetails* details) {
@@ -245,6 +309,11 @@ int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, Wherea
     auto* out = reinterpret_cast<char16_t*>(answer);
     if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerNumber(units, out);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
+    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    if (index.Landline != nullptr && length <= MaxNumberUnits && PlainNumber(units, length)) {
+        const std::uint32_t id = IndexedCleanAnswerId(index, SizedText<char16_t>{units, length});
+        return GiveIndexedAnswer16(index, id, out);
+    }
     char16_t room[MaxNumberUnits + 2];
     const char16_t* text = TextToLookUp(units, length, flags, room);
     if (text == nullptr) {
@@ -258,17 +327,11 @@ int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags
                          size_t answer_size, size_t* written) {
     if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
     UseDataSet();
-    DecodedNumber decoded;
-    Decode(number, number_bytes, &decoded);
-    if (!decoded.Valid) return Deliver("", 0, answer, answer_size, written, WHEREABOUTS_NO_ANSWER);
-    char16_t room[MaxNumberUnits + 2];
-    const char16_t* text = TextToLookUp(decoded.Units, decoded.Length, flags, room);
-    char16_t units[WHEREABOUTS_ANSWER_UNITS];
-    const int result = AnswerNumber(text, units);
-    if (result != WHEREABOUTS_ANSWERED) return Deliver("", 0, answer, answer_size, written, WHEREABOUTS_NO_ANSWER);
-    char bytes[WHEREABOUTS_DETAILS_ANSWER_BYTES];
-    const std::size_t n = text::EncodeUtf8(units, bytes);
-    return Deliver(bytes, n, answer, answer_size, written, WHEREABOUTS_ANSWERED);
+    char room[WHEREABOUTS_DETAILS_ANSWER_BYTES];
+    const char* text = nullptr;
+    std::size_t n = 0;
+    const int result = AnswerUtf8(number, MeasureNumber(number, number_bytes), flags, room, &text, &n);
+    return Deliver(text, n, answer, answer_size, written, result);
 }
 
 int WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsDetails* details) {
@@ -317,6 +380,7 @@ size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes, size_t number
                               char* out, size_t out_size, size_t* ends, size_t* consumed) {
     if (consumed != nullptr) *consumed = 0;
     if (text == nullptr || out == nullptr || ends == nullptr || consumed == nullptr) return 0;
+    UseDataSet();
     const bool json = (flags & WHEREABOUTS_DETAILS_BATCH_JSON) != 0;
     flags &= ~WHEREABOUTS_DETAILS_BATCH_JSON;
     std::size_t position = 0;
@@ -337,8 +401,9 @@ size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes, size_t number
             if (!record.Fits()) break;
             n = record.Size();
         } else {
-            char answer[WHEREABOUTS_DETAILS_ANSWER_BYTES];
-            WhereaboutsGetAnswer(number, bytes, flags, answer, sizeof answer, &n);
+            char room[WHEREABOUTS_DETAILS_ANSWER_BYTES];
+            const char* answer = nullptr;
+            AnswerUtf8(number, bytes, flags, room, &answer, &n);
             if (n > out_size - used) break;
             std::memcpy(out + used, answer, n);
         }

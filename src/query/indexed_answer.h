@@ -27,7 +27,7 @@ struct NulText16 {
 // size units of text, then as if a NUL followed; Unit is char (bytes, read
 // unsigned) or char16_t.
 template <typename Unit>
-struct BoundedText {
+struct SizedText {
     const Unit* Units;
     std::size_t Size;
     unsigned operator[](std::size_t i) const {
@@ -45,7 +45,7 @@ constexpr bool IsDigit(unsigned unit) { return unit - '0' < 10u; }
 // 9 or more units, "+86", "086", "0086", "00186"), or -1 when nothing is
 // left.
 template <typename Text>
-int HomePrefixUnits(const Text& t) {
+inline __attribute__((always_inline)) int HomePrefixUnits(const Text& t) {
     int skip = 0;
     switch (t[0]) {
         case '8':
@@ -129,7 +129,8 @@ std::uint32_t InternationalId(const AnswerIndexView& x, const Text& t, std::size
 
 // The answer id of the remainder that begins at unit s, by its kind.
 template <typename Text>
-std::uint32_t RemainderId(const AnswerIndexView& x, const Text& t, std::size_t s) {
+inline __attribute__((always_inline)) std::uint32_t RemainderId(const AnswerIndexView& x, const Text& t,
+                                                                std::size_t s) {
     const unsigned c0 = t[s];
     if (c0 == '+') return InternationalId(x, t, s + 1);
     if (c0 == '0') {
