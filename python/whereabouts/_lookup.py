@@ -267,16 +267,42 @@ def answers(numbers: List, raw: bool = False) -> List[str]:
     return texts
 
 
-def answer(number: str, raw: bool = False) -> str:
-    """The answer text for number: where it belongs, parts joined by the
-    fullwidth comma, or ``''`` when there is no answer.
+def _answer_function():
+    """answer(), with what each call needs at hand in its closure: the
+    prototype of the library function, its constants and this thread's
+    buffer, which the call writes while the GIL is held."""
+    call = native.get_answer
+    room = native.ANSWER_BYTES
+    raw_flag = native.RAW
+    local = threading.local()
+    new_buffer = ctypes.create_string_buffer
 
-    The number is cleaned up first, so written forms such as
-    ``'+86 755 1234 5678'``, ``'0755-12345678'`` or
-    ``'tel:+86-755-1234-5678'`` get the answer of their plain form; with
-    ``raw=True`` it is looked up exactly as given.
-    """
-    return _one_answer(_encode(number), _flags(raw))
+    def answer(number: str, raw: bool = False) -> str:
+        """The answer text for number: where it belongs, parts joined by the
+        fullwidth comma, or ``''`` when there is no answer.
+
+        The number is cleaned up first, so written forms such as
+        ``'+86 755 1234 5678'``, ``'0755-12345678'`` or
+        ``'tel:+86-755-1234-5678'`` get the answer of their plain form; with
+        ``raw=True`` it is looked up exactly as given.
+        """
+        try:
+            data = number.encode() if type(number) is str else _encode(number)
+        except UnicodeEncodeError:
+            # Lone surrogates pass as they are: the library finds the text
+            # not valid UTF-8 and gives no answer.
+            data = number.encode("utf-8", "surrogatepass")
+        try:
+            buffer = local.buffer
+        except AttributeError:
+            buffer = local.buffer = new_buffer(room)
+        call(data, len(data), raw_flag if raw else 0, buffer, room, None)
+        return buffer.value.decode()
+
+    return answer
+
+
+answer = _answer_function()
 
 
 def lookup(number: str, raw: bool = False) -> Result:

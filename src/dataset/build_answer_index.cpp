@@ -95,12 +95,13 @@ public:
             at += Align8(bytes);
             return start;
         };
-        std::uint64_t handsetAt[IndexedHandsetPrefixes] = {};
+        std::uint64_t handsetAt[IndexedHandsetPrefixes] = {}, detailAt[IndexedHandsetPrefixes] = {};
         for (int i = 0; i < IndexedHandsetPrefixes; ++i) {
             const HandSetCodeRecord* records = nullptr;
             std::int32_t n = 0;
-            if (HandSetTableOf(FirstIndexedHandsetPrefix + i, &records, &n) && n > 0)
-                handsetAt[i] = take(HandsetKeyEntries * 2);
+            if (!HandSetTableOf(FirstIndexedHandsetPrefix + i, &records, &n) || n == 0) continue;
+            handsetAt[i] = take(HandsetKeyEntries * 2);
+            detailAt[i] = take(HandsetKeyEntries * 2);
         }
         const std::uint64_t landlineAt = take(LandlineKeyEntries * 2);
         const std::uint64_t shortAt = take(InternationalShortEntries * 2);
@@ -117,7 +118,8 @@ public:
         TextRoom_ = std::min<std::uint64_t>(Room_ - textsAt, 0xFFFFFFFFu - textsAt);
 
         for (int i = 0; i < IndexedHandsetPrefixes; ++i)
-            if (handsetAt[i] != 0) FillHandsetKeys(FirstIndexedHandsetPrefix + i, Table(handsetAt[i]));
+            if (handsetAt[i] != 0)
+                FillHandsetKeys(FirstIndexedHandsetPrefix + i, Table(handsetAt[i]), Table(detailAt[i]));
         FillLandlineKeys(Table(landlineAt));
         FillInternationalKeys(Table(shortAt), Table(blockOfAt), Table(blocksAt));
         if (Failed_) return 0;
@@ -126,7 +128,10 @@ public:
         h.Marker = AnswerIndexMarker;
         h.HeaderBytes = sizeof h;
         h.AnswerCount = Count_;
-        for (int i = 0; i < IndexedHandsetPrefixes; ++i) h.HandsetAt[i] = static_cast<std::uint32_t>(handsetAt[i]);
+        for (int i = 0; i < IndexedHandsetPrefixes; ++i) {
+            h.HandsetAt[i] = static_cast<std::uint32_t>(handsetAt[i]);
+            h.HandsetDetailAt[i] = static_cast<std::uint32_t>(detailAt[i]);
+        }
         h.LandlineAt = static_cast<std::uint32_t>(landlineAt);
         h.InternationalShortAt = static_cast<std::uint32_t>(shortAt);
         h.InternationalBlockOfAt = static_cast<std::uint32_t>(blockOfAt);
@@ -200,8 +205,13 @@ private:
     }
 
     // A table whose keys rise strictly is read once, record by record: the
-    // search finds exactly its keys. Any other is asked key by key.
-    void FillHandsetKeys(int prefix, std::uint16_t* table) {
+    // search finds exactly its keys. Any other is asked key by key. Beside
+    // each answer, the carrier and card type of the record.
+    void FillHandsetKeys(int prefix, std::uint16_t* table, std::uint16_t* detail) {
+        auto put = [&](const HandSetCodeRecord& record) {
+            table[record.Key] = HandsetAnswer(record);
+            detail[record.Key] = static_cast<std::uint16_t>(record.CarrierIndex * 256u + record.CardTypeIndex);
+        };
         const HandSetCodeRecord* records = nullptr;
         std::int32_t n = 0;
         HandSetTableOf(prefix, &records, &n);
@@ -210,12 +220,12 @@ private:
         if (rising) {
             for (std::int32_t i = 0; i < n; ++i)
                 if (records[i].Key >= 0 && records[i].Key < static_cast<std::int32_t>(HandsetKeyEntries))
-                    table[records[i].Key] = HandsetAnswer(records[i]);
+                    put(records[i]);
             return;
         }
         for (std::int32_t key = 0; key < static_cast<std::int32_t>(HandsetKeyEntries); ++key) {
             HandSetCodeRecord record;
-            if (FindHandSetRecord(prefix, key, &record)) table[key] = HandsetAnswer(record);
+            if (FindHandSetRecord(prefix, key, &record)) put(record);
         }
     }
 
@@ -323,7 +333,7 @@ private:
 
 std::uint64_t AnswerIndexRoom() {
     const Plan plan = PlanIndex();
-    return Align8(sizeof(AnswerIndexHeader)) + plan.HandsetTables * Align8(HandsetKeyEntries * 2) +
+    return Align8(sizeof(AnswerIndexHeader)) + plan.HandsetTables * 2 * Align8(HandsetKeyEntries * 2) +
            Align8(LandlineKeyEntries * 2) + 2 * Align8(InternationalShortEntries * 2) +
            Align8(plan.Blocks * InternationalBlockEntries * 2) + Align8(plan.Answers * sizeof(AnswerSource)) +
            Align8(plan.Answers * sizeof(FinishedAnswer)) + Align8(plan.TextBytes);

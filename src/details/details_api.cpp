@@ -383,6 +383,17 @@ size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes, size_t number
     UseDataSet();
     const bool json = (flags & WHEREABOUTS_DETAILS_BATCH_JSON) != 0;
     flags &= ~WHEREABOUTS_DETAILS_BATCH_JSON;
+    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    // The records of this call by what they show (an answer of the index
+    // and a block's carrier and card type), so that a record shown before
+    // is copied rather than made again: numbers of equal details have equal
+    // records.
+    struct ShownRecord {
+        std::uint32_t Key = 0xFFFFFFFF;
+        std::uint32_t At = 0;
+        std::uint32_t Bytes = 0;
+    };
+    ShownRecord shown[1024];
     std::size_t position = 0;
     std::size_t used = 0;
     std::size_t done = 0;
@@ -392,7 +403,29 @@ size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes, size_t number
         const auto* lf = static_cast<const char*>(std::memchr(number, '\n', left));
         const std::size_t bytes = lf != nullptr ? static_cast<std::size_t>(lf - number) : left;
         std::size_t n = 0;
-        if (json) {
+        if (json && index.Landline != nullptr && bytes <= MaxNumberUnits && PlainNumber(number, bytes)) {
+            IndexedBlock block;
+            const SizedText<char> t{number, bytes};
+            std::uint32_t id = (flags & WHEREABOUTS_DETAILS_RAW) != 0 ? IndexedAnswerId(index, t, &block)
+                                                                      : IndexedCleanAnswerId(index, t, &block);
+            if (FinishedAnswerOf(index, id) == nullptr) id = 0;
+            const std::uint32_t carrier = id != 0 && block.Slot >= 0 ? index.HandsetDetail[block.Slot][block.Key] : 0;
+            const std::uint32_t key = id << 16 | carrier;
+            ShownRecord& seen = shown[(key * 2654435761u) >> 22];
+            if (seen.Key == key && used + seen.Bytes <= out_size && used <= 0xFFFFFFFFu) {
+                std::memmove(out + used, out + seen.At, seen.Bytes);
+                n = seen.Bytes;
+            } else {
+                WhereaboutsDetails details;
+                DescribeIndexedAnswer(id, block, &details);
+                BoundedText record(out + used, out_size - used);
+                RenderJson(record, "", 0, details);
+                record.Append('\n');
+                if (!record.Fits()) break;
+                n = record.Size();
+                if (used + n <= 0xFFFFFFFFu) seen = ShownRecord{key, static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(n)};
+            }
+        } else if (json) {
             WhereaboutsDetails details;
             LookUp(number, bytes, flags, &details);
             BoundedText record(out + used, out_size - used);

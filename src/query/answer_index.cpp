@@ -29,8 +29,11 @@ bool AdoptAnswerIndex(const unsigned char* index, std::uint32_t bytes, AnswerInd
     AnswerIndexView v{};
     for (int i = 0; i < IndexedHandsetPrefixes; ++i) {
         if (h.HandsetAt[i] == 0) continue;
-        if (!Inside<std::uint16_t>(h.HandsetAt[i], HandsetKeyEntries, bytes)) return false;
+        if (!Inside<std::uint16_t>(h.HandsetAt[i], HandsetKeyEntries, bytes) ||
+            !Inside<std::uint16_t>(h.HandsetDetailAt[i], HandsetKeyEntries, bytes))
+            return false;
         v.Handset[i] = reinterpret_cast<const std::uint16_t*>(index + h.HandsetAt[i]);
+        v.HandsetDetail[i] = reinterpret_cast<const std::uint16_t*>(index + h.HandsetDetailAt[i]);
     }
     if (!Inside<std::uint16_t>(h.LandlineAt, LandlineKeyEntries, bytes) ||
         !Inside<std::uint16_t>(h.InternationalShortAt, InternationalShortEntries, bytes) ||
@@ -45,6 +48,7 @@ bool AdoptAnswerIndex(const unsigned char* index, std::uint32_t bytes, AnswerInd
     v.InternationalBlockCount = h.InternationalBlockCount;
     v.AnswerCount = h.AnswerCount;
     if (!Inside<AnswerSource>(h.SourcesAt, h.AnswerCount, bytes)) return false;
+    v.Sources = reinterpret_cast<const AnswerSource*>(index + h.SourcesAt);
     // Every answer's texts lie inside its language's texts, so that a copy
     // never reads past them.
     for (std::uint32_t l = 0; l < h.LanguageCount; ++l) {

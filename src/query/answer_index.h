@@ -87,6 +87,9 @@ struct AnswerIndexHeader {
     std::uint32_t IndexBytes;  // the whole index, head included
     std::uint32_t AnswerCount;  // ids 1 to AnswerCount - 1 name answers
     std::uint32_t HandsetAt[IndexedHandsetPrefixes];  // uint16[100000]; 0: no table
+    // uint16[100000] beside each handset table: the CarrierIndex * 256 +
+    // CardTypeIndex of the record of each key that has an answer.
+    std::uint32_t HandsetDetailAt[IndexedHandsetPrefixes];
     std::uint32_t LandlineAt;                // uint16[10000]
     std::uint32_t InternationalShortAt;      // uint16[1000]
     std::uint32_t InternationalBlockOfAt;    // uint16[1000]: block + 1, or 0
@@ -96,25 +99,28 @@ struct AnswerIndexHeader {
     std::uint32_t LanguageCount;
     AnswerTexts Languages[AnswerLanguageSlots];
 };
-static_assert(sizeof(AnswerIndexHeader) == 144);
+static_assert(sizeof(AnswerIndexHeader) == 180);
 static_assert(offsetof(AnswerIndexHeader, HandsetAt) == 16);
-static_assert(offsetof(AnswerIndexHeader, LandlineAt) == 52);
-static_assert(offsetof(AnswerIndexHeader, InternationalBlockCount) == 68);
-static_assert(offsetof(AnswerIndexHeader, SourcesAt) == 72);
-static_assert(offsetof(AnswerIndexHeader, LanguageCount) == 76);
-static_assert(offsetof(AnswerIndexHeader, Languages) == 80);
+static_assert(offsetof(AnswerIndexHeader, HandsetDetailAt) == 52);
+static_assert(offsetof(AnswerIndexHeader, LandlineAt) == 88);
+static_assert(offsetof(AnswerIndexHeader, InternationalBlockCount) == 104);
+static_assert(offsetof(AnswerIndexHeader, SourcesAt) == 108);
+static_assert(offsetof(AnswerIndexHeader, LanguageCount) == 112);
+static_assert(offsetof(AnswerIndexHeader, Languages) == 116);
 
 // The index as this process sees it: pointers into its view, set once it is
 // checked (AdoptAnswerIndex). Landline null: there is no index, and numbers
 // are answered by searching the tables.
 struct AnswerIndexView {
     const std::uint16_t* Handset[IndexedHandsetPrefixes];
+    const std::uint16_t* HandsetDetail[IndexedHandsetPrefixes];
     const std::uint16_t* Landline;
     const std::uint16_t* InternationalShort;
     const std::uint16_t* InternationalBlockOf;
     const std::uint16_t* InternationalBlocks;
     std::uint32_t InternationalBlockCount;
     std::uint32_t AnswerCount;
+    const AnswerSource* Sources;
     const FinishedAnswer* Answers[AnswerLanguageSlots];  // null: language not held
     const unsigned char* Texts[AnswerLanguageSlots];
 };

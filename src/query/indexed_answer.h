@@ -37,6 +37,13 @@ struct SizedText {
     }
 };
 
+// Where a mobile number's answer was found: the handset table (0 for 11 to
+// 8 for 19) and the key; Slot -1 for other numbers.
+struct IndexedBlock {
+    int Slot = -1;
+    std::uint32_t Key = 0;
+};
+
 namespace indexed {
 
 constexpr bool IsDigit(unsigned unit) { return unit - '0' < 10u; }
@@ -77,7 +84,7 @@ inline __attribute__((always_inline)) int HomePrefixUnits(const Text& t) {
 // ('1' to '9' for the prefixes 11 to 19; anything else is prefix 1 or no
 // prefix, which has no table).
 template <typename Text>
-std::uint32_t HandsetId(const AnswerIndexView& x, const Text& t, std::size_t at, unsigned p) {
+std::uint32_t HandsetId(const AnswerIndexView& x, const Text& t, std::size_t at, unsigned p, IndexedBlock* block) {
     if (p - '1' >= 9u) return 0;
     const std::uint16_t* table = x.Handset[p - '1'];
     if (table == nullptr) return 0;
@@ -87,6 +94,7 @@ std::uint32_t HandsetId(const AnswerIndexView& x, const Text& t, std::size_t at,
         if (!IsDigit(u)) return 0;
         key = key * 10 + (u - '0');
     }
+    if (block != nullptr) *block = IndexedBlock{static_cast<int>(p - '1'), key};
     return table[key];
 }
 
@@ -130,7 +138,7 @@ std::uint32_t InternationalId(const AnswerIndexView& x, const Text& t, std::size
 // The answer id of the remainder that begins at unit s, by its kind.
 template <typename Text>
 inline __attribute__((always_inline)) std::uint32_t RemainderId(const AnswerIndexView& x, const Text& t,
-                                                                std::size_t s) {
+                                                                std::size_t s, IndexedBlock* block) {
     const unsigned c0 = t[s];
     if (c0 == '+') return InternationalId(x, t, s + 1);
     if (c0 == '0') {
@@ -139,14 +147,14 @@ inline __attribute__((always_inline)) std::uint32_t RemainderId(const AnswerInde
         // 01x... with at least 4 units: a mobile number with its trunk 0.
         if (c1 == '1') {
             const unsigned c2 = t[s + 2];
-            if (c2 != '0' && c2 != 0 && t[s + 3] != 0) return HandsetId(x, t, s + 3, c2);
+            if (c2 != '0' && c2 != 0 && t[s + 3] != 0) return HandsetId(x, t, s + 3, c2, block);
         }
         return LandlineId(x, t, s + 1);
     }
     // A mobile number; "1" alone or "1" and a non-digit has no table.
     if (c0 == '1') {
         const unsigned c1 = t[s + 1];
-        if (c1 != '0') return HandsetId(x, t, s + 2, c1);
+        if (c1 != '0') return HandsetId(x, t, s + 2, c1, block);
     }
     return 0;
 }
@@ -154,11 +162,11 @@ inline __attribute__((always_inline)) std::uint32_t RemainderId(const AnswerInde
 }  // namespace indexed
 
 // The id of the answer to a number as GetWhereabouts takes it; 0 when it
-// gets none.
+// gets none. *block, when given, tells where a mobile number was found.
 template <typename Text>
-std::uint32_t IndexedAnswerId(const AnswerIndexView& x, const Text& t) {
+std::uint32_t IndexedAnswerId(const AnswerIndexView& x, const Text& t, IndexedBlock* block = nullptr) {
     const int s = indexed::HomePrefixUnits(t);
-    return s < 0 ? 0 : indexed::RemainderId(x, t, static_cast<std::size_t>(s));
+    return s < 0 ? 0 : indexed::RemainderId(x, t, static_cast<std::size_t>(s), block);
 }
 
 // The same for the number as the details library cleans it up, for a text
@@ -166,13 +174,13 @@ std::uint32_t IndexedAnswerId(const AnswerIndexView& x, const Text& t) {
 // is but for one case: a landline written after the home prefix without its
 // trunk 0 (its remainder begins with 2 to 9, or with 10) gets it back.
 template <typename Text>
-std::uint32_t IndexedCleanAnswerId(const AnswerIndexView& x, const Text& t) {
+std::uint32_t IndexedCleanAnswerId(const AnswerIndexView& x, const Text& t, IndexedBlock* block = nullptr) {
     const int s = indexed::HomePrefixUnits(t);
     if (s < 0) return 0;
     const auto at = static_cast<std::size_t>(s);
     const unsigned c0 = t[at];
     if (s > 0 && ((c0 >= '2' && c0 <= '9') || (c0 == '1' && t[at + 1] == '0'))) return indexed::LandlineId(x, t, at);
-    return indexed::RemainderId(x, t, at);
+    return indexed::RemainderId(x, t, at, block);
 }
 
 // The finished answer of id in language 0, or null when id names none.

@@ -25,6 +25,8 @@
 #include "bare_answers.h"
 #include "data_set_region.h"
 #include "details/clean_number.h"
+#include "details/details_json.h"
+#include "details/number_details.h"
 #include "largest_data_set.h"
 #include "number_text.h"
 #include "platform/utf8_text.h"
@@ -98,13 +100,25 @@ protected:
         ASSERT_GT(Allocations.load(), before);
     }
 
-    // The answer of the searches: the same query with the index put aside.
-    static int Searched(const char16_t* number, char16_t* answer) {
+    // What the searches give: the same call with the index put aside.
+    template <typename Call>
+    static auto Searched(Call call) {
         const AnswerIndexView index = QueryWhereabouts.Answers;
         QueryWhereabouts.Answers = AnswerIndexView{};
-        const int result = AnswerNumber(number, answer);
+        const auto result = call();
         QueryWhereabouts.Answers = index;
         return result;
+    }
+    static int Searched(const char16_t* number, char16_t* answer) {
+        return Searched([&] { return AnswerNumber(number, answer); });
+    }
+
+    // The details of a number as text, field by field.
+    static std::string Shown(const WhereaboutsDetails& d) {
+        std::string text = std::to_string(d.result) + " " + std::to_string(d.kind) + " " + d.answer + "|" + d.province;
+        for (int i = 0; i < d.city_count; ++i) text += std::string("|c:") + d.cities[i];
+        for (int i = 0; i < d.country_count; ++i) text += std::string("|n:") + d.countries[i];
+        return text + "|" + d.carrier + "|" + d.card_type;
     }
 
     void Fail(const std::u16string& number, const std::string& what) {
@@ -123,6 +137,12 @@ protected:
         if (result != expected || std::u16string(indexed) != searched)
             Fail(number, std::to_string(result) + " \"" + testing::Utf8(indexed) + "\", searched " +
                              std::to_string(expected) + " \"" + testing::Utf8(searched) + '"');
+        // The details library's parts of the answer, the same way.
+        WhereaboutsDetails fromIndex, fromSearch;
+        details::DescribeNumber(number.c_str(), &fromIndex);
+        Searched([&] { return details::DescribeNumber(number.c_str(), &fromSearch); });
+        if (Shown(fromIndex) != Shown(fromSearch))
+            Fail(number, "details " + Shown(fromIndex) + ", searched " + Shown(fromSearch));
         if constexpr (!std::is_same_v<Bare, std::nullptr_t>) {
             char16_t straight[WHEREABOUTS_ANSWER_UNITS];
             const int b = bare(Tables, number.c_str(), straight);
@@ -234,6 +254,52 @@ TEST_P(AnswerIndexDifferential, DetailsAnswersOfPlainNumbers) {
                 Fail(wide, "WhereaboutsGetAnswer " + std::to_string(result) + " \"" + answer + "\", searched " +
                                std::to_string(expected) + " \"" + text + '"');
         }
+    }
+    EXPECT_EQ(Differences, 0);
+}
+
+// The JSON records of a batch of plain and written numbers, many of them of
+// one block, in calls whose room runs out now and then: each is the record
+// of the searches' details of the number's cleaned form.
+TEST_P(AnswerIndexDifferential, BatchRecordsOfNumbers) {
+    std::mt19937 random(20270204);
+    std::vector<std::string> numbers;
+    for (int n = 0; n < 20000; ++n) {
+        std::string number;
+        switch (random() % 4) {
+            case 0: number = "1" + std::to_string(3 + random() % 7) + std::to_string(10000 + random() % 300) + "1234"; break;
+            case 1: number = std::to_string(random() % 100000000000ull); break;
+            case 2: number = "+86 " + std::to_string(random() % 10000) + " 1234567"; break;
+            default: number = "00" + std::to_string(random() % 10000000); break;
+        }
+        numbers.push_back(number);
+    }
+    std::string text;
+    for (const std::string& number : numbers) text += number + "\n";
+    std::vector<char> out(4096);
+    std::vector<std::size_t> ends(numbers.size());
+    std::size_t first = 0, at = 0;
+    while (first < numbers.size()) {
+        std::size_t consumed = 0;
+        const std::size_t done = WhereaboutsLookUpBatch(text.data() + at, text.size() - at, numbers.size() - first,
+                                                        WHEREABOUTS_DETAILS_BATCH_JSON, out.data(), out.size(),
+                                                        ends.data(), &consumed);
+        ASSERT_GT(done, 0u);
+        for (std::size_t i = 0; i < done; ++i) {
+            const std::string record(out.data() + (i == 0 ? 0 : ends[i - 1]), out.data() + ends[i]);
+            const std::u16string wide = testing::Utf16(numbers[first + i]);
+            std::vector<char16_t> room(wide.size() + 2);
+            const char16_t* clean = details::CleanNumber(wide.c_str(), wide.size(), room.data());
+            WhereaboutsDetails d;
+            Searched([&] { return details::DescribeNumber(clean, &d); });
+            std::vector<char> json(WHEREABOUTS_DETAILS_JSON_BYTES);
+            details::BoundedText expected(json.data(), json.size());
+            details::RenderJson(expected, "", 0, d);
+            expected.Append('\n');
+            if (record != std::string(json.data(), expected.Size())) Fail(wide, "batch record " + record);
+        }
+        first += done;
+        at += consumed;
     }
     EXPECT_EQ(Differences, 0);
 }
