@@ -488,6 +488,9 @@ void PrintRegion(std::FILE* out, Findings& f) {
     }
     switch (identity.Primary) {
     case PrimaryRegion::Absent:
+        std::fprintf(out, "shared region: %s was free: this program loaded it with the data of the files above\n",
+                     primary.c_str());
+        break;
     case PrimaryRegion::SameData:
         std::fprintf(out, "shared region: %s holds the data of the files above%s\n", primary.c_str(),
                      OtherHolders(MapDataSectionName).c_str());
