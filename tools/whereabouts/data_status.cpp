@@ -480,11 +480,10 @@ void PrintRegion(std::FILE* out, Findings& f) {
     const DataSetIdentity& identity = CurrentDataSetIdentity();
     const std::string primary = Utf8(MapDataSectionName);
     if (identity.Fingerprinted) {
-        char data[33], base[33];
+        char data[33];
         FingerprintText(identity.Data, data);
-        FingerprintText(identity.Base, base);
         std::fprintf(out, "data set:      fingerprint %s%s\n", data,
-                     identity.Data == identity.Base ? " (the base folder alone)" : "");
+                     identity.UpdateInUse ? "" : " (the base folder alone)");
     }
     switch (identity.Primary) {
     case PrimaryRegion::Absent:
