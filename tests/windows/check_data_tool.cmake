@@ -234,6 +234,11 @@ expect_not("TelCodeData/")
     run(0 ${BIN}/whereabouts.exe --data-status --host-folder "${near_windows}")
     expect("host folder:   ${near_windows} (227 units: a host's .exe here answers when its name is at most 31 units long")
     run(0 ${near}/${host_name} 13812345678)
+    # A name of 32 units makes the path of the .exe 260 units long: that
+    # host gets no answer.
+    string(REPEAT "h" 28 long_name)
+    file(COPY_FILE ${near}/${host_name} ${near}/${long_name}.exe)
+    run(1 ${near}/${long_name}.exe 13812345678)
   endif()
 endforeach()
 file(REMOVE_RECURSE ${DRIVE}/data-tool-test/near)
