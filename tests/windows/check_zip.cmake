@@ -41,7 +41,6 @@ foreach(binary IN LISTS binaries)
   pe_expect_stripped("${binary}")
 endforeach()
 
-unset(BUILD)
 include(${CMAKE_CURRENT_LIST_DIR}/msvc_host/check_msvc_host.cmake)
 if(RUN)
   file(COPY ${LEGACY_HOST} DESTINATION "${PREFIX}/bin")

@@ -6,11 +6,11 @@
 # PREFIX/bin beside the DLL and the data set and must import the
 # undecorated GetWhereabouts from Whereabouts.dll. With RUN, it must also
 # print the README's answers (run through LAUNCHER).
-# With BUILD given, the build tree BUILD is first installed into PREFIX.
+# With INSTALL_BUILD given, that build tree is first installed into PREFIX.
 include(${CMAKE_CURRENT_LIST_DIR}/../pe_file.cmake)
-if(BUILD)
+if(INSTALL_BUILD)
   file(REMOVE_RECURSE ${PREFIX})
-  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${INSTALL_BUILD} --prefix ${PREFIX}
     OUTPUT_QUIET RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake --install failed")
