@@ -442,13 +442,15 @@ TEST_F(CommandTest, AnOverlongRecordIsSkippedToItsEnd) {
 }
 
 TEST_F(CommandTest, EachAnswerGoesOutWhenTheInputPauses) {
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
     // The feeder sends one line, then waits for its answer before it sends
     // the next, as `tail -f` would; a command that held its output until
     // more input came would leave it waiting.
     const std::string outPath = Folder + "/streamed.out";
     bool allSeen = true;
     const std::vector<std::string> lines = {"13812345678", "01012345678", "+85221234567"};
-    CommandRun run = RunCommand(Program, {}, "", [&](int fd) {
+    CommandRun run = RunCommand(Program, {"--jobs", jobs}, "", [&](int fd) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string line = lines[i] + "\n";
             if (write(fd, line.data(), line.size()) < 0) return;
@@ -466,6 +468,55 @@ TEST_F(CommandTest, EachAnswerGoesOutWhenTheInputPauses) {
     EXPECT_EQ(ReadTextFile(outPath), "13812345678\t广东省" + Sep + "深圳市\n01012345678\t北京市\n"
                                      "+85221234567\t中国香港\n");
     EXPECT_EQ(run.Status, 0) << run.Err;
+  }
+}
+
+// Any number of jobs writes what one job writes, byte for byte, with the
+// same exit status: every layout, on input of every kind of line (answered
+// and not, written forms, bad UTF-8, cut, CRLF, quoted records over several
+// lines), long enough for many chunks.
+TEST_F(CommandTest, JobsWriteWhatOneJobWrites) {
+    const std::vector<std::string> kinds = {
+        "13812345678", "01012345678\r", "+85221234567", "", "12345", "+86 755 1234 5678", "\xff\xfe" "138",
+        std::string(1500, '9'), "tel:+86-138-1234-5678", "\"a\nb\",13812345678", "x,\"01012345678\"",
+        "\t0755\t12345678"};
+    std::string input;
+    for (int i = 0; i < 30000; ++i) input += kinds[(i * 7 + i / 13) % kinds.size()] + "\n";
+    input += "13812345678";  // a last line without its end
+    const std::vector<std::vector<std::string>> layouts = {
+        {}, {"--details"}, {"--json"}, {"--raw"}, {"--field", "2", "--delimiter", ",", "--header"},
+        {"--field", "1", "--details"}};
+    for (const auto& layout : layouts) {
+        std::vector<std::string> one = layout;
+        one.insert(one.end(), {"--jobs", "1"});
+        const CommandRun expected = Run(one, input);
+        ASSERT_GT(expected.Out.size(), input.size() / 2);
+        for (const char* jobs : {"2", "7"}) {
+            std::vector<std::string> many = layout;
+            many.insert(many.end(), {"--jobs", jobs});
+            const CommandRun run = Run(many, input);
+            EXPECT_TRUE(run.Out == expected.Out) << "--jobs " << jobs << " after " << (layout.empty() ? "" : layout[0]);
+            EXPECT_EQ(run.Status, expected.Status);
+        }
+    }
+    EXPECT_EQ(Run({"--jobs", "0"}).Status, 2);
+    EXPECT_EQ(Run({"--jobs", "x"}).Status, 2);
+}
+
+// The lines of a stream of any length pass through memory of a fixed size.
+TEST_F(CommandTest, JobsTakeNoMoreMemoryForALongerInput) {
+    auto feed = [](std::size_t lines) {
+        return [lines](int fd) {
+            std::string block;
+            for (int i = 0; i < 10000; ++i) block += i % 3 == 0 ? "13812345678\n" : i % 3 == 1 ? "+85221234567\n" : "1\n";
+            for (std::size_t sent = 0; sent < lines; sent += 10000)
+                if (write(fd, block.data(), block.size()) < 0) return;
+        };
+    };
+    const CommandRun small = RunCommand(Program, {"--jobs", "4", "--json"}, "", feed(100000), "/dev/null");
+    const CommandRun large = RunCommand(Program, {"--jobs", "4", "--json"}, "", feed(5000000), "/dev/null");
+    EXPECT_EQ(large.Status, 1) << large.Err;
+    EXPECT_LT(large.MaxResidentKiB, small.MaxResidentKiB + 16 * 1024);
 }
 
 }  // namespace

@@ -32,27 +32,32 @@ std::uint32_t AnswerMemo::SlotOf(const char16_t* number) {
 }
 
 void AnswerMemo::Keep(std::uint32_t slot, bool answered, const char* text, std::size_t bytes) {
+    if (!Kept_) {
+        Kept_.reset(static_cast<Tables*>(std::calloc(1, sizeof(Tables))));
+        if (!Kept_) return;  // no memo: the library is asked every time
+    }
+    Tables& t = *Kept_;
     // The answered flag is part of what is kept: the same text (an empty
     // one) may stand for both.
     std::uint32_t hash = answered ? 0x9E3779B9u : 2166136261u;
     for (std::size_t i = 0; i < bytes; ++i) hash = (hash ^ static_cast<unsigned char>(text[i])) * 16777619u;
     const std::uint16_t flag = answered ? AnsweredBit : 0;
     for (std::size_t probe = hash & (IndexSlots - 1);; probe = (probe + 1) & (IndexSlots - 1)) {
-        const std::uint16_t kept = Index_[probe];
+        const std::uint16_t kept = t.Index[probe];
         if (kept == 0) {
             // A new text: kept while there is room, else left to the library.
-            if (NextId_ >= MaxIds || Offsets_[NextId_] + bytes > StoreBytes) return;
+            if (NextId_ >= MaxIds || t.Offsets[NextId_] + bytes > StoreBytes) return;
             const std::uint16_t id = NextId_++;
-            std::memcpy(Store_ + Offsets_[id], text, bytes);
-            Offsets_[id + 1] = static_cast<std::uint32_t>(Offsets_[id] + bytes);
-            Index_[probe] = static_cast<std::uint16_t>(id | flag);
-            Ids_[slot] = Index_[probe];
+            std::memcpy(t.Store + t.Offsets[id], text, bytes);
+            t.Offsets[id + 1] = static_cast<std::uint32_t>(t.Offsets[id] + bytes);
+            t.Index[probe] = static_cast<std::uint16_t>(id | flag);
+            t.Ids[slot] = t.Index[probe];
             return;
         }
         const std::uint16_t id = kept & IdBits;
-        if ((kept & AnsweredBit) == flag && Offsets_[id + 1] - Offsets_[id] == bytes &&
-            std::memcmp(Store_ + Offsets_[id], text, bytes) == 0) {
-            Ids_[slot] = kept;
+        if ((kept & AnsweredBit) == flag && t.Offsets[id + 1] - t.Offsets[id] == bytes &&
+            std::memcmp(t.Store + t.Offsets[id], text, bytes) == 0) {
+            t.Ids[slot] = kept;
             return;
         }
     }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace whereabouts::command {
 
@@ -23,12 +25,13 @@ public:
 
     // True and the kept text when slot has one.
     bool Find(std::uint32_t slot, const char** text, std::size_t* bytes, bool* answered) const {
-        const std::uint16_t kept = Ids_[slot];
+        if (!Kept_) return false;
+        const std::uint16_t kept = Kept_->Ids[slot];
         if (kept == 0) return false;
         const std::uint16_t id = kept & IdBits;
         *answered = (kept & AnsweredBit) != 0;
-        *text = Store_ + Offsets_[id];
-        *bytes = Offsets_[id + 1] - Offsets_[id];
+        *text = Kept_->Store + Kept_->Offsets[id];
+        *bytes = Kept_->Offsets[id + 1] - Kept_->Offsets[id];
         return true;
     }
 
@@ -45,15 +48,23 @@ private:
     static constexpr std::size_t StoreBytes = 1 << 20;
     static constexpr std::size_t IndexSlots = 2 * MaxIds;  // a power of two
 
-    // Ids_[slot]: 0 not known, else the id of a distinct text (from 1) and
-    // AnsweredBit when the library answered.
-    std::uint16_t Ids_[Slots] = {};
-    // Answer id i is Store_[Offsets_[i], Offsets_[i + 1]).
-    std::uint32_t Offsets_[MaxIds + 1] = {};
+    struct Tables {
+        // Ids[slot]: 0 not known, else the id of a distinct text (from 1)
+        // and AnsweredBit when the library answered.
+        std::uint16_t Ids[Slots];
+        // Answer id i is Store[Offsets[i], Offsets[i + 1]).
+        std::uint32_t Offsets[MaxIds + 1];
+        // Distinct answers by hash, so that each is stored once.
+        std::uint16_t Index[IndexSlots];
+        char Store[StoreBytes];
+    };
+    struct Free {
+        void operator()(Tables* p) const { std::free(p); }
+    };
+    // Allocated zeroed on the first Keep, so that the system hands out its
+    // pages only as they are used.
+    std::unique_ptr<Tables, Free> Kept_;
     std::uint16_t NextId_ = 1;
-    char Store_[StoreBytes];
-    // Distinct answers by hash, so that each is stored once.
-    std::uint16_t Index_[IndexSlots] = {};
 };
 
 }  // namespace whereabouts::command

@@ -25,7 +25,7 @@
 #include "query/query_object.h"
 #include "query/table_records.h"
 #include "utf_text.h"
-#include "whereabouts.h"
+#include "whereabouts_details.h"
 
 #ifndef _WIN32
 #include "dataset/installed_data_dir.h"
@@ -50,11 +50,11 @@ std::string Utf8(const char16_t* text) {
 // folder decides where the library falls back to the installed data.
 const void* LibraryCode() {
     if (void* library = ::dlopen(WHEREABOUTS_LIBRARY_SONAME, RTLD_NOW | RTLD_NOLOAD)) {
-        const void* code = ::dlsym(library, "GetWhereabouts");
+        const void* code = ::dlsym(library, "WhereaboutsGetAnswer");
         ::dlclose(library);  // the process still holds it from its start
         if (code != nullptr) return code;
     }
-    return reinterpret_cast<const void*>(&GetWhereabouts);
+    return reinterpret_cast<const void*>(&WhereaboutsGetAnswer);
 }
 #endif
 

@@ -35,6 +35,12 @@ public:
     // pauses, while a file is still written in large blocks).
     LineReader(std::size_t maxLineBytes, void (*beforeRead)(void*), void* context);
 
+    // Replaces what runs before the reader waits for more input.
+    void SetBeforeRead(void (*beforeRead)(void*), void* context) {
+        BeforeRead_ = beforeRead;
+        Context_ = context;
+    }
+
     // Reads records instead of lines: an LF inside a quoted field (fields
     // split at delimiter) does not end the record.
     void ReadRecords(char delimiter) {

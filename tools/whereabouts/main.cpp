@@ -4,17 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
-#include "answer_memo.h"
+#include "answer_lines.h"
+#include "command_options.h"
 #include "data_set_version.h"
 #include "data_status.h"
+#include "line_answerer.h"
 #include "line_reader.h"
 #include "output_buffer.h"
-#include "record_fields.h"
-#include "report_line.h"
 #include "standard_streams.h"
-#include "utf_text.h"
-#include "whereabouts.h"
 #include "whereabouts_details.h"
 
 #ifndef WHEREABOUTS_VERSION
@@ -23,8 +22,6 @@
 
 namespace whereabouts::command {
 namespace {
-
-static_assert(sizeof(WhereaboutsUnit) == sizeof(char16_t));
 
 constexpr int ExitAllAnswered = 0;
 constexpr int ExitSomeUnanswered = 1;
@@ -63,6 +60,9 @@ const char Usage[] =
     "                 is printed with the names of the appended ones (answer,\n"
     "                 and with --details kind, province, cities, countries,\n"
     "                 carrier, card_type)\n"
+    "  --jobs N       answer the lines of standard input on N threads at once\n"
+    "                 (default: one per core); the output is the same, in the\n"
+    "                 order of the input\n"
     "  --data-status  tell what data the library reads and whether it can\n"
     "                 answer (exit status 0 when it can, 1 otherwise)\n"
     "  --host-folder DIR\n"
@@ -85,200 +85,6 @@ const char Usage[] =
     "  1  some number was not answered (a record without the field too)\n"
     "  2  usage error (an unknown option or a bad option value)\n"
     "  3  standard input could not be read or standard output not written\n";
-
-struct Options {
-    bool Json = false;
-    bool Raw = false;
-    bool Details = false;
-    bool Header = false;  // with Field: the first record names the columns
-    int Field = 0;  // 0: a line is a number; else the field of a record
-    char Delimiter = '\t';
-    int FirstNumber = 0;  // first argument that is a number
-    int NumberCount = 0;
-};
-
-// Widens printable ASCII bytes into units; false at the first other byte
-// (a control character such as NUL or TAB, or a byte of UTF-8).
-bool WidenAscii(const char* bytes, std::size_t n, char16_t* out) {
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x20 || b >= 0x80) return false;
-        out[i] = b;
-    }
-    return true;
-}
-
-class Command {
-public:
-    explicit Command(const Options& options)
-        : Options_(options),
-          Layout_(options.Field > 0 ? Layout::Record
-                  : options.Json    ? Layout::Json
-                  : options.Details ? Layout::Details
-                                    : Layout::Plain),
-          WithDetails_(options.Details || options.Json) {}
-
-    // Handles one line or argument: looks up the number it is (or, for a
-    // record, the number of its field) and prints its line. overlong: the
-    // text was cut short and is not looked up.
-    // lineEnd: how the record ended in the input ("" when it did not), kept
-    // for records; other lines end with LF.
-    void Report(const char* bytes, std::size_t n, bool overlong, const char* lineEnd = "\n") {
-        if (Layout_ == Layout::Record) {
-            // A record without a line end (the last of the input) ends as
-            // the one before it.
-            if (*lineEnd != 0) LineEnd_ = lineEnd;
-            if (HeaderPending_) {
-                HeaderPending_ = false;
-                ReportHeader(bytes, n, overlong);
-            } else {
-                ReportRecord(bytes, n, overlong);
-            }
-            return;
-        }
-        const auto* raw = reinterpret_cast<const unsigned char*>(bytes);
-        if (overlong) n = WholeCharacterPrefix(raw, n);
-        const bool plain = WidenAscii(bytes, n, Number_);
-        bool valid = plain;
-        std::size_t units = n;
-        if (!plain) units = DecodeUtf8(raw, n, Number_, &valid);
-        Number_[units] = 0;
-
-        // A valid number is printed as given; anything else as decoded.
-        const char* shown = bytes;
-        std::size_t shownBytes = n;
-        // A TAB in a column of TABs is shown as a space, so that the columns
-        // stay where they are.
-        if (!plain && Layout_ != Layout::Json && std::memchr(bytes, '\t', n) != nullptr) {
-            for (std::size_t i = 0; i < n; ++i) Shown_[i] = bytes[i] == '\t' ? ' ' : bytes[i];
-            shown = Shown_;
-        }
-        if (!valid || overlong) {
-            shownBytes = EncodeUtf8(Number_, Shown_);
-            if (overlong) {
-                std::memcpy(Shown_ + shownBytes, "...", 3);
-                shownBytes += 3;
-            }
-            shown = Shown_;
-        }
-        WriteNumber(Out_, Layout_, shown, shownBytes);
-        WriteAnswer(valid && !overlong);
-    }
-
-    OutputBuffer& Out() { return Out_; }
-    bool AllAnswered() const { return AllAnswered_; }
-
-private:
-    // The header record: copied, with the names of the appended columns.
-    void ReportHeader(const char* bytes, std::size_t n, bool cut) {
-        static const char* const Names[] = {"answer", "kind", "province", "cities", "countries", "carrier",
-                                            "card_type"};
-        if (cut) n = WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
-        Out_.Append(bytes, n);
-        if (cut) Out_.Append("...", 3);
-        const int columns = Options_.Details ? 7 : 1;
-        for (int i = 0; i < columns; ++i) {
-            Out_.Append(Options_.Delimiter);
-            for (const char* c = Names[i]; *c != 0; ++c) Out_.Append(*c);
-        }
-        AppendLineEnd();
-    }
-
-    void AppendLineEnd() {
-        for (const char* c = LineEnd_; *c != 0; ++c) Out_.Append(*c);
-    }
-
-    // A record: the line is printed as given (one cut short with "..."),
-    // then the answer fields of the number in its field.
-    void ReportRecord(const char* bytes, std::size_t n, bool cut) {
-        if (cut) n = WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
-        std::size_t fieldBytes = CopyField(bytes, n, Options_.Field, Options_.Delimiter, Field_);
-        bool valid = false;
-        std::size_t units = 0;
-        if (fieldBytes <= MaxNumberBytes) {
-            units = DecodeUtf8(reinterpret_cast<const unsigned char*>(Field_), fieldBytes, Number_, &valid);
-        }
-        Number_[units] = 0;
-        Out_.Append(bytes, n);
-        if (cut) Out_.Append("...", 3);
-        WriteAnswer(valid && !cut);
-    }
-
-    // Writes the answer text of the units in Number_ and the LF; looks them
-    // up only when lookUp is true.
-    void WriteAnswer(bool lookUp) {
-        if (!lookUp) {
-            AllAnswered_ = false;
-            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
-            if (WithDetails_) {
-                Details_ = WhereaboutsDetails{};
-                Details_.result = WHEREABOUTS_NO_ANSWER;
-                parts.Details = &Details_;
-            }
-            RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
-            Out_.Append(Text_.Data(), Text_.Size());
-            AppendLineEnd();
-            return;
-        }
-        const char16_t* number = Number_;
-        if (!Options_.Raw) {
-            WhereaboutsCleanNumber16(reinterpret_cast<const WhereaboutsUnit*>(Number_),
-                                     reinterpret_cast<WhereaboutsUnit*>(Clean_), std::size(Clean_), nullptr);
-            number = Clean_;
-        }
-
-        // Answers come from the library; the memo keeps the text of each one
-        // for the block, area code or calling-code key it belongs to.
-        const std::uint32_t slot = AnswerMemo::SlotOf(number);
-        const char* kept = nullptr;
-        std::size_t keptBytes = 0;
-        bool answered = false;
-        if (slot == AnswerMemo::NoSlot || !Memo_.Find(slot, &kept, &keptBytes, &answered)) {
-            const auto* text = reinterpret_cast<const WhereaboutsUnit*>(number);
-            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
-            if (WithDetails_) {
-                // The details hold the answer too.
-                answered = WhereaboutsGetDetails16(text, WHEREABOUTS_DETAILS_RAW, &Details_) ==
-                           WHEREABOUTS_ANSWERED;
-                parts.Answer = Details_.answer;
-                parts.AnswerBytes = std::strlen(Details_.answer);
-                parts.Details = &Details_;
-            } else {
-                answered = WhereaboutsGetAnswer16(text, WHEREABOUTS_DETAILS_RAW,
-                                                  reinterpret_cast<WhereaboutsUnit*>(Answer_)) ==
-                           WHEREABOUTS_ANSWERED;
-                parts.AnswerBytes = answered ? EncodeUtf8(Answer_, AnswerText_) : 0;
-            }
-            parts.Result = answered ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER;
-            RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
-            kept = Text_.Data();
-            keptBytes = Text_.Size();
-            if (slot != AnswerMemo::NoSlot) Memo_.Keep(slot, answered, kept, keptBytes);
-        }
-        if (!answered) AllAnswered_ = false;
-        Out_.Append(kept, keptBytes);
-        AppendLineEnd();
-    }
-
-    Options Options_;
-    Layout Layout_;
-    bool WithDetails_;
-    bool AllAnswered_ = true;
-    bool HeaderPending_ = Options_.Header;
-    const char* LineEnd_ = "\n";  // records keep theirs; other lines end with LF
-    char16_t Number_[MaxNumberBytes + 1];
-    char16_t Clean_[MaxNumberBytes + 3];
-    char16_t Answer_[WHEREABOUTS_ANSWER_UNITS];
-    char Shown_[3 * MaxNumberBytes + 3];
-    char AnswerText_[3 * WHEREABOUTS_ANSWER_UNITS];
-    char Field_[MaxRecordBytes];
-    WhereaboutsDetails Details_;
-    LineText Text_;
-    AnswerMemo Memo_;
-    OutputBuffer Out_;
-};
-
-void FlushOutput(void* command) { static_cast<Command*>(command)->Out().Flush(); }
 
 constexpr int GoOn = -1;
 
@@ -353,6 +159,13 @@ int ParseOptions(int argc, char** argv, Options* options) {
                     return UsageError("--delimiter needs one character other than quote, CR and LF, not",
                                       value);
                 }
+            } else if ((value = OptionValue("--jobs", argc, argv, &i, &missing)) != nullptr) {
+                if (missing) return UsageError("missing value for", arg);
+                char* end = nullptr;
+                long jobs = std::strtol(value, &end, 10);
+                if (end == value || *end != 0 || jobs < 1 || jobs > 1024)
+                    return UsageError("--jobs needs a number of threads from 1 to 1024, not", value);
+                options->Jobs = static_cast<int>(jobs);
             } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
                 std::fputs(Usage, stdout);
                 return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
@@ -389,35 +202,32 @@ int Run(int argc, char** argv) {
     int status = ParseOptions(argc, argv, &options);
     if (status != GoOn) return status;
 
-    WarnWhenNoDataSet(stderr);
+    // Why there can be no answers, when there can be none; a data set that
+    // opened needs no second look.
+    if (WhereaboutsDetailsHasDataSet() != 1) WarnWhenNoDataSet(stderr);
     UseBinaryStreams();
-    static Command command(options);
+    static OutputBuffer out;
+    bool allAnswered = true;
     bool inputFailed = false;
     if (options.NumberCount > 0) {
+        auto answerer = std::make_unique<LineAnswerer>(options, out);
         const std::size_t limit = options.Field > 0 ? MaxRecordBytes : MaxNumberBytes;
         for (int i = 0; i < options.NumberCount; ++i) {
             const char* arg = argv[options.FirstNumber + i];
             std::size_t n = std::strlen(arg);
             bool overlong = n > limit;
-            command.Report(arg, overlong ? limit : n, overlong);
+            answerer->Report(arg, overlong ? limit : n, overlong, "\n", options.Header && i == 0);
         }
+        allAnswered = answerer->AllAnswered();
     } else {
-        // What has been answered goes out whenever the input pauses.
-        static LineReader reader(options.Field > 0 ? MaxRecordBytes : MaxNumberBytes, FlushOutput,
-                                 &command);
+        static LineReader reader(options.Field > 0 ? MaxRecordBytes : MaxNumberBytes, nullptr, nullptr);
         if (options.Field > 0) reader.ReadRecords(options.Delimiter);
-        const char* line;
-        std::size_t n;
-        bool overlong;
-        while (reader.Next(&line, &n, &overlong)) {
-            command.Report(line, n, overlong, reader.LineEnd());
-            if (command.Out().Failed()) break;
-        }
+        allAnswered = AnswerLines(reader, options, options.Jobs > 0 ? options.Jobs : DefaultJobs(), out);
         inputFailed = reader.Failed();
     }
-    command.Out().Flush();
+    out.Flush();
 
-    if (command.Out().Failed()) {
+    if (out.Failed()) {
         std::fprintf(stderr, "whereabouts: cannot write standard output\n");
         return ExitInputOutput;
     }
@@ -425,7 +235,7 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "whereabouts: cannot read standard input\n");
         return ExitInputOutput;
     }
-    return command.AllAnswered() ? ExitAllAnswered : ExitSomeUnanswered;
+    return allAnswered ? ExitAllAnswered : ExitSomeUnanswered;
 }
 
 }  // namespace

@@ -19,6 +19,11 @@ void OutputBuffer::Append(const char* bytes, std::size_t n) {
 }
 
 void OutputBuffer::Flush() {
+    if (Collect_ != nullptr) {
+        Collect_->append(Buffer_, Used_);
+        Used_ = 0;
+        return;
+    }
     if (!Failed_ && Used_ > 0 && !WriteStandardOutput(Buffer_, Used_)) Failed_ = true;
     Used_ = 0;
 }
