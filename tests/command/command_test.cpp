@@ -481,8 +481,14 @@ TEST_F(CommandTest, JobsWriteWhatOneJobWrites) {
         std::string(1500, '9'), "tel:+86-138-1234-5678", "\"a\nb\",13812345678", "x,\"01012345678\"",
         "\t0755\t12345678"};
     std::string input;
-    for (int i = 0; i < 30000; ++i) input += kinds[(i * 7 + i / 13) % kinds.size()] + "\n";
-    input += "13812345678";  // a last line without its end
+    for (int i = 0; i < 30000; ++i) {
+        input += kinds[(i * 7 + i / 13) % kinds.size()] + "\n";
+        // Now and then lines and records longer than a chunk of the jobs:
+        // one line, one quoted field over many lines, each ending in CRLF.
+        if (i % 9000 == 4000) input += std::string(300000, '8') + "\r\n";
+        if (i % 9000 == 7000) input += "\"" + std::string(100000, 'a') + "\n" + std::string(100000, 'b') + "\",138\r\n";
+    }
+    input += std::string(200000, '7');  // a last line without its end
     const std::vector<std::vector<std::string>> layouts = {
         {}, {"--details"}, {"--json"}, {"--raw"}, {"--field", "2", "--delimiter", ",", "--header"},
         {"--field", "1", "--details"}};
@@ -513,8 +519,8 @@ TEST_F(CommandTest, JobsTakeNoMoreMemoryForALongerInput) {
                 if (write(fd, block.data(), block.size()) < 0) return;
         };
     };
-    const CommandRun small = RunCommand(Program, {"--jobs", "4", "--json"}, "", feed(100000), "/dev/null");
-    const CommandRun large = RunCommand(Program, {"--jobs", "4", "--json"}, "", feed(5000000), "/dev/null");
+    const CommandRun small = RunCommand(Program, {"--jobs", "4", "--json"}, "", feed(1000000), "/dev/null");
+    const CommandRun large = RunCommand(Program, {"--jobs", "4", "--json"}, "", feed(8000000), "/dev/null");
     EXPECT_EQ(large.Status, 1) << large.Err;
     EXPECT_LT(large.MaxResidentKiB, small.MaxResidentKiB + 16 * 1024);
 }

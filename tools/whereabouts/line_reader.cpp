@@ -48,8 +48,17 @@ bool LineReader::Fill() {
         Begin_ = 0;
     }
     if (End_ == Capacity) return true;
-    if (BeforeRead_ != nullptr && !StandardInputReady()) BeforeRead_(Context_);
-    long done = ReadStandardInput(Buffer_ + End_, Capacity - End_);
+    long done = 0;
+    if (Source_ != nullptr) {
+        const std::size_t take = SourceLeft_ < Capacity - End_ ? SourceLeft_ : Capacity - End_;
+        std::memcpy(Buffer_ + End_, Source_, take);
+        Source_ += take;
+        SourceLeft_ -= take;
+        done = static_cast<long>(take);
+    } else {
+        if (BeforeRead_ != nullptr && !StandardInputReady()) BeforeRead_(Context_);
+        done = ReadStandardInput(Buffer_ + End_, Capacity - End_);
+    }
     if (done <= 0) {
         Ended_ = true;
         Failed_ = done < 0;

@@ -35,6 +35,16 @@ public:
     // pauses, while a file is still written in large blocks).
     LineReader(std::size_t maxLineBytes, void (*beforeRead)(void*), void* context);
 
+    // Reads the n bytes at data from here on (which stay valid meanwhile),
+    // as if they were all of standard input, from a fresh start.
+    void ReadFrom(const char* data, std::size_t n) {
+        Source_ = data;
+        SourceLeft_ = n;
+        Begin_ = End_ = 0;
+        Ended_ = Failed_ = false;
+        LineEnd_ = "\n";
+    }
+
     // Replaces what runs before the reader waits for more input.
     void SetBeforeRead(void (*beforeRead)(void*), void* context) {
         BeforeRead_ = beforeRead;
@@ -90,6 +100,8 @@ private:
     const char* LineEnd_ = "\n";
     void (*BeforeRead_)(void*);
     void* Context_;
+    const char* Source_ = nullptr;  // read from memory (ReadFrom) when not null
+    std::size_t SourceLeft_ = 0;
 };
 
 }  // namespace whereabouts::command

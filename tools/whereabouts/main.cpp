@@ -222,8 +222,7 @@ int Run(int argc, char** argv) {
     } else {
         static LineReader reader(options.Field > 0 ? MaxRecordBytes : MaxNumberBytes, nullptr, nullptr);
         if (options.Field > 0) reader.ReadRecords(options.Delimiter);
-        allAnswered = AnswerLines(reader, options, options.Jobs > 0 ? options.Jobs : DefaultJobs(), out);
-        inputFailed = reader.Failed();
+        allAnswered = AnswerLines(reader, options, options.Jobs > 0 ? options.Jobs : DefaultJobs(), out, &inputFailed);
     }
     out.Flush();
 

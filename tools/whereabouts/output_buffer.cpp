@@ -18,6 +18,15 @@ void OutputBuffer::Append(const char* bytes, std::size_t n) {
     }
 }
 
+void OutputBuffer::AppendBlock(const char* bytes, std::size_t n) {
+    if (Collect_ != nullptr || n < Capacity / 2) {
+        Append(bytes, n);
+        return;
+    }
+    Flush();
+    if (!Failed_ && n > 0 && !WriteStandardOutput(bytes, n)) Failed_ = true;
+}
+
 void OutputBuffer::Flush() {
     if (Collect_ != nullptr) {
         Collect_->append(Buffer_, Used_);

@@ -20,6 +20,9 @@ public:
         if (Used_ == Capacity) Flush();
         Buffer_[Used_++] = c;
     }
+    // Appends a block of output, written as it is when it is large rather
+    // than copied.
+    void AppendBlock(const char* bytes, std::size_t n);
     // Writes what is held. After a failed write nothing more is written.
     void Flush();
     bool Failed() const { return Failed_; }
