@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dataset/data_set_info.h"
+#include "dataset/file_identities.h"
 #include "dataset/plan_data_set.h"
 #include "dataset/region_descriptor.h"
 #include "query/query_object.h"
@@ -24,6 +25,12 @@ struct Reading {
     bool FolderPrintValid[2] = {false, false};
     int FolderPrintUnreadable[2] = {0, 0};
     Fingerprint FolderPrint[2];
+    // When the reading began, and what the update folder's information file
+    // was (Named: it is there; Known: its identity was had).
+    std::int64_t StartTicks = 0;
+    bool InfoNamed = false;
+    bool InfoKnown = false;
+    platform::FileIdentity Info;
     // The fingerprint of a load in progress.
     bool LoadHashing = false;
     bool LoadTainted = false;
@@ -238,10 +245,12 @@ void CloseFolderReading(FolderReading& f) {
 bool ReadMadeForBase(platform::Folder* folder, Fingerprint* base) {
     if (folder == nullptr) return false;
     std::uint32_t size = 0;
-    if (!platform::FileSizeIn(folder, DataSetInfoFileName, &size) || size > InfoFileMaxBytes)
-        return false;
+    if (!platform::FileSizeIn(folder, DataSetInfoFileName, &size)) return false;
+    TheReading.InfoNamed = true;
+    if (size > InfoFileMaxBytes) return false;
     const platform::FileHandle file = OpenNamed(folder, DataSetInfoFileName);
     if (file == platform::InvalidFile) return false;
+    TheReading.InfoKnown = platform::IdentityOfFile(file, &TheReading.Info);
     // The streaming buffer holds it; without one the file is not read.
     char* text = reinterpret_cast<char*>(TheReading.Chunk);
     std::uint32_t done = 0;
@@ -275,6 +284,7 @@ bool BeginDataReading(std::uint64_t deadline) {
     TheReading = Reading{};
     TheReading.Active = true;
     TheReading.Deadline = deadline;
+    TheReading.StartTicks = platform::WallClockTicks();
     TheReading.Chunk = new (std::nothrow) unsigned char[ChunkBytesWanted];
     TheReading.ChunkBytes = TheReading.Chunk != nullptr ? ChunkBytesWanted : 0;
     for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
@@ -434,5 +444,39 @@ int ReadingUnreadableCount() { return TheReading.Unreadable[0] + TheReading.Unre
 UpdateBinding ReadingUpdateBinding() { return TheReading.Binding; }
 
 int ReadingBusyWaitMilliseconds() { return TheReading.BusyWaited; }
+
+std::int64_t ReadingStartTicks() { return TheReading.StartTicks; }
+
+bool ReadingFileIdentities(FileIdentities* identities) {
+    identities->Count = 0;
+    bool whole = true;
+    auto add = [&](int folder, std::uint32_t tag, const platform::FileIdentity& id) {
+        FileIdentityRecord& r = identities->Files[identities->Count++];
+        r = FileIdentityRecord{static_cast<std::uint32_t>(folder), tag, id.Device, id.Inode, id.Size, id.Modified,
+                               id.Changed};
+    };
+    auto addFile = [&](int folder, std::uint32_t tag, const TableFile& file) {
+        if (!file.Listed) return;
+        platform::FileIdentity id;
+        if (file.Handle == platform::InvalidFile || !platform::IdentityOfFile(file.Handle, &id)) {
+            whole = false;
+            return;
+        }
+        add(folder, tag, id);
+    };
+    for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
+        const FolderReading& f = TheReading.Folders[folder];
+        for (int index : FingerprintOrder) addFile(folder, FixedTableTag(index), f.Fixed[index]);
+        for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix)
+            addFile(folder, HandSetTableTag(prefix), f.HandSets[prefix]);
+    }
+    if (TheReading.InfoNamed) {
+        if (TheReading.InfoKnown)
+            add(UpdateFolderKind, InfoFileTag, TheReading.Info);
+        else
+            whole = false;
+    }
+    return whole;
+}
 
 }  // namespace whereabouts

@@ -120,4 +120,8 @@ UpdateBinding ReadingUpdateBinding();
 // Milliseconds waited so far for busy files.
 int ReadingBusyWaitMilliseconds();
 
+// The wall-clock ticks (platform::WallClockTicks) when the reading began,
+// before it opened any file.
+std::int64_t ReadingStartTicks();
+
 }  // namespace whereabouts

@@ -87,6 +87,23 @@ enum class Outcome {
     NoRegion,    // the data itself does not load: no region at all
 };
 
+// Takes the completed region of a checked descriptor, which holds the data
+// of fingerprint print.
+Outcome AttachTo(CQueryWhereabouts& q, const RegionDescriptor& descriptor, const void* view, bool primary,
+                 const Fingerprint& print) {
+    if (primary) Identity.Primary = PrimaryRegion::SameData;
+    Identity.Fingerprinted = true;
+    Identity.Data = print;
+    AdoptDescriptorLayout(descriptor);
+    if (!AttachTableRegion()) {
+        GiveUpRegion(q);
+        return Outcome::NoRegion;
+    }
+    AdoptDescriptorIndex(descriptor, view);
+    Role = DataSetRole::Attached;
+    return Outcome::Used;
+}
+
 // Creates and loads, or attaches to, the region under name for the data of
 // fingerprint print.
 Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, OwnPrint& print,
@@ -141,6 +158,18 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, OwnP
         // state is taken as it is, without waiting.
         const bool couldHoldThisData = viewSize >= sectionBytes;
         const RegionDescriptor* published = DescriptorOf(view, viewSize);
+        RegionDescriptor descriptor;
+        // A region completed from the very files of this reading, as the
+        // identities its creator recorded and vouched for say, is taken
+        // without reading them.
+        if (published != nullptr && RegionStateOf(published) == RegionComplete &&
+            LayoutVersionOf(published) == RegionLayoutVersion) {
+            std::memcpy(&descriptor, published, sizeof descriptor);
+            if (DescriptorChecksOut(descriptor, viewSize) && RegionVouchesForReading(descriptor, view)) {
+                Identity.Vouched = !print.Known();
+                return AttachTo(q, descriptor, view, primary, PrintOf(descriptor));
+            }
+        }
         const Fingerprint& mine = print.Get();
         const std::uint32_t state =
             published != nullptr
@@ -167,7 +196,6 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, OwnP
             if (primary) Identity.Primary = PrimaryRegion::Unusable;
             return Outcome::NotOurs;
         }
-        RegionDescriptor descriptor;
         bool usable = false;
         if (state == RegionComplete) {
             std::memcpy(&descriptor, published, sizeof descriptor);
@@ -181,17 +209,7 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, OwnP
                                                            : PrimaryRegion::Unusable;
             return Outcome::NotOurs;
         }
-        if (primary) Identity.Primary = PrimaryRegion::SameData;
-        Identity.Fingerprinted = true;
-        Identity.Data = mine;
-        AdoptDescriptorLayout(descriptor);
-        if (!AttachTableRegion()) {
-            GiveUpRegion(q);
-            return Outcome::NoRegion;
-        }
-        AdoptDescriptorIndex(descriptor, view);
-        Role = DataSetRole::Attached;
-        return Outcome::Used;
+        return AttachTo(q, descriptor, view, primary, mine);
     }
 }
 

@@ -89,6 +89,9 @@ struct DataSetIdentity {
     // The section of the region in use: empty for a private region or none.
     char16_t SectionName[SectionNameUnits] = {};
     bool OnPrimarySection = false;  // SectionName is MapDataSectionName
+    // Attached without reading its files: the region's creator had recorded
+    // their identities and vouched for them (file_identities.h).
+    bool Vouched = false;
     PrimaryRegion Primary = PrimaryRegion::NotSeen;
 };
 

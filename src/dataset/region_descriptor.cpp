@@ -5,6 +5,7 @@
 
 #include "dataset/build_answer_index.h"
 #include "dataset/data_reading.h"
+#include "dataset/file_identities.h"
 #include "dataset/load_table_region.h"
 #include "dataset/plan_data_set.h"
 
@@ -48,10 +49,18 @@ std::uint64_t RegionBytesOf(const RegionDescriptor& d) {
            AllFileInfoRoom(d.AllFileInfoSize) + 100;
 }
 
+// Where the identities of the files lie in a view of viewSize bytes: just
+// before the descriptor. The answer index has the room between the tables
+// and them.
+std::uint64_t FileIdentitiesStart(std::uint64_t viewSize) {
+    return (viewSize - sizeof(RegionDescriptor) - sizeof(FileIdentities)) / 8 * 8;
+}
+
 }  // namespace
 
 std::uint64_t PlannedSectionBytes() {
-    const std::uint64_t bytes = AnswerIndexStart(TableRegionBytes()) + AnswerIndexRoom() + sizeof(RegionDescriptor);
+    const std::uint64_t bytes = AnswerIndexStart(TableRegionBytes()) + AnswerIndexRoom() + sizeof(FileIdentities) + 8 +
+                                sizeof(RegionDescriptor);
     return (bytes + SectionPageBytes - 1) / SectionPageBytes * SectionPageBytes;
 }
 
@@ -97,9 +106,10 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) 
         if (descriptor != nullptr) StoreState(descriptor, RegionFailed);
         return 0;
     }
+    // The view is new and zero-filled: each page is written once, by the
+    // load.
     q.ViewBase = view;
     q.ViewSize = viewSize;
-    std::memset(view, 0, static_cast<std::size_t>(regionBytes));
     // The load and the fingerprint come from one reading of the folders.
     const bool own = !DataReadingActive();
     if (own && !BeginDataReading(platform::MonotonicMilliseconds() + BusyFileWaitMilliseconds)) {
@@ -130,8 +140,9 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) 
 
     // The answer index, in what the view has after the tables; a region
     // without one answers by search.
+    const std::uint64_t identitiesAt = FileIdentitiesStart(viewSize);
     const std::uint64_t indexAt = AnswerIndexStart(regionBytes);
-    const std::uint64_t indexEnd = (viewSize - sizeof(RegionDescriptor)) / 8 * 8;
+    const std::uint64_t indexEnd = identitiesAt;
     const std::uint32_t indexBytes =
         indexEnd > indexAt ? BuildAnswerIndex(static_cast<unsigned char*>(view) + indexAt, indexEnd - indexAt) : 0;
     descriptor->AnswerIndexAt = indexBytes != 0 ? static_cast<std::uint32_t>(indexAt) : 0;
@@ -139,6 +150,12 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) 
     q.Answers = AnswerIndexView{};
     if (indexBytes != 0)
         AdoptAnswerIndex(static_cast<const unsigned char*>(view) + indexAt, indexBytes, &q.Answers);
+    // The identities of the files read, while they are still open.
+    if (identitiesAt >= indexAt + indexBytes) {
+        RecordFileIdentities(reinterpret_cast<FileIdentities*>(static_cast<unsigned char*>(view) + identitiesAt));
+        descriptor->FileIdentitiesAt = static_cast<std::uint32_t>(identitiesAt);
+        descriptor->FileIdentitiesBytes = sizeof(FileIdentities);
+    }
 
     descriptor->Marker = DescriptorMarker;
     descriptor->DescriptorBytes = sizeof(RegionDescriptor);
@@ -209,12 +226,21 @@ bool DescriptorChecksOut(const RegionDescriptor& d, std::size_t viewSize) {
         at = NextTableStart(at, size);
     if (at + AllFileInfoRoom(d.AllFileInfoSize) > regionBytes) return false;
 
-    // The answer index, if any, lies after the tables and before the
-    // descriptor.
-    if (d.AnswerIndexBytes == 0) return d.AnswerIndexAt == 0;
-    return d.AnswerIndexAt == AnswerIndexStart(regionBytes) &&
-           std::uint64_t{d.AnswerIndexAt} + d.AnswerIndexBytes + sizeof(RegionDescriptor) <=
-               static_cast<std::uint64_t>(viewSize);
+    // The answer index, if any, lies after the tables; the identities of
+    // the files, if any, after it; both before the descriptor.
+    std::uint64_t end = regionBytes;
+    if (d.AnswerIndexBytes != 0) {
+        if (d.AnswerIndexAt != AnswerIndexStart(regionBytes)) return false;
+        end = std::uint64_t{d.AnswerIndexAt} + d.AnswerIndexBytes;
+    } else if (d.AnswerIndexAt != 0) {
+        return false;
+    }
+    if (d.FileIdentitiesBytes != 0) {
+        if (d.FileIdentitiesBytes != sizeof(FileIdentities) || d.FileIdentitiesAt % 8 != 0 || d.FileIdentitiesAt < end)
+            return false;
+        end = std::uint64_t{d.FileIdentitiesAt} + d.FileIdentitiesBytes;
+    }
+    return end + sizeof(RegionDescriptor) <= static_cast<std::uint64_t>(viewSize);
 }
 
 void AdoptDescriptorLayout(const RegionDescriptor& d) {
@@ -228,6 +254,14 @@ void AdoptDescriptorLayout(const RegionDescriptor& d) {
     q.CompanyAndCardSize = d.CompanyAndCardSize;
     q.HandSetDirectoryCount = d.HandSetDirectoryCount;
     std::memcpy(q.HandSetDirectory, d.HandSetDirectory, sizeof q.HandSetDirectory);
+}
+
+std::uint32_t RegionStateOf(const RegionDescriptor* descriptor) { return LoadState(descriptor); }
+
+bool RegionVouchesForReading(const RegionDescriptor& d, const void* view) {
+    if (d.FileIdentitiesBytes != sizeof(FileIdentities)) return false;
+    return FileIdentitiesVouchFor(
+        reinterpret_cast<const FileIdentities*>(static_cast<const unsigned char*>(view) + d.FileIdentitiesAt));
 }
 
 void AdoptDescriptorIndex(const RegionDescriptor& d, const void* view) {

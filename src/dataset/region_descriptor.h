@@ -23,7 +23,8 @@ constexpr std::uint32_t DescriptorMarker = 0x44524857;  // "WHRD"
 // layouts never share a region, and it stands in the descriptor's word
 // before the state, which every layout keeps as its last two words, so that
 // a waiter can tell a region of another layout without waiting for it.
-// 3: the answer index after the tables.
+// 3: the answer index after the tables, and the identities of the files
+// the region was loaded from.
 constexpr std::uint32_t RegionLayoutVersion = 3;
 
 // The state word, written last by the creator with a release store.
@@ -50,6 +51,10 @@ struct RegionDescriptor {
     // when the region has none (its numbers are then answered by search).
     std::uint32_t AnswerIndexAt;
     std::uint32_t AnswerIndexBytes;
+    // The identities of the files the region was loaded from
+    // (file_identities.h), from the view start; 0 bytes when it has none.
+    std::uint32_t FileIdentitiesAt;
+    std::uint32_t FileIdentitiesBytes;
     // The fingerprint of the data, High then Low, each low word first. The
     // creator writes the fingerprint it means to load as soon as the
     // section is its own and sets PrintState to PrintIntended, so that
@@ -62,16 +67,18 @@ struct RegionDescriptor {
 };
 // 32-bit and 64-bit processes of one machine share regions, so no field's
 // size or alignment depends on the architecture: both builds assert these.
-static_assert(sizeof(RegionDescriptor) == 240);
+static_assert(sizeof(RegionDescriptor) == 248);
 static_assert(alignof(RegionDescriptor) == 4);
 static_assert(offsetof(RegionDescriptor, HandSetDirectoryCount) == 40);
 static_assert(offsetof(RegionDescriptor, HandSetDirectory) == 44);
 static_assert(offsetof(RegionDescriptor, AnswerIndexAt) == 204);
 static_assert(offsetof(RegionDescriptor, AnswerIndexBytes) == 208);
-static_assert(offsetof(RegionDescriptor, DataPrint) == 212);
-static_assert(offsetof(RegionDescriptor, PrintState) == 228);
-static_assert(offsetof(RegionDescriptor, LayoutVersion) == 232);
-static_assert(offsetof(RegionDescriptor, State) == 236);
+static_assert(offsetof(RegionDescriptor, FileIdentitiesAt) == 212);
+static_assert(offsetof(RegionDescriptor, FileIdentitiesBytes) == 216);
+static_assert(offsetof(RegionDescriptor, DataPrint) == 220);
+static_assert(offsetof(RegionDescriptor, PrintState) == 236);
+static_assert(offsetof(RegionDescriptor, LayoutVersion) == 240);
+static_assert(offsetof(RegionDescriptor, State) == 244);
 
 constexpr std::uint32_t PrintIntended = 0x544E4950;  // "PINT"
 
@@ -97,7 +104,8 @@ Fingerprint PrintOf(const RegionDescriptor& descriptor);
 constexpr std::uint64_t SectionPageBytes = 4096;
 
 // The section size for the planned data set (the query object's plan): its
-// table region, the room of its answer index, and the descriptor.
+// table region, the room of its answer index, the identities of its files,
+// and the descriptor.
 std::uint64_t PlannedSectionBytes();
 
 // Where the answer index begins in a region of regionBytes of tables.
@@ -107,8 +115,9 @@ constexpr std::uint64_t AnswerIndexStart(std::uint64_t regionBytes) { return (re
 // cannot hold one in its place.
 RegionDescriptor* DescriptorOf(void* view, std::size_t viewSize);
 
-// Loads this process's plan into a new, writable view, builds the answer
-// index after the tables when the view has room for it, and publishes the
+// Loads this process's plan into a new, zero-filled, writable view, builds
+// the answer index after the tables when the view has room for it, records
+// the identities of the files read, and publishes the
 // descriptor: complete, with the fingerprint of the bytes that the load
 // read (data_reading.h), when every table is in place; failed otherwise.
 // Sets ViewSize and the index. 1 when the load succeeded; *loaded (when
@@ -136,5 +145,13 @@ void AdoptDescriptorLayout(const RegionDescriptor& descriptor);
 // Takes the answer index that a checked descriptor names into the query
 // object, when it is sound; without it numbers are answered by search.
 void AdoptDescriptorIndex(const RegionDescriptor& descriptor, const void* view);
+
+// The state word of a region, as it stands now.
+std::uint32_t RegionStateOf(const RegionDescriptor* descriptor);
+
+// Whether the region of a checked descriptor was loaded from the very files
+// of this process's reading, as the identities its creator recorded and
+// vouched for say (file_identities.h).
+bool RegionVouchesForReading(const RegionDescriptor& descriptor, const void* view);
 
 }  // namespace whereabouts

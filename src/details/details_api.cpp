@@ -239,6 +239,106 @@ int Render(const char* shown, std::size_t n, const WhereaboutsDetails& details, 
     return WHEREABOUTS_ANSWERED;
 }
 
+// A batch call's numbers and room for its records.
+struct Batch {
+    const char* Text;
+    std::size_t TextBytes;
+    std::size_t Count;
+    unsigned Flags;  // without WHEREABOUTS_DETAILS_BATCH_JSON
+    char* Out;
+    std::size_t OutSize;
+    std::size_t* Ends;
+};
+
+// The bytes of the number that begins at position, without its LF; *next
+// the position after the LF (or the end of the text).
+std::size_t NextNumber(const Batch& b, std::size_t position, std::size_t* next) {
+    const char* number = b.Text + position;
+    const std::size_t left = b.TextBytes - position;
+    const auto* lf = static_cast<const char*>(std::memchr(number, '\n', left));
+    const std::size_t bytes = lf != nullptr ? static_cast<std::size_t>(lf - number) : left;
+    *next = position + bytes + (lf != nullptr ? 1 : 0);
+    return bytes;
+}
+
+// Records of answer texts.
+std::size_t AnswerRecords(const Batch& b, std::size_t* consumed) {
+    std::size_t position = 0, used = 0, done = 0;
+    for (; done < b.Count; ++done) {
+        std::size_t next = 0;
+        const std::size_t bytes = NextNumber(b, position, &next);
+        char room[WHEREABOUTS_DETAILS_ANSWER_BYTES];
+        const char* answer = nullptr;
+        std::size_t n = 0;
+        AnswerUtf8(b.Text + position, bytes, b.Flags, room, &answer, &n);
+        if (n > b.OutSize - used) break;
+        std::memcpy(b.Out + used, answer, n);
+        used += n;
+        b.Ends[done] = used;
+        position = next;
+    }
+    *consumed = position;
+    return done;
+}
+
+// JSON records. The records of this call are kept by what they show (an
+// answer of the index and a block's carrier and card type), so that a
+// record shown before is copied rather than made again: numbers of equal
+// details have equal records.
+std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
+    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    struct ShownRecord {
+        std::uint32_t Key = 0xFFFFFFFF;
+        std::uint32_t At = 0;
+        std::uint32_t Bytes = 0;
+    };
+    ShownRecord shown[1024];
+    std::size_t position = 0, used = 0, done = 0;
+    for (; done < b.Count; ++done) {
+        std::size_t next = 0;
+        const std::size_t bytes = NextNumber(b, position, &next);
+        const char* number = b.Text + position;
+        std::size_t n = 0;
+        if (index.Landline != nullptr && bytes <= MaxNumberUnits && PlainNumber(number, bytes)) {
+            IndexedBlock block;
+            const SizedText<char> t{number, bytes};
+            std::uint32_t id = (b.Flags & WHEREABOUTS_DETAILS_RAW) != 0 ? IndexedAnswerId(index, t, &block)
+                                                                        : IndexedCleanAnswerId(index, t, &block);
+            if (FinishedAnswerOf(index, id) == nullptr) id = 0;
+            const std::uint32_t carrier = id != 0 && block.Slot >= 0 ? index.HandsetDetail[block.Slot][block.Key] : 0;
+            const std::uint32_t key = id << 16 | carrier;
+            ShownRecord& seen = shown[(key * 2654435761u) >> 22];
+            if (seen.Key == key && used + seen.Bytes <= b.OutSize) {
+                std::memmove(b.Out + used, b.Out + seen.At, seen.Bytes);
+                n = seen.Bytes;
+            } else {
+                WhereaboutsDetails details;
+                DescribeIndexedAnswer(id, block, &details);
+                BoundedText record(b.Out + used, b.OutSize - used);
+                RenderJson(record, "", 0, details);
+                record.Append('\n');
+                if (!record.Fits()) break;
+                n = record.Size();
+                if (used + n <= 0xFFFFFFFFu)
+                    seen = ShownRecord{key, static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(n)};
+            }
+        } else {
+            WhereaboutsDetails details;
+            LookUp(number, bytes, b.Flags, &details);
+            BoundedText record(b.Out + used, b.OutSize - used);
+            RenderJson(record, "", 0, details);
+            record.Append('\n');
+            if (!record.Fits()) break;
+            n = record.Size();
+        }
+        used += n;
+        b.Ends[done] = used;
+        position = next;
+    }
+    *consumed = position;
+    return done;
+}
+
 }  // namespace
 }  // namespace whereabouts::details
 
@@ -385,71 +485,8 @@ size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes, size_t number
     if (consumed != nullptr) *consumed = 0;
     if (text == nullptr || out == nullptr || ends == nullptr || consumed == nullptr) return 0;
     UseDataSet();
-    const bool json = (flags & WHEREABOUTS_DETAILS_BATCH_JSON) != 0;
-    flags &= ~WHEREABOUTS_DETAILS_BATCH_JSON;
-    const AnswerIndexView& index = QueryWhereabouts.Answers;
-    // The records of this call by what they show (an answer of the index
-    // and a block's carrier and card type), so that a record shown before
-    // is copied rather than made again: numbers of equal details have equal
-    // records.
-    struct ShownRecord {
-        std::uint32_t Key = 0xFFFFFFFF;
-        std::uint32_t At = 0;
-        std::uint32_t Bytes = 0;
-    };
-    ShownRecord shown[1024];
-    std::size_t position = 0;
-    std::size_t used = 0;
-    std::size_t done = 0;
-    for (; done < number_count; ++done) {
-        const char* number = text + position;
-        const std::size_t left = text_bytes - position;
-        const auto* lf = static_cast<const char*>(std::memchr(number, '\n', left));
-        const std::size_t bytes = lf != nullptr ? static_cast<std::size_t>(lf - number) : left;
-        std::size_t n = 0;
-        if (json && index.Landline != nullptr && bytes <= MaxNumberUnits && PlainNumber(number, bytes)) {
-            IndexedBlock block;
-            const SizedText<char> t{number, bytes};
-            std::uint32_t id = (flags & WHEREABOUTS_DETAILS_RAW) != 0 ? IndexedAnswerId(index, t, &block)
-                                                                      : IndexedCleanAnswerId(index, t, &block);
-            if (FinishedAnswerOf(index, id) == nullptr) id = 0;
-            const std::uint32_t carrier = id != 0 && block.Slot >= 0 ? index.HandsetDetail[block.Slot][block.Key] : 0;
-            const std::uint32_t key = id << 16 | carrier;
-            ShownRecord& seen = shown[(key * 2654435761u) >> 22];
-            if (seen.Key == key && used + seen.Bytes <= out_size && used <= 0xFFFFFFFFu) {
-                std::memmove(out + used, out + seen.At, seen.Bytes);
-                n = seen.Bytes;
-            } else {
-                WhereaboutsDetails details;
-                DescribeIndexedAnswer(id, block, &details);
-                BoundedText record(out + used, out_size - used);
-                RenderJson(record, "", 0, details);
-                record.Append('\n');
-                if (!record.Fits()) break;
-                n = record.Size();
-                if (used + n <= 0xFFFFFFFFu) seen = ShownRecord{key, static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(n)};
-            }
-        } else if (json) {
-            WhereaboutsDetails details;
-            LookUp(number, bytes, flags, &details);
-            BoundedText record(out + used, out_size - used);
-            RenderJson(record, "", 0, details);
-            record.Append('\n');
-            if (!record.Fits()) break;
-            n = record.Size();
-        } else {
-            char room[WHEREABOUTS_DETAILS_ANSWER_BYTES];
-            const char* answer = nullptr;
-            AnswerUtf8(number, bytes, flags, room, &answer, &n);
-            if (n > out_size - used) break;
-            std::memcpy(out + used, answer, n);
-        }
-        used += n;
-        ends[done] = used;
-        position += bytes + (lf != nullptr ? 1 : 0);
-    }
-    *consumed = position;
-    return done;
+    const Batch batch{text, text_bytes, number_count, flags & ~WHEREABOUTS_DETAILS_BATCH_JSON, out, out_size, ends};
+    return (flags & WHEREABOUTS_DETAILS_BATCH_JSON) != 0 ? JsonRecords(batch, consumed) : AnswerRecords(batch, consumed);
 }
 
 }  // extern "C"

@@ -276,6 +276,25 @@ bool FolderUnchanged(Folder*) { return true; }
 
 bool RewindFile(FileHandle file) { return ::lseek(static_cast<int>(file), 0, SEEK_SET) == 0; }
 
+const std::int64_t WallClockTicksPerSecond = 1000000000;
+
+std::int64_t WallClockTicks() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool IdentityOfFile(FileHandle file, FileIdentity* identity) {
+    struct stat st;
+    if (::fstat(static_cast<int>(file), &st) != 0) return false;
+    identity->Device = static_cast<std::uint64_t>(st.st_dev);
+    identity->Inode = static_cast<std::uint64_t>(st.st_ino);
+    identity->Size = static_cast<std::uint64_t>(st.st_size);
+    identity->Modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity->Changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return true;
+}
+
 // ---- Shared sections ----------------------------------------------------
 //
 // A named section is a shared-memory object plus two lock files beside it.

@@ -295,6 +295,28 @@ bool FolderUnchanged(Folder* folder) {
     return digest != 0 && digest == folder->Digest;
 }
 
+const std::int64_t WallClockTicksPerSecond = 10000000;
+
+std::int64_t WallClockTicks() {
+    FILETIME now;
+    ::GetSystemTimePreciseAsFileTime(&now);
+    return static_cast<std::int64_t>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+}
+
+bool IdentityOfFile(FileHandle file, FileIdentity* identity) {
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandle(AsHandle(file), &info) ||
+        !::GetFileInformationByHandleEx(AsHandle(file), FileBasicInfo, &basic, sizeof basic))
+        return false;
+    identity->Device = info.dwVolumeSerialNumber;
+    identity->Inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    identity->Size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    identity->Modified = basic.LastWriteTime.QuadPart;
+    identity->Changed = basic.ChangeTime.QuadPart;
+    return true;
+}
+
 bool RewindFile(FileHandle file) {
     LARGE_INTEGER zero;
     zero.QuadPart = 0;

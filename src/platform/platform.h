@@ -118,6 +118,31 @@ bool FolderUnchanged(Folder* folder);
 // Moves an open file back to its first byte. False on failure.
 bool RewindFile(FileHandle file);
 
+// ---- What the system says of a file -------------------------------------
+
+// The identity of a file as the system keeps it: which file it is (Linux:
+// device and inode; Windows: volume serial number and file index), its size,
+// and the times of its last write and of its last change (of content or of
+// what the system keeps of it: a rename, new times set), in ticks of the
+// wall clock. A file written again, or replaced, has another identity,
+// unless the change falls within one tick of the time the system keeps.
+struct FileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::uint64_t Size = 0;
+    std::int64_t Modified = 0;
+    std::int64_t Changed = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Ticks of the wall clock per second: nanoseconds since 1970 on Linux, 100
+// nanoseconds since 1601 on Windows, as file times are kept.
+extern const std::int64_t WallClockTicksPerSecond;
+std::int64_t WallClockTicks();
+
+// The identity of an open file. False when the system cannot tell.
+bool IdentityOfFile(FileHandle file, FileIdentity* identity);
+
 // ---- Shared sections ---------------------------------------------------
 
 struct Section;  // opaque, owned by the platform layer

@@ -49,24 +49,15 @@ bool AdoptAnswerIndex(const unsigned char* index, std::uint32_t bytes, AnswerInd
     v.AnswerCount = h.AnswerCount;
     if (!Inside<AnswerSource>(h.SourcesAt, h.AnswerCount, bytes)) return false;
     v.Sources = reinterpret_cast<const AnswerSource*>(index + h.SourcesAt);
-    // Every answer's texts lie inside its language's texts, so that a copy
-    // never reads past them.
     for (std::uint32_t l = 0; l < h.LanguageCount; ++l) {
         const AnswerTexts& texts = h.Languages[l];
         if (!Inside<FinishedAnswer>(texts.AnswersAt, h.AnswerCount, bytes) ||
             !Inside<char16_t>(texts.TextsAt, texts.TextBytes / 2, bytes) ||
             std::uint64_t{texts.TextsAt} + texts.TextBytes > bytes)
             return false;
-        const auto* answers = reinterpret_cast<const FinishedAnswer*>(index + texts.AnswersAt);
-        for (std::uint32_t id = 1; id < h.AnswerCount; ++id) {
-            const FinishedAnswer& a = answers[id];
-            if (a.Utf16At % 2 != 0 || a.Utf16Units > 519 || a.Utf8Bytes > 3 * 519 ||
-                std::uint64_t{a.Utf16At} + 2ull * a.Utf16Units > texts.TextBytes ||
-                std::uint64_t{a.Utf8At} + a.Utf8Bytes > texts.TextBytes)
-                return false;
-        }
-        v.Answers[l] = answers;
+        v.Answers[l] = reinterpret_cast<const FinishedAnswer*>(index + texts.AnswersAt);
         v.Texts[l] = index + texts.TextsAt;
+        v.TextBytes[l] = texts.TextBytes;
     }
     *view = v;
     return true;

@@ -123,12 +123,15 @@ struct AnswerIndexView {
     const AnswerSource* Sources;
     const FinishedAnswer* Answers[AnswerLanguageSlots];  // null: language not held
     const unsigned char* Texts[AnswerLanguageSlots];
+    std::uint32_t TextBytes[AnswerLanguageSlots];
 };
 
-// Checks the index of bytes at index (inside a view): its head, every
-// table inside it, every answer's texts inside its language's texts. True
-// and *view set when it is sound; *view cleared otherwise. Entries are
-// checked as they are read (an id at or above AnswerCount names nothing).
+// Checks the index of bytes at index (inside a view): its head and every
+// table inside it. True and *view set when it is sound; *view cleared
+// otherwise. Entries and answers are checked as they are read (an id at or
+// above AnswerCount names nothing, an answer whose texts do not lie inside
+// its language's texts is none), so that a process that attaches touches
+// no page of the index it does not use.
 bool AdoptAnswerIndex(const unsigned char* index, std::uint32_t bytes, AnswerIndexView* view);
 
 }  // namespace whereabouts

@@ -183,9 +183,18 @@ std::uint32_t IndexedCleanAnswerId(const AnswerIndexView& x, const Text& t, Inde
     return indexed::RemainderId(x, t, at, block);
 }
 
-// The finished answer of id in language 0, or null when id names none.
+// The finished answer of id in language 0, or null when id names none (or
+// an answer whose texts do not lie within the language's texts).
 inline const FinishedAnswer* FinishedAnswerOf(const AnswerIndexView& x, std::uint32_t id) {
-    return id != 0 && id < x.AnswerCount ? &x.Answers[0][id] : nullptr;
+    if (id == 0 || id >= x.AnswerCount) return nullptr;
+    const FinishedAnswer* a = &x.Answers[0][id];
+    // One test for all: both texts end within the language's texts, the
+    // UTF-16 one at an even offset.
+    const std::uint64_t limit = x.TextBytes[0];
+    if ((std::uint64_t{a->Utf16At} + 2u * a->Utf16Units > limit) | (std::uint64_t{a->Utf8At} + a->Utf8Bytes > limit) |
+        (a->Utf16At & 1u))
+        return nullptr;
+    return a;
 }
 
 // Writes the answer of id and its NUL into answer (GetWhereabouts' buffer

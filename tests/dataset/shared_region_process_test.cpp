@@ -6,11 +6,13 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <memory>
 #include <set>
@@ -19,6 +21,7 @@
 #include "host_fixture.h"
 #include "dataset/data_files.h"
 #include "dataset/data_reading.h"
+#include "dataset/file_identities.h"
 #include "dataset/open_data_set.h"
 #include "dataset/plan_data_set.h"
 #include "dataset/region_descriptor.h"
@@ -628,6 +631,95 @@ TEST_F(SharedRegionTest, ATableChangedDuringTheLoadIsServedOnlyUnderWhatWasRead)
         EXPECT_EQ(creator->Wait(), 0);
     }
 }
+
+#ifndef _WIN32
+// The modification time of a file set back to what it was, as `touch -d`
+// sets it; its change time the system sets anew.
+void SetModified(const fs::path& file, const struct timespec& modified) {
+    const struct timespec times[2] = {modified, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+struct timespec ModifiedOf(const fs::path& file) {
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    return st.st_mtim;
+}
+
+// A region whose files had been left alone for longer than the trust margin
+// before its creator read them is taken by an attacher with the very same
+// files without reading them; any change to them since (the same size and
+// modification time kept, as an in-place rewrite or `touch -d` keeps them),
+// and files written too shortly before the reading, make an attacher read
+// and fingerprint its files, and answer from what they hold now.
+TEST_F(SharedRegionTest, SettledFilesAreTrustedByTheirIdentityAndChangedOnesAreRead) {
+    // The 13 block of 13812345678 in another city: the same size.
+    const Bytes changed13 = BytesOf(std::vector{HandSet(80000, 0, 2), HandSet(81234, 0, 0)});
+    const std::vector<Expected> changedAnswers = {{"13812345678", "广东，广州"}, {"13800001111", "广东，佛山"}};
+    struct Change {
+        const char* What;
+        std::function<void(const fs::path& data)> Make;
+        std::vector<Expected> Answers;
+    };
+    const Change changes[] = {
+        {"a table rewritten in place, its size and modification time kept",
+         [&](const fs::path& data) {
+             const auto modified = ModifiedOf(data / HandSetFile(13));
+             WriteFile(data / HandSetFile(13), changed13);
+             SetModified(data / HandSetFile(13), modified);
+         },
+         changedAnswers},
+        {"a table replaced by another file of the same size and modification time",
+         [&](const fs::path& data) {
+             const auto modified = ModifiedOf(data / HandSetFile(13));
+             WriteFile(data / "new.tmp", changed13);
+             SetModified(data / "new.tmp", modified);
+             fs::rename(data / "new.tmp", data / HandSetFile(13));
+         },
+         changedAnswers},
+        {"a table added",
+         [](const fs::path& data) { WriteFile(data / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)})); },
+         {{"15123451111", "北京"}, {"13812345678", "广东，深圳"}}},
+    };
+    std::vector<std::unique_ptr<HostApp>> apps;
+    for (std::size_t i = 0; i < std::size(changes) + 1; ++i) {
+        apps.push_back(std::make_unique<HostApp>(TestHost, TestingLibrary));
+        WriteSmallDataSet(apps.back()->Data());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(TrustMarginSeconds * 1000 + 300));
+    auto attach = [](const HostApp& app, const std::vector<Expected>& expected) {
+        std::vector<std::string> args = Numbers(expected);
+        args.insert(args.begin(), "--vouched");
+        auto host = app.Start(args, false);
+        Outcome outcome = Collect(*host, false);
+        EXPECT_EQ(outcome.Answers, AnswerLines(expected));
+        return outcome.Role;
+    };
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(changes[i].What);
+        const HostApp& app = *apps[i];
+        auto creator = app.Start({}, true);
+        ASSERT_EQ(Collect(*creator, true).Role, "role creator");
+        EXPECT_EQ(attach(app, SmallAnswers), "role attached vouched");
+        changes[i].Make(app.Data());
+        EXPECT_EQ(attach(app, changes[i].Answers), "role set-creator read");
+        creator->CloseInput();
+        EXPECT_EQ(creator->Wait(), 0);
+    }
+    // Files written just before the reading are not trusted, and a table
+    // written again right after it, its size and time kept, within the
+    // same tick of the file system's clock perhaps, is read.
+    const HostApp& fresh = *apps.back();
+    WriteSmallDataSet(fresh.Data());
+    auto creator = fresh.Start({}, true);
+    ASSERT_EQ(Collect(*creator, true).Role, "role creator");
+    EXPECT_EQ(attach(fresh, SmallAnswers), "role attached read");
+    changes[0].Make(fresh.Data());
+    EXPECT_EQ(attach(fresh, changedAnswers), "role set-creator read");
+    creator->CloseInput();
+    EXPECT_EQ(creator->Wait(), 0);
+}
+#endif
 
 // The update folder is exchanged for another one in one step, over and over,
 // while processes start: each answers wholly from one of the two, never from

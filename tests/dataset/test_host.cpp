@@ -1,9 +1,10 @@
 // A host program for process tests: loads the library it is given, reports
 // the role the library's opening left it with, and answers numbers.
 //
-//   test_host LIBRARY [--hold] [NUMBER...]
+//   test_host LIBRARY [--hold] [--vouched] [NUMBER...]
 //
-// Prints "role NAME", then "NUMBER<TAB>RESULT<TAB>ANSWER" for each number.
+// Prints "role NAME" (with --vouched followed by " vouched" when the library
+// attached without reading its files, else " read"), then "NUMBER<TAB>RESULT<TAB>ANSWER" for each number.
 // NAME is none, creator, attached or private; "set-creator" and
 // "set-attached" name the roles in a region under the data set's own name
 // (not the primary one).
@@ -93,18 +94,21 @@ int main(int argc, char** argv) {
     auto role = Find<RoleFunction>(library, "WhereaboutsTestingRole");
     auto ownSection = Find<RoleFunction>(library, "WhereaboutsTestingOwnSection");
     if (get == nullptr) return 4;
+    auto vouched = Find<RoleFunction>(library, "WhereaboutsTestingVouched");
     static const char* const Roles[] = {"none", "creator", "attached", "private"};
     const int r = role != nullptr ? role() : -1;
     const bool own = ownSection != nullptr && ownSection() == 1;
+    bool showVouched = false;
+    for (int i = 2; i < argc; ++i) showVouched = showVouched || std::string(argv[i]) == "--vouched";
     std::cout << "role " << (own ? "set-" : "") << (r >= 0 && r < 4 ? Roles[r] : "unknown")
-              << std::endl;
+              << (showVouched ? (vouched != nullptr && vouched() == 1 ? " vouched" : " read") : "") << std::endl;
 
     bool hold = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--hold")
             hold = true;
-        else
+        else if (arg != "--vouched")
             Answer(get, arg);
     }
     if (!hold) return 0;

@@ -105,3 +105,9 @@ WHEREABOUTS_TESTING_EXPORT int WhereaboutsTestingOwnSection() {
     const whereabouts::DataSetIdentity& identity = whereabouts::CurrentDataSetIdentity();
     return identity.SectionName[0] != 0 && !identity.OnPrimarySection ? 1 : 0;
 }
+
+// 1 when the opening attached without reading the data files, as the
+// identities its region recorded vouched for them.
+WHEREABOUTS_TESTING_EXPORT int WhereaboutsTestingVouched() {
+    return whereabouts::CurrentDataSetIdentity().Vouched ? 1 : 0;
+}
