@@ -22,9 +22,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "dataset/file_identities.h"
 #include "fixture_writer.h"
 #include "largest_data_set.h"
 #include "platform/unix_section_paths.h"
@@ -145,6 +147,9 @@ int main() {
     fs::copy_file(WHEREABOUTS_HOST_STATIC_RUNTIME, hostCopy);
     fs::copy_file(WHEREABOUTS_HOST_MAP, mapCopy);
     whereabouts::bench::WriteLargestDataSet(folder.Path() / "TelCodeData");
+    // Files as a machine holds them: written long before they are read, so
+    // that an attacher may trust their identities.
+    std::this_thread::sleep_for(std::chrono::milliseconds(whereabouts::TrustMarginSeconds * 1000 + 200));
     std::uintmax_t largestBytes = 0;
     Host largeMap{{mapCopy, object}};
     Host largeHost{{hostCopy}};

@@ -67,7 +67,7 @@ void ListHandSetName(const char16_t* name, void* context) {
     TableFile& file = folder->HandSets[prefix];
     if (file.Named) return;  // the same name once more
     file.Named = true;
-    file.Listed = platform::FileSizeIn(folder->Folder, name, &file.Size);
+    file.Listed = platform::FileSizeIn(folder->Folder, name, &file.Size, &file.Listing, &file.Identified);
 }
 
 void ListFolderTables(FolderReading& folder) {
@@ -75,7 +75,7 @@ void ListFolderTables(FolderReading& folder) {
     for (int index : FingerprintOrder) {
         TableFileName(index, 0, name);
         TableFile& file = folder.Fixed[index];
-        file.Listed = platform::FileSizeIn(folder.Folder, name, &file.Size);
+        file.Listed = platform::FileSizeIn(folder.Folder, name, &file.Size, &file.Listing, &file.Identified);
         file.Named = file.Listed;
     }
     platform::ListFolderIn(folder.Folder, HandSetNameStart, DataFileExtension, ListHandSetName,
@@ -279,7 +279,7 @@ bool ReadMadeForBase(platform::Folder* folder, Fingerprint* base) {
 
 bool DataReadingActive() { return TheReading.Active; }
 
-bool BeginDataReading(std::uint64_t deadline) {
+bool BeginDataReading(std::uint64_t deadline, bool openFiles) {
     if (TheReading.Active) return false;
     TheReading = Reading{};
     TheReading.Active = true;
@@ -305,14 +305,21 @@ bool BeginDataReading(std::uint64_t deadline) {
     // Every file is opened now: the load then reads only files that were
     // there together, and a folder that changed meanwhile shows it
     // (DataReadingUnchanged).
-    for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
-        FolderReading& f = TheReading.Folders[folder];
-        if (f.Folder == nullptr) continue;
-        for (int index : FingerprintOrder)
-            if (f.Fixed[index].Listed) OpenAtStart(folder, index, 0, f.Fixed[index]);
-        for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix)
-            if (f.HandSets[prefix].Listed)
-                OpenAtStart(folder, HandSetCodeFile, prefix, f.HandSets[prefix]);
+    bool identified = true;
+    for (const FolderReading& f : TheReading.Folders) {
+        for (const TableFile& file : f.Fixed) identified = identified && (!file.Listed || file.Identified);
+        for (const TableFile& file : f.HandSets) identified = identified && (!file.Listed || file.Identified);
+    }
+    if (openFiles || !identified) {
+        for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
+            FolderReading& f = TheReading.Folders[folder];
+            if (f.Folder == nullptr) continue;
+            for (int index : FingerprintOrder)
+                if (f.Fixed[index].Listed) OpenAtStart(folder, index, 0, f.Fixed[index]);
+            for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix)
+                if (f.HandSets[prefix].Listed)
+                    OpenAtStart(folder, HandSetCodeFile, prefix, f.HandSets[prefix]);
+        }
     }
     return true;
 }
@@ -455,14 +462,18 @@ bool ReadingFileIdentities(FileIdentities* identities) {
         r = FileIdentityRecord{static_cast<std::uint32_t>(folder), tag, id.Device, id.Inode, id.Size, id.Modified,
                                id.Changed};
     };
+    // An open file's identity is that of what was read; one not opened (yet)
+    // is known by its listing.
     auto addFile = [&](int folder, std::uint32_t tag, const TableFile& file) {
         if (!file.Listed) return;
         platform::FileIdentity id;
-        if (file.Handle == platform::InvalidFile || !platform::IdentityOfFile(file.Handle, &id)) {
+        if (file.Handle != platform::InvalidFile && platform::IdentityOfFile(file.Handle, &id)) {
+            add(folder, tag, id);
+        } else if (!file.OpenTried && file.Identified) {
+            add(folder, tag, file.Listing);
+        } else {
             whole = false;
-            return;
         }
-        add(folder, tag, id);
     };
     for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
         const FolderReading& f = TheReading.Folders[folder];

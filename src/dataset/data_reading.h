@@ -35,6 +35,10 @@ struct TableFile {
     std::uint32_t Size = 0;
     platform::FileHandle Handle = platform::InvalidFile;
     bool OpenTried = false;
+    // Its identity as the listing found it, where the platform tells it
+    // without opening the file.
+    bool Identified = false;
+    platform::FileIdentity Listing;
     bool Unreadable = false;  // could not be opened or read whole
     bool Hashed = false;      // read into the load's fingerprint
 };
@@ -54,7 +58,11 @@ bool DataReadingActive();
 // busy file is begun. An update folder whose information file names another
 // base than this one is set aside: the reading then holds the base alone.
 // False when a reading is active already.
-bool BeginDataReading(std::uint64_t deadline);
+// Every file the folders list is opened now, unless openFiles is false and
+// the listing told the identity of every file (Linux, whose folders are
+// held open): each is then opened when it is first read, and a process that
+// only compares identities opens none.
+bool BeginDataReading(std::uint64_t deadline, bool openFiles = true);
 
 // Closes every file and both folders.
 void EndDataReading();

@@ -260,7 +260,7 @@ int OpenDataSet() {
     Identity = DataSetIdentity{};
     ReadingScope scope;
     for (int reading = 1;; ++reading) {
-        if (!BeginDataReading(deadline)) return 0;
+        if (!BeginDataReading(deadline, false)) return 0;
         if (DataReadingUnchanged()) break;
         // Still changing: no answers rather than answers from two folders.
         if (reading == MaxFolderReadings) return 0;

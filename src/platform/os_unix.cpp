@@ -246,7 +246,21 @@ void ListFolderIn(Folder* folder, const char16_t* prefix, const char16_t* suffix
     VisitMatchingNames(d, head, tail, visit, context);
 }
 
-bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size) {
+namespace {
+
+void TakeIdentity(const struct stat& st, FileIdentity* identity) {
+    identity->Device = static_cast<std::uint64_t>(st.st_dev);
+    identity->Inode = static_cast<std::uint64_t>(st.st_ino);
+    identity->Size = static_cast<std::uint64_t>(st.st_size);
+    identity->Modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity->Changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+}  // namespace
+
+bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size, FileIdentity* identity,
+                bool* identified) {
+    if (identified != nullptr) *identified = false;
     char utf8[Utf8PathBytes];
     struct stat st;
     if (folder == nullptr || !ToUtf8(name, utf8, sizeof utf8) || utf8[0] == 0 ||
@@ -255,6 +269,10 @@ bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size) {
         static_cast<std::uint64_t>(st.st_size) >= 0xFFFFFFFFull)
         return false;
     *size = static_cast<std::uint32_t>(st.st_size);
+    if (identity != nullptr && identified != nullptr) {
+        TakeIdentity(st, identity);
+        *identified = true;
+    }
     return true;
 }
 
@@ -287,11 +305,7 @@ std::int64_t WallClockTicks() {
 bool IdentityOfFile(FileHandle file, FileIdentity* identity) {
     struct stat st;
     if (::fstat(static_cast<int>(file), &st) != 0) return false;
-    identity->Device = static_cast<std::uint64_t>(st.st_dev);
-    identity->Inode = static_cast<std::uint64_t>(st.st_ino);
-    identity->Size = static_cast<std::uint64_t>(st.st_size);
-    identity->Modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    identity->Changed = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    TakeIdentity(st, identity);
     return true;
 }
 

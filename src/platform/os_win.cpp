@@ -261,7 +261,9 @@ void ListFolderIn(Folder* folder, const char16_t* prefix, const char16_t* suffix
     ListFolder(reinterpret_cast<const char16_t*>(folder->Path), prefix, suffix, visit, context);
 }
 
-bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size) {
+bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size, FileIdentity*, bool* identified) {
+    // The file index takes an open handle: no identity here.
+    if (identified != nullptr) *identified = false;
     wchar_t path[MaxPathUnits];
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (folder == nullptr || !PathIn(*folder, name, path) ||

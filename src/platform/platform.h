@@ -79,6 +79,21 @@ bool LibraryFolder(const void* address, char16_t* folder, std::size_t room);
 // True when path names an existing folder (a trailing separator is allowed).
 bool FolderExists(const char16_t* path);
 
+// The identity of a file as the system keeps it: which file it is (Linux:
+// device and inode; Windows: volume serial number and file index), its size,
+// and the times of its last write and of its last change (of content or of
+// what the system keeps of it: a rename, new times set), in ticks of the
+// wall clock. A file written again, or replaced, has another identity,
+// unless the change falls within one tick of the time the system keeps.
+struct FileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    std::uint64_t Size = 0;
+    std::int64_t Modified = 0;
+    std::int64_t Changed = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // ---- Folders read as one snapshot ----------------------------------------
 //
 // A folder opened once, whose files are then listed, sized and opened
@@ -102,7 +117,11 @@ void ListFolderIn(Folder* folder, const char16_t* prefix, const char16_t* suffix
 // that another process holds without sharing can still be sized). False
 // when there is no such file, its size cannot be had, or it does not fit in
 // 32 bits below 0xFFFFFFFF.
-bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size);
+// *identity (when given) receives the file's identity (above) where the
+// platform tells it without opening the file (Linux), and *identified
+// whether it did.
+bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size,
+                FileIdentity* identity = nullptr, bool* identified = nullptr);
 
 // Opens the regular file name in folder as OpenFileForReading does. On
 // InvalidFile, *busy tells whether the file is there but another process
@@ -119,21 +138,6 @@ bool FolderUnchanged(Folder* folder);
 bool RewindFile(FileHandle file);
 
 // ---- What the system says of a file -------------------------------------
-
-// The identity of a file as the system keeps it: which file it is (Linux:
-// device and inode; Windows: volume serial number and file index), its size,
-// and the times of its last write and of its last change (of content or of
-// what the system keeps of it: a rename, new times set), in ticks of the
-// wall clock. A file written again, or replaced, has another identity,
-// unless the change falls within one tick of the time the system keeps.
-struct FileIdentity {
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
-    std::uint64_t Size = 0;
-    std::int64_t Modified = 0;
-    std::int64_t Changed = 0;
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // Ticks of the wall clock per second: nanoseconds since 1970 on Linux, 100
 // nanoseconds since 1601 on Windows, as file times are kept.
