@@ -251,8 +251,18 @@ int OpenDataSet() {
 
     // 1.
     if (q.SectionHandle != nullptr && q.ViewBase != nullptr) return 1;
-    const std::uint64_t deadline = platform::MonotonicMilliseconds() + RegionWaitMilliseconds;
+    // The bound is the process's: what other openings in it (of another
+    // library of ours) have taken is gone from it.
+    platform::ProcessWaits* waits = platform::SharedProcessWaits();
+    const std::uint64_t start = platform::MonotonicMilliseconds();
+    const std::uint64_t deadline = start + static_cast<std::uint64_t>(
+                                               platform::WaitLeft(&waits->OpeningMilliseconds, RegionWaitMilliseconds));
     Deadline = deadline;
+    struct Charge {
+        platform::ProcessWaits* Waits;
+        std::uint64_t Start;
+        ~Charge() { platform::ChargeWait(&Waits->OpeningMilliseconds, platform::MonotonicMilliseconds() - Start); }
+    } charge{waits, start};
 
     // One reading of both folders, every file open; begun anew when a
     // folder changed while its files were opened (where folders are not

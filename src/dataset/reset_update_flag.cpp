@@ -22,7 +22,7 @@ void ResetUpdateFlag(int waitMilliseconds) {
     void* view = platform::MapSection(flag, platform::SectionAccess::ReadWrite, &viewSize);
     if (view == nullptr || viewSize < 4) {
         if (view != nullptr) platform::UnmapSection(flag, view);
-        platform::CloseSection(flag);
+        platform::CloseSection(flag, waitMilliseconds);
         return;
     }
     // 4.
@@ -30,7 +30,7 @@ void ResetUpdateFlag(int waitMilliseconds) {
     // 5.
     if (existed) {
         platform::UnmapSection(flag, view);
-        platform::CloseSection(flag);
+        platform::CloseSection(flag, waitMilliseconds);
     } else {
         HeldFlagSection = flag;
         HeldFlagView = view;

@@ -2,6 +2,8 @@
 // UTF-16 to UTF-8 at this boundary, losslessly.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <atomic>
 #include <new>
 
 #include "platform/platform.h"
@@ -690,6 +693,75 @@ int SectionHolders(const char16_t* name, bool* thisProcess) {
     }
     std::fclose(locks);
     return count;
+}
+
+// Each binary of ours carries its own record and a note that points at it
+// (its offset from the note's description); the process uses the record of
+// the first such binary the dynamic linker lists, which is the one loaded
+// first.
+extern "C" {
+__attribute__((visibility("hidden"), used)) ProcessWaits whereabouts_process_waits;
+}
+
+namespace {
+
+constexpr char WaitsNoteName[] = "Whereabouts";
+constexpr std::uint32_t WaitsNoteType = 0x54494157;  // "WAIT"
+
+#if defined(__x86_64__) || defined(__aarch64__)
+asm(".pushsection .note.whereabouts,\"a\",%note\n"
+    ".balign 8\n"
+    ".long 12\n"            // name size, NUL included
+    ".long 8\n"             // description size
+    ".long 0x54494157\n"    // WaitsNoteType
+    ".asciz \"Whereabouts\"\n"
+    ".balign 4\n"
+    ".quad whereabouts_process_waits - .\n"
+    ".popsection\n");
+#endif
+
+int FindWaits(struct dl_phdr_info* info, std::size_t, void* found) {
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_NOTE) continue;
+        const auto* at = reinterpret_cast<const unsigned char*>(info->dlpi_addr + segment.p_vaddr);
+        const unsigned char* end = at + segment.p_memsz;
+        while (at + 12 <= end) {
+            std::uint32_t head[3];
+            std::memcpy(head, at, sizeof head);
+            const std::size_t nameBytes = (head[0] + 3) / 4 * 4, descBytes = (head[1] + 3) / 4 * 4;
+            const unsigned char* name = at + 12;
+            const unsigned char* desc = name + nameBytes;
+            if (desc + descBytes > end) break;
+            if (head[2] == WaitsNoteType && head[0] == sizeof WaitsNoteName && head[1] == 8 &&
+                std::memcmp(name, WaitsNoteName, sizeof WaitsNoteName) == 0) {
+                std::int64_t offset;
+                std::memcpy(&offset, desc, sizeof offset);
+                *static_cast<ProcessWaits**>(found) =
+                    reinterpret_cast<ProcessWaits*>(const_cast<unsigned char*>(desc) + offset);
+                return 1;
+            }
+            at = desc + descBytes;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+ProcessWaits* SharedProcessWaits() {
+    ProcessWaits* found = nullptr;
+    ::dl_iterate_phdr(FindWaits, &found);
+    return found != nullptr ? found : &whereabouts_process_waits;
+}
+
+int WaitLeft(std::uint64_t* used, int total) {
+    const std::uint64_t gone = std::atomic_ref<std::uint64_t>(*used).load(std::memory_order_relaxed);
+    return gone >= static_cast<std::uint64_t>(total) ? 0 : static_cast<int>(static_cast<std::uint64_t>(total) - gone);
+}
+
+void ChargeWait(std::uint64_t* used, std::uint64_t milliseconds) {
+    std::atomic_ref<std::uint64_t>(*used).fetch_add(milliseconds, std::memory_order_relaxed);
 }
 
 }  // namespace whereabouts::platform

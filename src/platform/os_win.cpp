@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include <atomic>
 #include <new>
 
 #include "platform/platform.h"
@@ -470,6 +471,41 @@ void CloseSection(Section* section, int) {
     if (section->Loader != nullptr) ::CloseHandle(section->Loader);
     ::CloseHandle(section->Mapping);
     delete section;
+}
+
+ProcessWaits* SharedProcessWaits() {
+    // A section named after the process, made by the first of our DLLs
+    // that asks and opened by the others; it goes with the process. Each
+    // binary keeps its view for as long as it is loaded.
+    static ProcessWaits own;
+    static ProcessWaits* shared = nullptr;
+    if (shared != nullptr) return shared;
+    wchar_t name[64] = L"Local\\WhereaboutsProcessWaits.";
+    std::size_t at = 0;
+    while (name[at] != 0) ++at;
+    wchar_t digits[16];
+    int n = 0;
+    for (DWORD pid = ::GetCurrentProcessId(); n == 0 || pid != 0; pid /= 10) digits[n++] = static_cast<wchar_t>(L'0' + pid % 10);
+    while (n > 0) name[at++] = digits[--n];
+    name[at] = 0;
+    HANDLE section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(ProcessWaits), name);
+    if (section == nullptr) return &own;
+    void* view = ::MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ProcessWaits));
+    if (view == nullptr) {
+        ::CloseHandle(section);
+        return &own;
+    }
+    shared = static_cast<ProcessWaits*>(view);
+    return shared;
+}
+
+int WaitLeft(std::uint64_t* used, int total) {
+    const std::uint64_t gone = std::atomic_ref<std::uint64_t>(*used).load(std::memory_order_relaxed);
+    return gone >= static_cast<std::uint64_t>(total) ? 0 : static_cast<int>(static_cast<std::uint64_t>(total) - gone);
+}
+
+void ChargeWait(std::uint64_t* used, std::uint64_t milliseconds) {
+    std::atomic_ref<std::uint64_t>(*used).fetch_add(milliseconds, std::memory_order_relaxed);
 }
 
 }  // namespace whereabouts::platform

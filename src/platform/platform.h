@@ -209,6 +209,32 @@ void UnmapSection(Section* section, void* view);
 // longer than SectionCloseWaitMilliseconds.
 void CloseSection(Section* section, int waitMilliseconds = SectionCloseWaitMilliseconds);
 
+// ---- What every library of ours in one process shares --------------------
+
+// The waits of a process for other processes' locks and loads, summed over
+// every binary of ours that it loads (the library, the details library, a
+// program with the core linked in): a process waits at most
+// SectionWaitMilliseconds in all to open, and SectionCloseWaitMilliseconds
+// in all to close, however many of them it loads. Updated atomically.
+struct alignas(8) ProcessWaits {
+    std::uint32_t Marker;
+    std::uint32_t Reserved;
+    std::uint64_t OpeningMilliseconds;
+    std::uint64_t ClosingMilliseconds;
+};
+
+// The record of this process: that of the first binary of ours it loaded,
+// found from any of them (Linux: through a note each binary carries;
+// Windows: a section named after the process). Never null.
+ProcessWaits* SharedProcessWaits();
+
+// Milliseconds left of total, of which *used (a field of the record) have
+// gone, never below 0.
+int WaitLeft(std::uint64_t* used, int total);
+
+// Adds milliseconds to *used.
+void ChargeWait(std::uint64_t* used, std::uint64_t milliseconds);
+
 // Linux build only: how many processes hold the named section right now
 // (*thisProcess: whether this one is among them); -1 when that cannot be
 // told. Creates, opens and locks nothing.

@@ -40,7 +40,12 @@ void CQueryWhereabouts::ReleaseRegion() {
         Answers = AnswerIndexView{};
     }
     if (SectionHandle != nullptr) {
-        platform::CloseSection(SectionHandle);
+        // The bound of closing is the process's, over every library of ours.
+        platform::ProcessWaits* waits = platform::SharedProcessWaits();
+        const std::uint64_t start = platform::MonotonicMilliseconds();
+        platform::CloseSection(SectionHandle,
+                               platform::WaitLeft(&waits->ClosingMilliseconds, platform::SectionCloseWaitMilliseconds));
+        platform::ChargeWait(&waits->ClosingMilliseconds, platform::MonotonicMilliseconds() - start);
         SectionHandle = nullptr;
     }
 }

@@ -240,6 +240,26 @@ TEST_F(RegionRecoveryTest, WaitsOfOneOpeningAddUpToNoMoreThanTheOneBound) {
         << "the waits of one opening share one bound";
 }
 
+// A process that loads both of our libraries, while the lock of the region
+// is held by a stopped process: the waits of both openings share the one
+// bound of the process, and both libraries answer.
+TEST_F(RegionRecoveryTest, TwoLibrariesInOneProcessWaitNoMoreThanTheOneBound) {
+    HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
+    WriteSmallDataSet(app.Data());
+    StoppedLockHolder stopped(PathsOf(RunMapDataName()).Guard);
+    ASSERT_TRUE(stopped.Stopped());
+    std::vector<std::string> args{"--also", WHEREABOUTS_DETAILS_TESTING_LIBRARY};
+    const std::vector<std::string> numbers = Numbers(SmallAnswers);
+    args.insert(args.end(), numbers.begin(), numbers.end());
+    auto host = app.Start(args, false);
+    const Outcome outcome = Collect(*host, false, 2 * (Bound + Margin));
+    ASSERT_FALSE(outcome.Answers.empty());
+    EXPECT_EQ(outcome.Answers.front(), "also 1") << "the details library answers too";
+    EXPECT_EQ(std::vector<std::string>(outcome.Answers.begin() + 1, outcome.Answers.end()), AnswerLines(SmallAnswers));
+    EXPECT_EQ(outcome.Exit, 0);
+    EXPECT_LT(outcome.Took, Bound + 2500ms) << "one bound for the process, not one for each library";
+}
+
 TEST_F(RegionRecoveryTest, ACreatorKilledInItsLoadIsReplacedAndLaterProcessesShareTheNewRegion) {
     HostApp app(WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY);
     WriteSmallDataSet(app.Data());

@@ -1,8 +1,11 @@
 // A host program for process tests: loads the library it is given, reports
 // the role the library's opening left it with, and answers numbers.
 //
-//   test_host LIBRARY [--hold] [--vouched] [NUMBER...]
+//   test_host LIBRARY [--hold] [--vouched] [--also LIBRARY] [NUMBER...]
 //
+// --also loads a second library of ours after the first one and prints
+// "also N", N the result of its WhereaboutsDetailsHasDataSet (-1 when it has
+// none), before the numbers.
 // Prints "role NAME" (with --vouched followed by " vouched" when the library
 // attached without reading its files, else " read"), then "NUMBER<TAB>RESULT<TAB>ANSWER" for each number.
 // NAME is none, creator, attached or private; "set-creator" and
@@ -106,10 +109,15 @@ int main(int argc, char** argv) {
     bool hold = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--hold")
+        if (arg == "--hold") {
             hold = true;
-        else if (arg != "--vouched")
+        } else if (arg == "--also" && i + 1 < argc) {
+            Library also = Load(argv[++i]);
+            auto has = also != nullptr ? Find<RoleFunction>(also, "WhereaboutsDetailsHasDataSet") : nullptr;
+            std::cout << "also " << (has != nullptr ? has() : -1) << std::endl;
+        } else if (arg != "--vouched") {
             Answer(get, arg);
+        }
     }
     if (!hold) return 0;
     std::cout << "ready" << std::endl;
