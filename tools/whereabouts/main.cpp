@@ -108,6 +108,15 @@ const char* OptionValue(const char* name, int argc, char** argv, int* i, bool* m
     return argv[++*i];
 }
 
+// A whole number from lowest to highest, written in decimal and nothing else.
+bool CountIn(const char* value, long lowest, long highest, int* count) {
+    char* end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    if (end == value || *end != 0 || n < lowest || n > highest) return false;
+    *count = static_cast<int>(n);
+    return true;
+}
+
 int PrintVersion() {
     std::printf("whereabouts %s\n", WHEREABOUTS_VERSION);
     char text[256];
@@ -143,11 +152,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
                 options->Header = true;
             } else if ((value = OptionValue("--field", argc, argv, &i, &missing)) != nullptr) {
                 if (missing) return UsageError("missing value for", arg);
-                char* end = nullptr;
-                long field = std::strtol(value, &end, 10);
-                if (end == value || *end != 0 || field < 1 || field > 1000000)
+                if (!CountIn(value, 1, 1000000, &options->Field))
                     return UsageError("--field needs a field number from 1, not", value);
-                options->Field = static_cast<int>(field);
             } else if ((value = OptionValue("--delimiter", argc, argv, &i, &missing)) != nullptr) {
                 if (missing) return UsageError("missing value for", arg);
                 if (std::strcmp(value, "tab") == 0 || std::strcmp(value, "\\t") == 0) {
@@ -161,11 +167,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
                 }
             } else if ((value = OptionValue("--jobs", argc, argv, &i, &missing)) != nullptr) {
                 if (missing) return UsageError("missing value for", arg);
-                char* end = nullptr;
-                long jobs = std::strtol(value, &end, 10);
-                if (end == value || *end != 0 || jobs < 1 || jobs > 1024)
+                if (!CountIn(value, 1, 1024, &options->Jobs))
                     return UsageError("--jobs needs a number of threads from 1 to 1024, not", value);
-                options->Jobs = static_cast<int>(jobs);
             } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
                 std::fputs(Usage, stdout);
                 return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
