@@ -184,10 +184,11 @@ private:
     // Hands the first whole bytes of the chunk to the workers, and gives the
     // chunk that follows it: it begins with the rest.
     Chunk* Submit(Chunk* chunk, std::size_t whole) {
-        if (!chunk->Cut) Carry_.assign(chunk->Input.data() + whole, chunk->Input.data() + chunk->Used);
+        const bool cut = chunk->Cut;
+        if (!cut) Carry_.assign(chunk->Input.data() + whole, chunk->Input.data() + chunk->Used);
         chunk->Used = whole;
         const char* previous = chunk->PreviousEnd;
-        if (chunk->Cut) {
+        if (cut) {
             previous = *chunk->CutEnd != 0 ? chunk->CutEnd : previous;
         } else if (whole > 0) {
             // A last line without its end ends as the one before it.
@@ -205,10 +206,9 @@ private:
             chunk = &Filling();
             chunk->Header = false;
         }
-        const bool cut = chunk->Cut;
         chunk->PreviousEnd = previous;
         chunk->Cut = false;
-        std::memmove(chunk->Input.data(), Carry_.data(), Carry_.size());
+        if (!Carry_.empty()) std::memmove(chunk->Input.data(), Carry_.data(), Carry_.size());
         Whole_ = 0;
         if (cut) {
             // What followed a long line is new input: a new record begins.
