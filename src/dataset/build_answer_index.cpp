@@ -295,15 +295,26 @@ private:
             shortKeys[key] = CallingCodeAnswer(key, &id) ? id : shortKeys[key / 10];
         }
         std::memcpy(blockOf, BlockOf_, sizeof BlockOf_);
+        const CallingCodeHit* begin = Hits_.get();
+        const CallingCodeHit* end = begin + HitCount_;
         for (std::uint32_t first3 = 100; first3 < InternationalShortEntries; ++first3) {
             if (BlockOf_[first3] == 0) continue;
             std::uint16_t* block = blocks + (BlockOf_[first3] - 1u) * InternationalBlockEntries;
             std::uint32_t scale = 10;
             for (int digits = 1; digits <= 3; ++digits, scale *= 10) {
+                // The keys of these digits after first3 are one run of
+                // values, and so are the codes among them: walked together.
+                const std::uint32_t lowest = first3 * scale;
+                const CallingCodeHit* hit = std::lower_bound(
+                    begin, end, lowest, [](const CallingCodeHit& h, std::uint32_t v) { return h.Value < v; });
                 for (std::uint32_t rest = 0; rest < scale; ++rest) {
                     std::uint16_t id = 0;
-                    if (!CallingCodeAnswer(first3 * scale + rest, &id))
+                    if (hit != end && hit->Value == lowest + rest) {
+                        id = RunAnswer(NumberKind::International, hit->Run);
+                        ++hit;
+                    } else {
                         id = digits == 1 ? shortKeys[first3] : block[InternationalRestBase[digits - 1] + rest / 10];
+                    }
                     block[InternationalRestBase[digits] + rest] = id;
                 }
             }
