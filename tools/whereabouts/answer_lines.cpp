@@ -97,7 +97,7 @@ public:
         Chunk* chunk = &Filling();
         chunk->Header = Options_.Header;
         bool readable = true;
-        while (!Out_.Failed()) {
+        while (!OutputFailed()) {
             if (chunk->Used == ChunkBytes) {
                 // Full: hand over its whole lines; a chunk that is one
                 // unfinished line holds a line too long to look up.
@@ -131,6 +131,11 @@ public:
     }
 
 private:
+    bool OutputFailed() {
+        std::lock_guard<std::mutex> lock(Mutex_);
+        return OutputFailed_;
+    }
+
     // Scans the n bytes just read after chunk->Used for line ends.
     void FindEnds(Chunk* chunk, std::size_t n) {
         const char* start = chunk->Input.data();
@@ -239,20 +244,24 @@ private:
     // Everything handed over so far is answered and written.
     void Pause() {
         std::unique_lock<std::mutex> lock(Mutex_);
-        while (Written_ < Filled_) {
+        while (Written_ < Filled_ || Writing_) {
             WriteDone(lock);
-            if (Written_ < Filled_) Finished_.wait(lock);
+            if (Written_ < Filled_ || Writing_) Finished_.wait(lock);
         }
         lock.unlock();
         Out_.Flush();
     }
 
-    // Writes the chunks that are done, in their order; called with the
-    // lock held, which it gives up while it writes.
+    // Writes the chunks that are done, in their order, unless another
+    // thread is at it: a worker that finishes the next chunk writes it, so
+    // that this thread goes on reading meanwhile. Called with the lock
+    // held, which it gives up while it writes.
     void WriteDone(std::unique_lock<std::mutex>& lock) {
+        if (Writing_) return;
+        Writing_ = true;
         while (Written_ < Filled_) {
             Chunk& chunk = *Ring_[Written_ % Ring_.size()];
-            if (chunk.Status != Chunk::State::Done) return;
+            if (chunk.Status != Chunk::State::Done) break;
             lock.unlock();
             Out_.AppendBlock(chunk.Output.data(), chunk.Output.size());
             chunk.Output.clear();
@@ -260,6 +269,9 @@ private:
             chunk.Status = Chunk::State::Free;
             ++Written_;
         }
+        OutputFailed_ = Out_.Failed();
+        Writing_ = false;
+        Finished_.notify_all();
     }
 
     // A worker: its own reader and answerer, whose output goes into each
@@ -292,9 +304,10 @@ private:
             }
             out.Flush();
             {
-                std::lock_guard<std::mutex> lock(Mutex_);
+                std::unique_lock<std::mutex> lock(Mutex_);
                 AllAnswered_ = AllAnswered_ && answerer->AllAnswered();
                 chunk->Status = Chunk::State::Done;
+                WriteDone(lock);
             }
             Finished_.notify_all();
         }
@@ -310,6 +323,8 @@ private:
     std::size_t Filled_ = 0;   // chunks handed to the workers
     std::size_t Written_ = 0;  // chunks written, in order
     bool Stopping_ = false;
+    bool Writing_ = false;  // a thread writes finished chunks now
+    bool OutputFailed_ = false;
     bool AllAnswered_ = true;
     // Read by this thread alone: where whole lines end in the chunk being
     // filled, how far a record has been scanned and how it stands, the rest
