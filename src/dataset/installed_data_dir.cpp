@@ -34,14 +34,15 @@ bool InstalledDataDir(const void* libraryCode, char16_t* folder) {
            ComposePath(folder, start, u"TelCodeData", Separator);
 }
 
-void UseInstalledDataDirWhenMissing(const void* libraryCode) {
-    if (BaseDataDir[0] != 0 && platform::FolderExists(BaseDataDir)) return;
+bool UseInstalledDataDirWhenMissing(const void* libraryCode) {
+    if (BaseDataDir[0] != 0 && platform::FolderExists(BaseDataDir)) return false;
     char16_t installed[platform::MaxPathUnits];
-    if (!InstalledDataDir(libraryCode, installed)) return;
+    if (!InstalledDataDir(libraryCode, installed)) return false;
     for (int i = 0; i < platform::MaxPathUnits; ++i) {
         BaseDataDir[i] = installed[i];
         if (installed[i] == 0) break;
     }
+    return true;
 }
 
 }  // namespace whereabouts

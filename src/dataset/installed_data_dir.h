@@ -16,8 +16,8 @@ extern const char16_t* const LibraryToDataDir;
 bool InstalledDataDir(const void* libraryCode, char16_t* folder);
 
 // When BaseDataDir names no existing folder, replaces it by the installed
-// data folder of the binary that holds libraryCode. A folder beside the
-// executable, when it exists, always wins.
-void UseInstalledDataDirWhenMissing(const void* libraryCode);
+// data folder of the binary that holds libraryCode (true then). A folder
+// beside the executable, when it exists, always wins.
+bool UseInstalledDataDirWhenMissing(const void* libraryCode);
 
 }  // namespace whereabouts

@@ -26,7 +26,7 @@ CQueryWhereabouts::CQueryWhereabouts()
       HandSetDirectory{},
       HandSetDirectoryCount(0),
       ViewSize(0) {
-    FillBaseDataDir();
+    FillDataDirs();
 }
 
 CQueryWhereabouts::~CQueryWhereabouts() { ReleaseRegion(); }

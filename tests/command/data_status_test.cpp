@@ -145,7 +145,7 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
                  << "made-for-base=0123456789abcdef0123456789abcdef\n";
          },
          1,
-         {"(exists; made for another base, so not used)\n",
+         {"(default; exists; made for another base, so not used)\n",
           "  update  HandSetCode_19.dat           8 bytes       1 records  (not used: the update folder was made "
           "for another base)\n"},
          "verdict: answers missing or wrong: mobile numbers: " + HostFolder::Update().parent_path().string() +

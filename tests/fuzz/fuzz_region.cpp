@@ -19,11 +19,6 @@
 namespace whereabouts {
 
 namespace fuzz {
-char16_t UpdateFolder[platform::MaxPathUnits];
-}
-const char16_t* const UpdateDataDir = fuzz::UpdateFolder;
-
-namespace fuzz {
 
 namespace fs = std::filesystem;
 
@@ -42,7 +37,7 @@ const char* const FixedNames[] = {"AllFileInfo.dat",     "CityCode.dat",    "Cou
 
 void SetFolders(const std::string& base, const std::string& update) {
     SetFolder(BaseDataDir, base);
-    SetFolder(UpdateFolder, update);
+    SetFolder(UpdateDataDir, update);
 }
 
 void ForgetRegion() {

@@ -75,7 +75,7 @@ void DescribeProvenance(const char16_t* folder, char* text, std::size_t room) {
 void PrintProvenance(std::FILE* out) {
     // The base folder as the details library finds it from its own place
     // (a command run through PATH cannot find it from the executable).
-    FillBaseDataDirFor(reinterpret_cast<const void*>(&WhereaboutsDescribeDataSet));
+    FillDataDirsFor(reinterpret_cast<const void*>(&WhereaboutsDescribeDataSet));
     char text[512];
     DescribeProvenance(BaseDataDir, text, sizeof text);
     if (text[0] != 0) std::fprintf(out, "data from: %s\n", text);

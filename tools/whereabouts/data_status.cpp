@@ -239,7 +239,8 @@ struct Findings {
     std::string Base;         // BaseDataDir as the library fills it
     std::string BesideHost;   // the folder beside the host, used or not
     bool BaseExists = false;
-    bool BaseIsInstalled = false;
+    DataDirOrigin BaseOrigin = DataDirOrigin::None;
+    DataDirOrigin UpdateOrigin = DataDirOrigin::None;
     bool UpdateExists = false;
     std::vector<DataFile> Files;
     std::vector<int> Prefixes;  // the handset directory of the plan
@@ -272,10 +273,11 @@ Findings ExamineFolders() {
     // A host folder that fits, but not with TelCodeData after it.
     if (f.BesideHost.empty() && !f.Host.Text.empty()) f.Host.PastLimit = true;
 #ifndef _WIN32
-    FillBaseDataDirFor(LibraryCode());
+    FillDataDirsFor(LibraryCode());
 #endif
     f.Base = Utf8(BaseDataDir);
-    f.BaseIsInstalled = f.Base != f.BesideHost;
+    f.BaseOrigin = BaseDataDirOrigin;
+    f.UpdateOrigin = UpdateDataDirOrigin;
     f.BaseExists = BaseDataDir[0] != 0 && FolderExists(BaseDataDir);
     f.UpdateExists = FolderExists(UpdateDataDir);
 
@@ -301,7 +303,12 @@ Findings ExamineFolders() {
             f.Problem = "answers only in the process that loads the shared region: the base folder has no " +
                         FileName(t.Index) + ", which every process that attaches to the region needs";
     if (!f.BaseExists && (f.Problem.empty() || f.Problem.rfind("no answers: a required file", 0) == 0)) {
-        if (f.Host.PastLimit) {
+        const std::string origin = DataDirOriginText(f.BaseOrigin, false);
+        if (f.BaseOrigin == DataDirOrigin::Environment || f.BaseOrigin == DataDirOrigin::HostSetting) {
+            f.Problem = "no answers: no data folder: " +
+                        (f.Base.empty() ? "the folder " + origin + " is too long for a path"
+                                        : f.Base + " (" + origin + ") does not exist");
+        } else if (f.Host.PastLimit) {
             const std::string separator = Utf8(std::u16string(1, platform::PathSeparator).c_str());
             f.Problem = "no answers: no data folder: the folder beside the host, " + f.Host.Text + separator +
                         "TelCodeData" + separator + ", is longer than the " +
@@ -312,7 +319,7 @@ Findings ExamineFolders() {
             f.Problem = "no answers: no data folder: " +
                         (f.BesideHost.empty() ? std::string("the folder beside the host cannot be had")
                                               : f.BesideHost + " does not exist") +
-                        (f.BaseIsInstalled ? ", nor does " + f.Base + " (installed with the library)" : "");
+                        (f.BaseOrigin == DataDirOrigin::Installed ? ", nor does " + f.Base + " (" + origin + ")" : "");
     }
     if (f.Problem.empty() && planned == 0) f.Problem = "no answers: every table is empty";
     return f;
@@ -470,12 +477,13 @@ int PrintDataStatus(std::FILE* out) {
     const std::string limit = " (" + std::to_string(f.Host.Units) + " units: with TelCodeData past the limit of " +
                               std::to_string(platform::MaxPathUnits - 1) + " units for a path)";
     std::fprintf(out, "host folder:   %s%s\n", f.Host.Text.c_str(), f.Host.PastLimit ? limit.c_str() : "");
-    std::fprintf(out, "base folder:   %s (%s%s)\n", f.Base.empty() ? "none" : f.Base.c_str(),
-                 f.BaseIsInstalled ? "installed with the library, as the host folder has no TelCodeData; "
-                                   : "beside the host; ",
+    std::fprintf(out, "base folder:   %s (%s%s; %s)\n", f.Base.empty() ? "none" : f.Base.c_str(),
+                 DataDirOriginText(f.BaseOrigin, false),
+                 f.BaseOrigin == DataDirOrigin::Installed ? ", as the host folder has no TelCodeData" : "",
                  f.BaseExists ? "exists" : "does not exist");
     if (!f.BaseData.empty()) std::fprintf(out, "base data:     %s\n", f.BaseData.c_str());
-    std::fprintf(out, "update folder: %s (%s)\n", Utf8(UpdateDataDir).c_str(),
+    std::fprintf(out, "update folder: %s (%s; %s)\n", UpdateDataDir[0] == 0 ? "none" : Utf8(UpdateDataDir).c_str(),
+                 DataDirOriginText(f.UpdateOrigin, true),
                  f.UpdateExists ? f.UpdateSetAside ? "exists; made for another base, so not used" : "exists"
                                 : "does not exist");
     if (!f.UpdateData.empty()) std::fprintf(out, "update data:   %s\n", f.UpdateData.c_str());
