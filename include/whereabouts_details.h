@@ -76,6 +76,7 @@
 #define WHEREABOUTS_DETAILS_NAME_BYTES 120    /* a name of up to 39 UTF-16 units */
 #define WHEREABOUTS_DETAILS_ANSWER_BYTES 1560 /* an answer of up to 519 units */
 #define WHEREABOUTS_DETAILS_JSON_BYTES 16384  /* the JSON object of any number */
+#define WHEREABOUTS_DETAILS_MESSAGE_BYTES 32768 /* the message of a missing data set */
 /* The cleaned form of a number of n bytes (or n UTF-16 units) needs at most
  * n + 2 bytes (units): a trunk 0 may be added, and the NUL. */
 #define WHEREABOUTS_DETAILS_CLEAN_BYTES(n) ((n) + 2)
@@ -126,6 +127,17 @@ WHEREABOUTS_DETAILS_API int WhereaboutsDetailsHasDataSet(void);
  * WHEREABOUTS_NO_ANSWER when none is, or ..._MISSING_POINTER or
  * ..._BUFFER_TOO_SMALL. 256 bytes always suffice. */
 WHEREABOUTS_DETAILS_API int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written);
+
+/* The error of a host that has no data set (WhereaboutsDetailsHasDataSet
+ * is 0), in one line: the base and update folders the library tried, where
+ * each came from (beside the host, installed with the library, the
+ * environment variables WHEREABOUTS_DATA_DIR and WHEREABOUTS_UPDATE_DIR,
+ * the host's own setting, the default), and that `whereabouts
+ * --data-status` tells why. Returns WHEREABOUTS_NO_ANSWER with that text
+ * when no data set is open, WHEREABOUTS_ANSWERED with the empty text when
+ * one is, or ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL.
+ * WHEREABOUTS_DETAILS_MESSAGE_BYTES always suffice. */
+WHEREABOUTS_DETAILS_API int WhereaboutsNoDataSetMessage(char* text, size_t size, size_t* written);
 
 /* The name of a kind: "none", "mobile", "landline" or "international";
  * "none" for any other value. A static text. */

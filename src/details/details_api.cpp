@@ -9,6 +9,7 @@
 #include "details/clean_number.h"
 #include "details/data_set_description.h"
 #include "details/details_json.h"
+#include "details/missing_data_set.h"
 #include "details/number_details.h"
 #include "platform/utf8_text.h"
 #include "query/answer_number.h"
@@ -197,6 +198,15 @@ int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written) {
     const bool open = DescribeDataSet(line, sizeof line);
     return Deliver(line, std::strlen(line), text, size, written,
                    open ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER);
+}
+
+int WhereaboutsNoDataSetMessage(char* text, size_t size, size_t* written) {
+    if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
+    if (QueryWhereabouts.ViewBase != nullptr) return Deliver("", 0, text, size, written, WHEREABOUTS_ANSWERED);
+    char message[WHEREABOUTS_DETAILS_MESSAGE_BYTES];
+    const std::size_t n = DescribeMissingDataSet(message, sizeof message);
+    return Deliver(message, n, text, size, written, WHEREABOUTS_NO_ANSWER);
 }
 
 int WhereaboutsCleanNumber16(const WhereaboutsUnit* number, WhereaboutsUnit* out, size_t out_units,

@@ -775,6 +775,59 @@ TEST_F(SharedRegionTest, AHostWithDataOfItsOwnAnswersFromItsOwnNotTheInstalledDa
     EXPECT_EQ(outcome.Answers, AnswerLines(FixedTableAnswers));
 }
 
+// Folders named in the environment: processes of one base with other
+// update folders answer from their own updates at the same time, each in
+// the region of its own data, which later processes of the same folders
+// share; a base folder named there wins over the one beside the host.
+TEST_F(SharedRegionTest, FoldersFromTheEnvironmentGiveEachProcessItsOwnDataAtTheSameTime) {
+    HostApp app(TestHost, TestingLibrary);
+    TempFolder updates;
+    const fs::path first = updates.Path() / "first", second = updates.Path() / "second";
+    SmallDataSet::WriteFixedTables(app.Data());
+    WriteHandSetTables(app.Data(), first);
+    fs::create_directories(second);
+    fs::copy(first, second);
+    WriteChangedHandSetTables(updates.Path() / "unused", second);
+    const std::vector<Expected> answersOfSecond = {
+        {"13111111111", "北京"}, {"18000011111", ""}, {"13812345678", "广东，深圳"}};
+    const std::vector<Expected> answersOfBase = {
+        {"13800001111", "广东，广州"}, {"13900001111", "北京"}, {"18000011111", ""}};
+    const std::string useFirst = "WHEREABOUTS_UPDATE_DIR=" + first.string();
+    // Without the separator at its end, which the library adds.
+    const std::string useSecond = "WHEREABOUTS_UPDATE_DIR=" + second.string();
+
+    HostApp elsewhere(TestHost, TestingLibrary);
+    fs::remove_all(elsewhere.Data());
+    SmallDataSet::WriteFixedTables(elsewhere.Data());  // not read: the environment names app's
+    struct Start {
+        const HostApp* App;
+        std::vector<std::string> Environment;
+        const std::vector<Expected>* Answers;
+        const char* Role;
+    };
+    const Start starts[] = {
+        {&app, {useFirst}, &FixtureAnswers, "role creator"},
+        {&app, {useSecond}, &answersOfSecond, "role set-creator"},
+        {&app, {useFirst}, &FixtureAnswers, "role attached"},
+        {&elsewhere, {useSecond, "WHEREABOUTS_DATA_DIR=" + app.Data().string()}, &answersOfSecond,
+         "role set-attached"},
+        // Empty counts as not given: the default update folder, which is empty.
+        {&app, {"WHEREABOUTS_UPDATE_DIR="}, &answersOfBase, "role set-creator"},
+    };
+    std::vector<std::unique_ptr<ChildProcess>> holders;
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.Environment.front() + " " + start.Role);
+        holders.push_back(start.App->Start(Numbers(*start.Answers), true, start.Environment));
+        const Outcome outcome = Collect(*holders.back(), true);
+        EXPECT_EQ(outcome.Role, start.Role);
+        EXPECT_EQ(outcome.Answers, AnswerLines(*start.Answers));
+    }
+    for (auto& holder : holders) {
+        holder->CloseInput();
+        EXPECT_EQ(holder->Wait(), 0);
+    }
+}
+
 // The library as shipped, under its own section name, from the data set
 // beside the executable (the default update folder does not exist here).
 TEST(SharedRegionRealLibrary, AnswersFromTheDataBesideTheExecutable) {

@@ -519,7 +519,7 @@ int PrintDataStatus(std::FILE* out) {
     return 1;
 }
 
-void WarnWhenNoDataSet(std::FILE* err) {
+void WarnOfDataSetProblems(std::FILE* err) {
     const Findings f = ExamineFolders();
     if (!f.Problem.empty())
         std::fprintf(err, "whereabouts: %s (see 'whereabouts --data-status')\n", f.Problem.c_str());

@@ -10,9 +10,10 @@ namespace whereabouts::command {
 // Prints the report to out. 0 when answers are possible, 1 otherwise.
 int PrintDataStatus(std::FILE* out);
 
-// When the library can have no data set here, says why, once, on err.
-// Plans the data set and forgets the plan again, leaving the query object
-// as it found it unplanned.
-void WarnWhenNoDataSet(std::FILE* err);
+// When the data set here costs answers (a required base file that only
+// the loading process can do without, say), says why, once, on err. Plans
+// the data set and forgets the plan again, leaving the query object as it
+// found it unplanned.
+void WarnOfDataSetProblems(std::FILE* err);
 
 }  // namespace whereabouts::command

@@ -81,7 +81,9 @@ const char Usage[] =
     "     record; a header record does not count)\n"
     "  1  some number was not answered (a record without the field too)\n"
     "  2  usage error (an unknown option or a bad option value)\n"
-    "  3  standard input could not be read or standard output not written\n";
+    "  3  no data set could be opened (nothing is looked up; standard error\n"
+    "     names the folders tried), or standard input could not be read or\n"
+    "     standard output not written\n";
 
 struct Options {
     bool Json = false;
@@ -377,7 +379,15 @@ int Run(int argc, char** argv) {
     int status = ParseOptions(argc, argv, &options);
     if (status != GoOn) return status;
 
-    WarnWhenNoDataSet(stderr);
+    // Without a data set every answer would be empty: a whole file enriched
+    // with nothing looks like numbers without a place. Nothing is read.
+    if (WhereaboutsDetailsHasDataSet() == 0) {
+        char message[WHEREABOUTS_DETAILS_MESSAGE_BYTES];
+        WhereaboutsNoDataSetMessage(message, sizeof message, nullptr);
+        std::fprintf(stderr, "whereabouts: %s\n", message);
+        return ExitInputOutput;
+    }
+    WarnOfDataSetProblems(stderr);
     UseBinaryStreams();
     static Command command(options);
     bool inputFailed = false;
