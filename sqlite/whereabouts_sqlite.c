@@ -6,7 +6,8 @@
  *   SELECT whereabouts_details('13812345678');    -- the command's JSON object
  *
  * A number is taken as text (an integer column gives its digits); NULL gives
- * NULL. The functions have no side effects (innocuous), but are not marked
+ * NULL. Without a data set the functions raise an error, which names the
+ * folders the library tried, rather than give NULL for every number. The functions have no side effects (innocuous), but are not marked
  * deterministic: the answer follows the data set, which an update changes,
  * so it must not be kept in an index or a generated column. */
 #include <sqlite3ext.h>
@@ -38,6 +39,16 @@ static const char* NumberText(sqlite3_context* context, sqlite3_value* value, si
     return number;
 }
 
+/* True, with the error set, when the library has no data set. Asked only
+ * when a number gets no answer. */
+static int NoDataSet(sqlite3_context* context) {
+    if (WhereaboutsDetailsHasDataSet()) return 0;
+    char message[WHEREABOUTS_DETAILS_MESSAGE_BYTES];
+    WhereaboutsNoDataSetMessage(message, sizeof message, 0);
+    sqlite3_result_error(context, message, -1);
+    return 1;
+}
+
 static void Answer(sqlite3_context* context, int argc, sqlite3_value** argv) {
     (void)argc;
     size_t number_bytes = 0;
@@ -49,6 +60,8 @@ static void Answer(sqlite3_context* context, int argc, sqlite3_value** argv) {
             WHEREABOUTS_ANSWERED &&
         written > 0)
         sqlite3_result_text(context, answer, (int)written, SQLITE_TRANSIENT);
+    else
+        NoDataSet(context);
 }
 
 static void Details(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -63,6 +76,7 @@ static void Details(sqlite3_context* context, int argc, sqlite3_value** argv) {
         sqlite3_result_error(context, "whereabouts_details: the details library failed", -1);
         return;
     }
+    if (result == WHEREABOUTS_NO_ANSWER && NoDataSet(context)) return;
     sqlite3_result_text(context, json, (int)written, SQLITE_TRANSIENT);
     sqlite3_result_subtype(context, JsonSubtype);
 }

@@ -100,4 +100,13 @@ EOF
 )
 expect "random bytes" "$(printf '1\t1\n%.0s' $(seq 20))" "$got"
 
+# Without a data set: an error that names the folders tried, not NULL.
+got=$(echo "SELECT whereabouts('13812345678');" | WHEREABOUTS_DATA_DIR=$work/nowhere sql 2>&1) &&
+  fail "answered without a data set: $got"
+grep -q "no data set could be opened from the base folder $work/nowhere/ (from WHEREABOUTS_DATA_DIR, does not exist)" \
+  <<<"$got" || fail "without a data set, whereabouts(): $got"
+got=$(echo "SELECT whereabouts_details('13812345678');" | WHEREABOUTS_DATA_DIR=$work/nowhere sql 2>&1) &&
+  fail "answered without a data set: $got"
+grep -q "no data set could be opened" <<<"$got" || fail "without a data set, whereabouts_details(): $got"
+
 echo "the SQLite extension answers as the command does"
