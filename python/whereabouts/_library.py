@@ -16,6 +16,7 @@ BATCH_JSON = 2
 ANSWER_BYTES = 1560
 NAME_BYTES = 120
 JSON_BYTES = 16384
+MESSAGE_BYTES = 32768
 MAX_NUMBER_BYTES = 1024
 MAX_CITIES = 12
 MAX_COUNTRIES = 13
@@ -66,6 +67,9 @@ if abi_version() != ABI_VERSION:
 
 version = _declare(_details, "WhereaboutsDetailsVersion", ctypes.c_char_p)
 has_data_set = _declare(_details, "WhereaboutsDetailsHasDataSet", ctypes.c_int)
+# Arguments: text, its size, written (may be None).
+no_data_set_message = _declare(_details, "WhereaboutsNoDataSetMessage", ctypes.c_int,
+                               ctypes.c_char_p, ctypes.c_size_t, _size_p)
 
 # Arguments: number, its bytes, flags, out, out size, written (may be None).
 get_answer = _declare(_details_gil, "WhereaboutsGetAnswer", ctypes.c_int,

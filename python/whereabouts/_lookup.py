@@ -9,6 +9,7 @@ from itertools import islice, repeat
 from operator import add
 from typing import Iterable, Iterator, List, Optional, Sequence
 
+from . import _data_set
 from . import _library as native
 from ._result import Result
 
@@ -254,6 +255,7 @@ def _results(plan: list, called: list, flags: int) -> Iterator[Result]:
 
 def answers(numbers: List, raw: bool = False) -> List[str]:
     """The answer of each number of a list, in one batch call per chunk."""
+    _data_set.require()
     flags = _flags(raw)
     if native.look_up_batch is None:
         return [_one_answer(_encode(number), flags) for number in numbers]
@@ -276,14 +278,20 @@ def answer(number: str, raw: bool = False) -> str:
     ``'tel:+86-755-1234-5678'`` get the answer of their plain form; with
     ``raw=True`` it is looked up exactly as given.
     """
-    return _one_answer(_encode(number), _flags(raw))
+    text = _one_answer(_encode(number), _flags(raw))
+    if not text:
+        _data_set.require()  # no answer: is it for want of a data set?
+    return text
 
 
 def lookup(number: str, raw: bool = False) -> Result:
     """Everything known about number, as a :class:`Result` (the fields of
     ``whereabouts --json``). Cleaned up first unless ``raw``."""
     data = _encode(number)
-    return _new_tuple(Result, (number,) + _rest_of_details(data, _flags(raw)))
+    rest = _rest_of_details(data, _flags(raw))
+    if rest[0] != native.ANSWERED:
+        _data_set.require()  # no answer: is it for want of a data set?
+    return _new_tuple(Result, (number,) + rest)
 
 
 def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
@@ -305,6 +313,7 @@ def rests_many(numbers: Iterable[str], raw: bool = False) -> Iterator[tuple]:
 
 
 def _pipeline(numbers: Iterable[str], flags: int, finish) -> Iterator:
+    _data_set.require()
     numbers = iter(numbers)
     chunk, failure = _read(numbers)
     plan = _plan(chunk, flags)

@@ -184,6 +184,39 @@ def test_import_needs_nothing_beside_python(tmp_path):
     assert completed.stdout == "广东省，深圳市\nFalse\n"
 
 
+def test_every_lookup_without_a_data_set_raises_and_names_the_folders(tmp_path):
+    # The data folder named in the environment does not exist: import and
+    # has_data_set() still work, every lookup raises, the clean-up needs no
+    # data set.
+    script = """if True:
+        import whereabouts, whereabouts.pandas, pandas
+        print(whereabouts.has_data_set())
+        calls = [lambda: whereabouts.answer("13812345678"),
+                 lambda: whereabouts.lookup("13812345678"),
+                 lambda: list(whereabouts.lookup_many(["13812345678"])),
+                 lambda: whereabouts.pandas.enrich(pandas.DataFrame({"n": ["1"]}), "n"),
+                 lambda: whereabouts.pandas.enrich(pandas.DataFrame({"n": ["1"]}), "n", details=True)]
+        for call in calls:
+            try:
+                call()
+                print("answered")
+            except whereabouts.NoDataSet as error:
+                print(type(error).__name__, error)
+    """
+    env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8",
+           "WHEREABOUTS_DATA_DIR": str(tmp_path / "nowhere")}
+    completed = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=env,
+                               capture_output=True, text=True, encoding="utf-8", check=True)
+    lines = completed.stdout.split("\n")
+    assert lines[0] == "False"
+    message = (f"NoDataSet no data set could be opened from the base folder {tmp_path}/nowhere/ "
+               "(from WHEREABOUTS_DATA_DIR, does not exist) with the update folder ")
+    assert len(lines) == 7 and lines[-1] == ""
+    for line in lines[1:-1]:
+        assert line.startswith(message), line
+        assert line.endswith("; 'whereabouts --data-status' tells why"), line
+
+
 def batch(text: bytes, count: int, flags: int, out_size: int):
     """One call of the library's batch entry: (done, consumed, records)."""
     import ctypes
