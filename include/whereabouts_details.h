@@ -9,6 +9,7 @@
  *   the number as given, with WHEREABOUTS_DETAILS_RAW).
  * - The parts of the answer: the kind of number, the province, the cities
  *   or the countries, and for a mobile block its carrier and card type.
+ * - Whether a number of this country has all its digits.
  * - The JSON object that `whereabouts --json` prints for the number.
  *
  * The library reads the same shared data set as libwhereabouts, through the
@@ -53,7 +54,7 @@
 #endif
 
 /* Changes whenever a function or WhereaboutsDetails changes incompatibly. */
-#define WHEREABOUTS_DETAILS_ABI_VERSION 1
+#define WHEREABOUTS_DETAILS_ABI_VERSION 2
 
 /* Results. 0, 1 and 2 are those of GetWhereabouts. */
 /* WHEREABOUTS_ANSWERED        0  answered (clean-up: cleaned) */
@@ -90,6 +91,20 @@
 #define WHEREABOUTS_KIND_LANDLINE 2
 #define WHEREABOUTS_KIND_INTERNATIONAL 3
 
+/* Whether a number has all its digits (WhereaboutsDetails.complete). The
+ * answer does not depend on it: a number cut short or too long is answered
+ * by its block or area code all the same, while a peer that checks numbers
+ * rejects it. A mobile number is complete at exactly 11 digits (a trunk 0
+ * written before it not counted). A landline is complete at its trunk 0,
+ * its area code and 8 digits for codes of 3 digits with the 0 (010, 02x),
+ * 7 or 8 digits for codes of 4 (0755). Only digits count: any other
+ * character after the home-country prefix (a number looked up raw, say)
+ * makes it incomplete. International numbers and numbers without an answer
+ * are not judged. */
+#define WHEREABOUTS_COMPLETE_NOT_JUDGED (-1)
+#define WHEREABOUTS_COMPLETE_NO 0
+#define WHEREABOUTS_COMPLETE_YES 1
+
 /* The details of one number. Every text is NUL-terminated UTF-8, empty when
  * the number has no such part: province and cities for mobile and landline
  * numbers (a mobile number has one city), countries for international ones,
@@ -105,6 +120,7 @@ typedef struct WhereaboutsDetails {
     char countries[WHEREABOUTS_DETAILS_MAX_COUNTRIES][WHEREABOUTS_DETAILS_NAME_BYTES];
     char carrier[WHEREABOUTS_DETAILS_NAME_BYTES];
     char card_type[WHEREABOUTS_DETAILS_NAME_BYTES];
+    int32_t complete; /* WHEREABOUTS_COMPLETE_YES, ..._NO or ..._NOT_JUDGED */
 } WhereaboutsDetails;
 
 #ifdef __cplusplus
@@ -177,7 +193,8 @@ WHEREABOUTS_DETAILS_API int WhereaboutsGetDetails16(const WhereaboutsUnit* numbe
                                                     WhereaboutsDetails* details);
 
 /* The JSON object of `whereabouts --json` for number, without a line end:
- * {"number":"...","result":0,"answer":"...","kind":"mobile",...}. The
+ * {"number":"...","result":0,"answer":"...","kind":"mobile",...,
+ * "complete":true}; "complete" is true, false or null (not judged). The
  * number is shown as given (not valid UTF-8: with U+FFFD for each bad part;
  * too long: its first bytes and "..."). Returns the lookup's result or
  * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */

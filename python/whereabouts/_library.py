@@ -8,7 +8,7 @@ from pathlib import Path
 from . import _native
 
 # Values of whereabouts_details.h.
-ABI_VERSION = 1
+ABI_VERSION = 2
 ANSWERED = 0
 NO_ANSWER = 2
 RAW = 1
@@ -21,6 +21,7 @@ MAX_NUMBER_BYTES = 1024
 MAX_CITIES = 12
 MAX_COUNTRIES = 13
 KIND_NAMES = ("none", "mobile", "landline", "international")
+COMPLETE_NOT_JUDGED = -1
 
 
 class Details(ctypes.Structure):
@@ -35,6 +36,7 @@ class Details(ctypes.Structure):
         ("countries", (ctypes.c_char * NAME_BYTES) * MAX_COUNTRIES),
         ("carrier", ctypes.c_char * NAME_BYTES),
         ("card_type", ctypes.c_char * NAME_BYTES),
+        ("complete", ctypes.c_int32),
     ]
 
 

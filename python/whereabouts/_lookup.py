@@ -72,6 +72,7 @@ def _rest_of_json(record: bytes) -> tuple:
         tuple(fields.get("countries", ())),
         fields.get("carrier", ""),
         fields.get("card_type", ""),
+        fields["complete"],
     )
 
 
@@ -106,7 +107,13 @@ def _rest_of_details(data: bytes, flags: int) -> tuple:
         tuple(details.countries[i].value.decode("utf-8") for i in range(details.country_count)),
         details.carrier.decode("utf-8"),
         details.card_type.decode("utf-8"),
+        _complete(details.complete),
     )
+
+
+def _complete(value: int) -> Optional[bool]:
+    """The details' complete as Result.complete."""
+    return None if value == native.COMPLETE_NOT_JUDGED else value == 1
 
 
 def _one_answer(data: bytes, flags: int) -> str:

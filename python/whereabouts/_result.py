@@ -1,6 +1,6 @@
 """The record of one number's lookup."""
 
-from typing import NamedTuple, Tuple
+from typing import NamedTuple, Optional, Tuple
 
 
 class Result(NamedTuple):
@@ -26,3 +26,9 @@ class Result(NamedTuple):
     countries: Tuple[str, ...]
     carrier: str
     card_type: str
+    complete: Optional[bool]
+    """Whether a mobile or landline number has all its digits (11 for a
+    mobile number; the area code and 8 digits after 010 and 02x, 7 or 8
+    after a code of four digits such as 0755); ``None`` for international
+    numbers and numbers without an answer, which are not judged. The
+    answer does not depend on it."""

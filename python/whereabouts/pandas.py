@@ -16,8 +16,8 @@ import pandas
 from . import _lookup
 from ._result import Result
 
-DETAIL_COLUMNS = ("kind", "province", "cities", "countries", "carrier", "card_type")
-_NONE = Result("", 2, "", "none", "", (), (), "", "")
+DETAIL_COLUMNS = ("kind", "province", "cities", "countries", "carrier", "card_type", "complete")
+_NONE = Result("", 2, "", "none", "", (), (), "", "", None)
 
 
 def _numbers(values: List[Any]) -> Tuple[List[Any], Set[int]]:
@@ -53,8 +53,9 @@ def enrich(frame: pandas.DataFrame, column: str, details: bool = False,
     """A copy of frame with the column ``answer`` for the numbers in column.
 
     With ``details``, also the columns ``kind``, ``province``, ``cities``,
-    ``countries``, ``carrier`` and ``card_type`` (``cities`` and
-    ``countries`` hold Python lists). Numbers are cleaned up first unless
+    ``countries``, ``carrier``, ``card_type`` (``cities`` and
+    ``countries`` hold Python lists) and ``complete`` (True, False, or None
+    where a number is not judged). Numbers are cleaned up first unless
     ``raw``. A missing number (None, NaN) gets the empty answer and the
     kind ``none``. Read number columns as text (``dtype=str``): as integers
     they lose a leading 0 or +.

@@ -34,7 +34,8 @@ static_assert(offsetof(WhereaboutsDetails, cities) == 1696);
 static_assert(offsetof(WhereaboutsDetails, countries) == 3136);
 static_assert(offsetof(WhereaboutsDetails, carrier) == 4696);
 static_assert(offsetof(WhereaboutsDetails, card_type) == 4816);
-static_assert(sizeof(WhereaboutsDetails) == 4936);
+static_assert(offsetof(WhereaboutsDetails, complete) == 4936);
+static_assert(sizeof(WhereaboutsDetails) == 4940);
 
 namespace whereabouts::details {
 namespace {

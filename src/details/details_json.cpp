@@ -89,7 +89,11 @@ void RenderJson(BoundedText& out, const char* number, std::size_t n, const Where
     }
     if (d.carrier[0] != 0) AppendMember(out, ",\"carrier\":\"", d.carrier, FieldBytes(d.carrier));
     if (d.card_type[0] != 0) AppendMember(out, ",\"card_type\":\"", d.card_type, FieldBytes(d.card_type));
-    out.Append('}');
+    switch (d.complete) {
+        case WHEREABOUTS_COMPLETE_YES: out.AppendLiteral(",\"complete\":true}"); break;
+        case WHEREABOUTS_COMPLETE_NO: out.AppendLiteral(",\"complete\":false}"); break;
+        default: out.AppendLiteral(",\"complete\":null}"); break;
+    }
 }
 
 }  // namespace whereabouts::details

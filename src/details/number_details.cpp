@@ -1,5 +1,6 @@
 #include "details/number_details.h"
 
+#include "details/number_completeness.h"
 #include "platform/utf8_text.h"
 #include "query/compose_answer.h"
 #include "query/number_classification.h"
@@ -60,6 +61,7 @@ void ClearDetails(WhereaboutsDetails* details) noexcept {
     for (auto& country : details->countries) country[0] = 0;
     details->carrier[0] = 0;
     details->card_type[0] = 0;
+    details->complete = WHEREABOUTS_COMPLETE_NOT_JUDGED;
 }
 
 int DescribeNumber(const char16_t* number, WhereaboutsDetails* details) noexcept {
@@ -75,6 +77,7 @@ int DescribeNumber(const char16_t* number, WhereaboutsDetails* details) noexcept
         default: return details->result;
     }
     details->result = WHEREABOUTS_ANSWERED;
+    details->complete = JudgeCompleteness(number, details->kind);
     // The answer, composed as GetWhereabouts composes it.
     char16_t answer[ComposedAnswerUnits];
     ComposeAnswer(slots, resolution.Kind, resolution.SlotCount, answer);

@@ -38,6 +38,7 @@ def as_json_fields(result):
         value = getattr(result, name)
         if value:
             fields[name] = list(value) if isinstance(value, tuple) else value
+    fields["complete"] = result.complete
     return fields
 
 
@@ -113,7 +114,7 @@ def test_lookup_many_is_lazy():
 def test_results_are_immutable_records():
     result = whereabouts.lookup("02423456789")
     assert result == ("02423456789", 0, "辽宁省，沈阳市，铁岭市，抚顺市", "landline", "辽宁省",
-                      ("沈阳市", "铁岭市", "抚顺市"), (), "", "")
+                      ("沈阳市", "铁岭市", "抚顺市"), (), "", "", True)
     with pytest.raises(AttributeError):
         result.answer = "x"
     assert hash(result) == hash(whereabouts.lookup("02423456789"))
@@ -243,6 +244,6 @@ def test_batch_entry_splits_lines_and_stops_when_full():
     done, consumed, records = batch(b"13812345678\nx", 2, _library.BATCH_JSON,
                                     _library.JSON_BYTES)
     assert (done, consumed) == (2, 13)
-    assert records[1] == '{"number":"","result":2,"answer":"","kind":"none"}\n'
+    assert records[1] == '{"number":"","result":2,"answer":"","kind":"none","complete":null}\n'
     assert records[0].startswith('{"number":"","result":0,"answer":"江苏省，连云港市"')
     assert batch(b"", 1, 0, 16) == (1, 0, [""])

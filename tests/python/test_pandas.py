@@ -23,9 +23,10 @@ def test_answers_and_details_are_the_commands(mix):
 
     full = whereabouts.pandas.enrich(frame, "number", details=True)
     assert list(full.columns) == ["id", "number", "answer", "kind", "province", "cities",
-                                  "countries", "carrier", "card_type"]
+                                  "countries", "carrier", "card_type", "complete"]
     for name in ("answer", "kind", "province", "carrier", "card_type"):
         assert full[name].tolist() == [e.get(name, "") for e in expected], name
+    assert full["complete"].tolist() == [e["complete"] for e in expected]
     for name in ("cities", "countries"):
         values = full[name].tolist()
         assert all(type(v) is list for v in values)
@@ -47,6 +48,7 @@ def test_missing_numbers_get_no_answer():
     assert full["kind"].tolist() == ["mobile", "none", "none", "none", "international"]
     assert full["cities"].tolist() == [["连云港市"], [], [], [], []]
     assert full["countries"].tolist() == [[], [], [], [], ["美国"]]
+    assert full["complete"].tolist() == [True, None, None, None, None]
     assert whereabouts.pandas.enrich(frame, "number")["answer"].tolist() == \
         full["answer"].tolist()
 

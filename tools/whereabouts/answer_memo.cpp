@@ -5,8 +5,21 @@
 #include "query/number_classification.h"
 
 namespace whereabouts::command {
+namespace {
 
-std::uint32_t AnswerMemo::SlotOf(const char16_t* number) {
+// The digits of a national number, or AnyShape when it holds anything else
+// (or more digits than a shape tells apart).
+std::uint8_t ShapeOf(const char16_t* rest) {
+    std::uint8_t n = 0;
+    for (; rest[n] != 0; ++n)
+        if (rest[n] < u'0' || rest[n] > u'9' || n + 1 == AnswerMemo::AnyShape) return AnswerMemo::AnyShape;
+    return n;
+}
+
+}  // namespace
+
+std::uint32_t AnswerMemo::SlotOf(const char16_t* number, std::uint8_t* shape) {
+    *shape = 0;
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return NoSlot;
     const ClassifiedNumber c = ClassifyNumber(rest);
@@ -19,9 +32,11 @@ std::uint32_t AnswerMemo::SlotOf(const char16_t* number) {
     switch (c.Kind) {
         case NumberKind::Handset:
             if (n != 5 || c.Prefix < 10 || c.Prefix > 19) return NoSlot;
+            *shape = ShapeOf(rest);
             return static_cast<std::uint32_t>(c.Prefix - 10) * 100000 + value;
         case NumberKind::Landline:
             if (n == 0 || c.Key.Units[0] == u'0') return NoSlot;
+            *shape = ShapeOf(rest);
             return HandsetSlots + value;
         case NumberKind::International:
             if (n == 0 || c.Key.Units[0] == u'0') return NoSlot;
@@ -31,7 +46,7 @@ std::uint32_t AnswerMemo::SlotOf(const char16_t* number) {
     }
 }
 
-void AnswerMemo::Keep(std::uint32_t slot, bool answered, const char* text, std::size_t bytes) {
+void AnswerMemo::Keep(std::uint32_t slot, std::uint8_t shape, bool answered, const char* text, std::size_t bytes) {
     // The answered flag is part of what is kept: the same text (an empty
     // one) may stand for both.
     std::uint32_t hash = answered ? 0x9E3779B9u : 2166136261u;
@@ -47,12 +62,14 @@ void AnswerMemo::Keep(std::uint32_t slot, bool answered, const char* text, std::
             Offsets_[id + 1] = static_cast<std::uint32_t>(Offsets_[id] + bytes);
             Index_[probe] = static_cast<std::uint16_t>(id | flag);
             Ids_[slot] = Index_[probe];
+            Shapes_[slot] = shape;
             return;
         }
         const std::uint16_t id = kept & IdBits;
         if ((kept & AnsweredBit) == flag && Offsets_[id + 1] - Offsets_[id] == bytes &&
             std::memcmp(Store_ + Offsets_[id], text, bytes) == 0) {
             Ids_[slot] = kept;
+            Shapes_[slot] = shape;
             return;
         }
     }

@@ -46,10 +46,13 @@ const char Usage[] =
     "\n"
     "  --raw          look each number up exactly as given\n"
     "  --details      add TAB-separated columns after the answer: kind,\n"
-    "                 province, cities, countries, carrier, card type\n"
+    "                 province, cities, countries, carrier, card type and\n"
+    "                 complete (true or false for mobile and landline\n"
+    "                 numbers: whether they have all their digits; else empty)\n"
     "  --json         print one JSON object per line: number, result (0 is\n"
-    "                 answered, 2 is no answer), answer, kind and as the kind\n"
-    "                 has them province, cities, countries, carrier, card_type\n"
+    "                 answered, 2 is no answer), answer, kind, as the kind\n"
+    "                 has them province, cities, countries, carrier, card_type,\n"
+    "                 and complete (true, false or null)\n"
     "  --field N      each input record is a line of fields, or more than one\n"
     "                 line where a quoted field holds line breaks: look up\n"
     "                 its N-th field (1 for the first) and print the record\n"
@@ -62,7 +65,7 @@ const char Usage[] =
     "  --header       with --field: the first record names the columns; it\n"
     "                 is printed with the names of the appended ones (answer,\n"
     "                 and with --details kind, province, cities, countries,\n"
-    "                 carrier, card_type)\n"
+    "                 carrier, card_type, complete)\n"
     "  --data-status  tell what data the library reads and whether it can\n"
     "                 answer (exit status 0 when it can, 1 otherwise)\n"
     "  --help, -h     print this help and exit\n"
@@ -171,11 +174,11 @@ private:
     // The header record: copied, with the names of the appended columns.
     void ReportHeader(const char* bytes, std::size_t n, bool cut) {
         static const char* const Names[] = {"answer", "kind", "province", "cities", "countries", "carrier",
-                                            "card_type"};
+                                            "card_type", "complete"};
         if (cut) n = WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
         Out_.Append(bytes, n);
         if (cut) Out_.Append("...", 3);
-        const int columns = Options_.Details ? 7 : 1;
+        const int columns = Options_.Details ? static_cast<int>(std::size(Names)) : 1;
         for (int i = 0; i < columns; ++i) {
             Out_.Append(Options_.Delimiter);
             for (const char* c = Names[i]; *c != 0; ++c) Out_.Append(*c);
@@ -212,6 +215,7 @@ private:
             if (WithDetails_) {
                 Details_ = WhereaboutsDetails{};
                 Details_.result = WHEREABOUTS_NO_ANSWER;
+                Details_.complete = WHEREABOUTS_COMPLETE_NOT_JUDGED;
                 parts.Details = &Details_;
             }
             RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
@@ -228,11 +232,13 @@ private:
 
         // Answers come from the library; the memo keeps the text of each one
         // for the block, area code or calling-code key it belongs to.
-        const std::uint32_t slot = AnswerMemo::SlotOf(number);
+        std::uint8_t shape = 0;
+        const std::uint32_t slot = AnswerMemo::SlotOf(number, &shape);
+        if (!WithDetails_) shape = 0;  // the answer alone depends on the slot alone
         const char* kept = nullptr;
         std::size_t keptBytes = 0;
         bool answered = false;
-        if (slot == AnswerMemo::NoSlot || !Memo_.Find(slot, &kept, &keptBytes, &answered)) {
+        if (slot == AnswerMemo::NoSlot || !Memo_.Find(slot, shape, &kept, &keptBytes, &answered)) {
             const auto* text = reinterpret_cast<const WhereaboutsUnit*>(number);
             AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
             if (WithDetails_) {
@@ -252,7 +258,7 @@ private:
             RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
             kept = Text_.Data();
             keptBytes = Text_.Size();
-            if (slot != AnswerMemo::NoSlot) Memo_.Keep(slot, answered, kept, keptBytes);
+            if (slot != AnswerMemo::NoSlot) Memo_.Keep(slot, shape, answered, kept, keptBytes);
         }
         if (!answered) AllAnswered_ = false;
         Out_.Append(kept, keptBytes);

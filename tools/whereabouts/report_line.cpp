@@ -22,10 +22,12 @@ void AppendJsonAfterNumber(LineText& out, const WhereaboutsDetails& details) {
 // The separator of answer parts and of listed names, U+FF0C, in UTF-8.
 constexpr char NameSeparator[] = "\xEF\xBC\x8C";
 
-// The detail columns, as text: cities or countries joined.
+// The detail columns, as text: cities or countries joined, and whether the
+// number is complete ("true", "false", or empty where not judged).
+constexpr int DetailColumnCount = 7;
 struct DetailColumns {
-    const char* Text[6];
-    std::size_t Bytes[6];
+    const char* Text[DetailColumnCount];
+    std::size_t Bytes[DetailColumnCount];
     char Cities[WHEREABOUTS_DETAILS_MAX_CITIES * (WHEREABOUTS_DETAILS_NAME_BYTES + 3)];
     char Countries[WHEREABOUTS_DETAILS_MAX_COUNTRIES * (WHEREABOUTS_DETAILS_NAME_BYTES + 3)];
 };
@@ -49,6 +51,10 @@ void MakeColumns(const WhereaboutsDetails& d, DetailColumns* c) {
     c->Text[3] = c->Countries, c->Bytes[3] = Join(d.countries, d.country_count, c->Countries);
     c->Text[4] = d.carrier, c->Bytes[4] = std::strlen(d.carrier);
     c->Text[5] = d.card_type, c->Bytes[5] = std::strlen(d.card_type);
+    const char* complete = d.complete == WHEREABOUTS_COMPLETE_YES  ? "true"
+                           : d.complete == WHEREABOUTS_COMPLETE_NO ? "false"
+                                                                   : "";
+    c->Text[6] = complete, c->Bytes[6] = std::strlen(complete);
 }
 
 // A record field after the delimiter, quoted when it holds the delimiter, a
@@ -85,6 +91,7 @@ void WriteNumber(OutputBuffer& out, Layout layout, const char* number, std::size
             static WhereaboutsDetails none = [] {
                 WhereaboutsDetails d{};
                 d.result = WHEREABOUTS_NO_ANSWER;
+                d.complete = WHEREABOUTS_COMPLETE_NOT_JUDGED;
                 return d;
             }();
             static const std::size_t noneBytes = [] {
@@ -115,13 +122,13 @@ void RenderAnswer(LineText& text, Layout layout, char delimiter, const AnswerPar
     if (layout == Layout::Record) {
         AppendField(text, delimiter, parts.Answer, parts.AnswerBytes);
         if (parts.Details != nullptr) {
-            for (int i = 0; i < 6; ++i) AppendField(text, delimiter, columns.Text[i], columns.Bytes[i]);
+            for (int i = 0; i < DetailColumnCount; ++i) AppendField(text, delimiter, columns.Text[i], columns.Bytes[i]);
         }
         return;
     }
     text.Append(parts.Answer, parts.AnswerBytes);
     if (parts.Details != nullptr) {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < DetailColumnCount; ++i) {
             text.Append('\t');
             text.Append(columns.Text[i], columns.Bytes[i]);
         }

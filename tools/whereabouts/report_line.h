@@ -13,6 +13,7 @@ namespace whereabouts::command {
 enum class Layout {
     Plain,    // number TAB answer
     Details,  // number TAB answer TAB kind TAB province TAB cities TAB countries TAB carrier TAB card type
+              // TAB complete
     Json,     // {"number":"...","result":N,"answer":"...","kind":..., ...}
     Record,   // the record, then the answer (and with details the columns), each after the delimiter
 };
