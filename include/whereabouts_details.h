@@ -78,6 +78,7 @@
 #define WHEREABOUTS_DETAILS_ANSWER_BYTES 1560 /* an answer of up to 519 units */
 #define WHEREABOUTS_DETAILS_JSON_BYTES 16384  /* the JSON object of any number */
 #define WHEREABOUTS_DETAILS_MESSAGE_BYTES 32768 /* the message of a missing data set */
+#define WHEREABOUTS_DETAILS_VERSION_BYTES 2048  /* the data set's lines of --version */
 /* The cleaned form of a number of n bytes (or n UTF-16 units) needs at most
  * n + 2 bytes (units): a trunk 0 may be added, and the NUL. */
 #define WHEREABOUTS_DETAILS_CLEAN_BYTES(n) ((n) + 2)
@@ -143,6 +144,15 @@ WHEREABOUTS_DETAILS_API int WhereaboutsDetailsHasDataSet(void);
  * WHEREABOUTS_NO_ANSWER when none is, or ..._MISSING_POINTER or
  * ..._BUFFER_TOO_SMALL. 256 bytes always suffice. */
 WHEREABOUTS_DETAILS_API int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written);
+
+/* What `whereabouts --version` prints of the data set, as lines that end
+ * with LF: "data set: " and the text of WhereaboutsDescribeDataSet, then
+ * "data from: " and "update data from: " where the information files of
+ * the base and update folders in use say where their data came from.
+ * Returns WHEREABOUTS_ANSWERED when a data set is open, WHEREABOUTS_NO_ANSWER
+ * when none is, or ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL.
+ * WHEREABOUTS_DETAILS_VERSION_BYTES always suffice. */
+WHEREABOUTS_DETAILS_API int WhereaboutsDescribeDataSetVersion(char* text, size_t size, size_t* written);
 
 /* The error of a host that has no data set (WhereaboutsDetailsHasDataSet
  * is 0), in one line: the base and update folders the library tried, where

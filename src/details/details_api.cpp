@@ -201,6 +201,14 @@ int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written) {
                    open ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER);
 }
 
+int WhereaboutsDescribeDataSetVersion(char* text, size_t size, size_t* written) {
+    if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
+    char lines[WHEREABOUTS_DETAILS_VERSION_BYTES];
+    const bool open = DescribeDataSetVersion(lines, sizeof lines);
+    return Deliver(lines, std::strlen(lines), text, size, written, open ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER);
+}
+
 int WhereaboutsNoDataSetMessage(char* text, size_t size, size_t* written) {
     if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
     UseDataSet();

@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "answer_memo.h"
-#include "data_set_version.h"
 #include "data_status.h"
 #include "line_reader.h"
 #include "output_buffer.h"
@@ -309,10 +308,9 @@ const char* OptionValue(const char* name, int argc, char** argv, int* i, bool* m
 
 int PrintVersion() {
     std::printf("whereabouts %s\n", WHEREABOUTS_VERSION);
-    char text[256];
-    WhereaboutsDescribeDataSet(text, sizeof text, nullptr);
-    std::printf("data set: %s\n", text);
-    PrintProvenance(stdout);
+    char text[WHEREABOUTS_DETAILS_VERSION_BYTES];
+    WhereaboutsDescribeDataSetVersion(text, sizeof text, nullptr);
+    std::fputs(text, stdout);
     return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
 }
 
