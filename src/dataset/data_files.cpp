@@ -55,7 +55,7 @@ const char* DataDirOriginText(DataDirOrigin origin, [[maybe_unused]] bool update
         case DataDirOrigin::Environment:
             return update ? "from " WHEREABOUTS_UPDATE_DATA_DIR_VARIABLE : "from " WHEREABOUTS_BASE_DATA_DIR_VARIABLE;
 #endif
-        case DataDirOrigin::HostSetting: return "set by the host";
+        case DataDirOrigin::HostSetting: return "set by the host program";
         case DataDirOrigin::BuiltIn: return "default";
         default: return "not chosen";
     }

@@ -35,7 +35,7 @@ extern DataDirOrigin UpdateDataDirOrigin;
 
 // How reports name an origin: "beside the host", "installed with the
 // library", "from WHEREABOUTS_DATA_DIR" (update: "from
-// WHEREABOUTS_UPDATE_DIR"), "set by the host" or "default".
+// WHEREABOUTS_UPDATE_DIR"), "set by the host program" or "default".
 const char* DataDirOriginText(DataDirOrigin origin, bool update);
 
 // Fills BaseDataDir from the executable's folder. Left empty when the folder

@@ -17,3 +17,13 @@ COMMENT ON FUNCTION whereabouts(text) IS
   'Where a telephone number belongs: province and cities, or countries; NULL when unknown';
 COMMENT ON FUNCTION whereabouts_details(text) IS
   'The kind, province, cities or countries, carrier and card type of a telephone number';
+
+-- The data set that the server answers from: what `whereabouts --version`
+-- prints (the version, the data set with a checksum of its tables, where
+-- its data came from).
+CREATE FUNCTION whereabouts_data_set() RETURNS text
+  AS 'MODULE_PATHNAME', 'whereabouts_data_set'
+  LANGUAGE C STRICT STABLE PARALLEL SAFE;
+
+COMMENT ON FUNCTION whereabouts_data_set() IS
+  'The data set that whereabouts() answers from, as whereabouts --version describes it';
