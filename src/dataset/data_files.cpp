@@ -32,6 +32,17 @@ std::size_t Length(const char16_t* text) {
 void FillDataDirs() { FillDataDirsFor(reinterpret_cast<const void*>(&FillDataDirs)); }
 
 void FillDataDirsFor([[maybe_unused]] const void* libraryCode) {
+#ifndef _WIN32
+    char16_t library[platform::MaxPathUnits];
+    if (platform::LibraryFolder(libraryCode, library, platform::MaxPathUnits)) {
+        FillDataDirsIn(library);
+        return;
+    }
+#endif
+    FillDataDirsIn(nullptr);
+}
+
+void FillDataDirsIn([[maybe_unused]] const char16_t* libraryFolder) {
     FillBaseDataDirFromExecutable();
     BaseDataDirOrigin = DataDirOrigin::BesideHost;
     SetDataDir(UpdateDataDir, DefaultUpdateDataDir);
@@ -39,7 +50,7 @@ void FillDataDirsFor([[maybe_unused]] const void* libraryCode) {
 #ifndef _WIN32
     if (UseEnvironmentDataDir(BaseDataDirVariable, BaseDataDir)) {
         BaseDataDirOrigin = DataDirOrigin::Environment;
-    } else if (UseInstalledDataDirWhenMissing(libraryCode)) {
+    } else if (libraryFolder != nullptr && UseInstalledDataDirWhenMissing(libraryFolder)) {
         BaseDataDirOrigin = DataDirOrigin::Installed;
     }
     if (UseEnvironmentDataDir(UpdateDataDirVariable, UpdateDataDir))

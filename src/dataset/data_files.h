@@ -52,6 +52,11 @@ void FillBaseDataDirFromExecutable();
 void FillDataDirsFor(const void* libraryCode);
 void FillDataDirs();
 
+// The same for a library that lies in libraryFolder (absolute, without a
+// trailing separator; null when there is none): a program that does not
+// load the library names the folder it is installed in.
+void FillDataDirsIn(const char16_t* libraryFolder);
+
 // Sets both folders as a host program names them (its own settings, which
 // override every other choice); a separator is added where a folder lacks
 // one. A folder that does not fit is left empty, so that no path is made

@@ -90,6 +90,18 @@ case $version in
   *) fail "whereabouts --version through PATH says: $version" ;;
 esac
 
+# The data tool, run through PATH, checks the folders the library takes
+# there, and says where each came from.
+status=$(cd "$work" && env -u LD_LIBRARY_PATH PATH="$prefix/bin:$PATH" whereabouts-data check)
+grep -qxF "base folder: $prefix/share/whereabouts/TelCodeData (installed with the library)" <<<"$status" &&
+  grep -qxF "$prefix/share/whereabouts/TelCodeData: no problems" <<<"$status" ||
+  fail "whereabouts-data check through PATH says: $status"
+mkdir "$work/update"
+status=$(cd "$work" && WHEREABOUTS_UPDATE_DIR=$work/update "$prefix/bin/whereabouts-data" check)
+grep -qxF "update folder: $work/update (from WHEREABOUTS_UPDATE_DIR; exists)" <<<"$status" &&
+  grep -qxF "$prefix/share/whereabouts/TelCodeData with $work/update: no problems" <<<"$status" ||
+  fail "whereabouts-data check with WHEREABOUTS_UPDATE_DIR says: $status"
+
 # Python ctypes host.
 mkdir "$work/py-host"
 cp "$work/host.py" "$work/py-host/"
