@@ -11,11 +11,12 @@ read-only copy of the tables.
 """
 
 from . import _library
+from ._clean import clean
 from ._data_set import NoDataSet
 from ._lookup import answer, lookup, lookup_many
 from ._result import Result
 
-__all__ = ["NoDataSet", "Result", "answer", "has_data_set", "lookup", "lookup_many",
+__all__ = ["NoDataSet", "Result", "answer", "clean", "has_data_set", "lookup", "lookup_many",
            "library_version"]
 __version__ = "0.1.0"
 

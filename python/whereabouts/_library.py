@@ -73,6 +73,9 @@ has_data_set = _declare(_details, "WhereaboutsDetailsHasDataSet", ctypes.c_int)
 no_data_set_message = _declare(_details, "WhereaboutsNoDataSetMessage", ctypes.c_int,
                                ctypes.c_char_p, ctypes.c_size_t, _size_p)
 
+# Arguments: number, its bytes, out, out size, written (may be None).
+clean_number = _declare(_details_gil, "WhereaboutsCleanNumber", ctypes.c_int,
+                        ctypes.c_char_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t, _size_p)
 # Arguments: number, its bytes, flags, out, out size, written (may be None).
 get_answer = _declare(_details_gil, "WhereaboutsGetAnswer", ctypes.c_int,
                       ctypes.c_char_p, ctypes.c_size_t, ctypes.c_uint,
