@@ -80,6 +80,20 @@ def test_awkward_numbers_keep_their_place_in_a_batch():
     assert [whereabouts.answer(n) for n in plain] == command_answers(plain)
 
 
+def test_clean_gives_the_form_that_is_looked_up(mix):
+    assert [whereabouts.clean(n) for n in ["+86 (0)755-1234 5678 ext. 12", "１３８ １２３４ ５６７８", ""]] == \
+        ["+86075512345678", "13812345678", ""]
+    # The answer of a number is that of its cleaned form, looked up raw.
+    sample = mix[::13]
+    assert [whereabouts.answer(whereabouts.clean(n), raw=True) for n in sample] == \
+        [whereabouts.answer(n) for n in sample]
+    for bad in ["13812345678\0", "\ud800138", "1" * 2000]:
+        with pytest.raises(ValueError):
+            whereabouts.clean(bad)
+    with pytest.raises(TypeError):
+        whereabouts.clean(13812345678)
+
+
 def test_no_answer_for_what_is_not_a_plain_number():
     for number in ["13812345678\0", "138\n12345678", "\ud800138", "1" * 2000, ""]:
         result = whereabouts.lookup(number)

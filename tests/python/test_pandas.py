@@ -1,7 +1,12 @@
 """whereabouts.pandas.enrich: the command's answers and details as
 columns, missing numbers as no answer, the frame itself untouched."""
 
+import csv
 import math
+import os
+import pty
+import subprocess
+import sys
 
 import pytest
 
@@ -9,7 +14,7 @@ pandas = pytest.importorskip("pandas")
 import numpy  # noqa: E402  (comes with pandas)
 
 import whereabouts.pandas  # noqa: E402
-from conftest import command_answers, command_json  # noqa: E402
+from conftest import command_answers, command_json, command_path  # noqa: E402
 
 
 def test_answers_and_details_are_the_commands(mix):
@@ -74,3 +79,106 @@ def test_the_frame_is_copied_not_changed():
     assert whereabouts.lookup("02423456789").cities == ("沈阳市", "铁岭市", "抚顺市")
     empty = whereabouts.pandas.enrich(frame.iloc[0:0], "number", details=True)
     assert len(empty) == 0 and "card_type" in empty.columns
+
+
+def write_csv(path, rows):
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        csv.writer(f).writerows(rows)
+
+
+def read_rows(path):
+    with open(path, newline="", encoding="utf-8") as f:
+        return list(csv.reader(f))
+
+
+@pytest.mark.parametrize("details", [False, True])
+def test_enrich_csv_gives_the_commands_records(tmp_path, mix, details):
+    # Quoted fields with the delimiter and line breaks, empty numbers, and
+    # chunks of 7 records, so that chunks end among such records.
+    source, target = tmp_path / "calls.csv", tmp_path / "enriched.csv"
+    rows = [["id", "number", "note"]]
+    for row, number in enumerate(mix[:3000]):
+        rows.append([str(row), "" if row % 101 == 0 else number, f"a, b\nline {row}" if row % 3 else ""])
+    write_csv(source, rows)
+    count = whereabouts.pandas.enrich_csv(source, target, "number", chunksize=7, details=details,
+                                          progress=False)
+    assert count == len(rows) - 1
+    options = ["--field", "2", "--delimiter", ",", "--header"] + (["--details"] if details else [])
+    with open(source, "rb") as f:
+        command = subprocess.run([command_path(), *options], stdin=f, capture_output=True)
+    assert command.returncode in (0, 1), command.stderr
+    (tmp_path / "command.csv").write_bytes(command.stdout)
+    assert read_rows(target) == read_rows(tmp_path / "command.csv")
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["calls.csv", "command.csv", "enriched.csv"]
+
+
+def test_enrich_csv_writes_its_target_whole_or_not_at_all(tmp_path):
+    source, target = tmp_path / "calls.csv", tmp_path / "enriched.csv"
+    write_csv(source, [["id", "phone"], ["1", "13812345678"]])
+    target.write_text("kept\n")
+    with pytest.raises(KeyError):
+        whereabouts.pandas.enrich_csv(source, target, "number", progress=False)
+    assert target.read_text() == "kept\n"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["calls.csv", "enriched.csv"]
+    # A header alone gives the header with the appended column.
+    write_csv(source, [["id", "number"]])
+    assert whereabouts.pandas.enrich_csv(source, target, "number", progress=False) == 0
+    assert read_rows(target) == [["id", "number", "answer"]]
+
+
+MEASURE = """if True:
+    import csv, resource, sys, whereabouts.pandas
+    rows = int(sys.argv[1])
+    with open("calls.csv", "w", newline="") as f:
+        writer = csv.writer(f)
+        writer.writerow(["id", "number", "note"])
+        for row in range(rows):
+            writer.writerow([row, "1381234%04d" % (row % 10000), "x\\ny"])
+    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    whereabouts.pandas.enrich_csv("calls.csv", "out.csv", "number", chunksize=20000, details=True)
+    print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)
+"""
+
+
+def test_enrich_csv_keeps_to_bounded_memory_whatever_the_size(tmp_path):
+    # Peak memory of 400,000 records against 60,000: the same chunks, so
+    # within a few MB, where a whole frame would take over a hundred more.
+    grown = []
+    for rows in (60_000, 400_000):
+        folder = tmp_path / str(rows)
+        folder.mkdir()
+        completed = subprocess.run([sys.executable, "-c", MEASURE, str(rows)], cwd=folder,
+                                   capture_output=True, text=True, check=True)
+        grown.append(int(completed.stdout))
+    assert grown[1] - grown[0] < 30_000, grown  # KiB
+
+
+def test_enrich_csv_shows_progress_on_a_terminal_only(tmp_path):
+    source = tmp_path / "calls.csv"
+    write_csv(source, [["number"]] + [["13812345678"]] * 1000)
+    script = ("import sys, whereabouts.pandas; "
+              "whereabouts.pandas.enrich_csv(sys.argv[1], sys.argv[2], 'number', chunksize=100)")
+    leader, follower = pty.openpty()
+    try:
+        run = subprocess.run([sys.executable, "-c", script, str(source), str(tmp_path / "a.csv")],
+                             stderr=follower, check=True)
+        os.close(follower)
+        follower = -1
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(leader, 4096)
+            except OSError:  # the terminal's other end has gone
+                break
+            if not chunk:
+                break
+            shown += chunk
+    finally:
+        os.close(leader)
+        if follower >= 0:
+            os.close(follower)
+    assert run.returncode == 0
+    assert b"rows/s" in shown, shown
+    quiet = subprocess.run([sys.executable, "-c", script, str(source), str(tmp_path / "b.csv")],
+                           capture_output=True, check=True)
+    assert quiet.stderr == b""
