@@ -42,9 +42,11 @@ class Details(ctypes.Structure):
 
 def _load():
     # By its full path: the library finds the data set from its own folder.
+    # A bare name is a library of the system's (a system package of this
+    # package), which the dynamic loader finds.
     folder = Path(_native.__file__).resolve().parent
     (details,) = _native.LIBRARIES
-    return ctypes.CDLL(os.fspath(folder / details))
+    return ctypes.CDLL(details if "/" not in details else os.fspath(folder / details))
 
 
 _details = _load()

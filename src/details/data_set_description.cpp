@@ -64,7 +64,7 @@ bool DescribeDataSet(char* text, std::size_t room) {
     if (tagLength > 0) add("%s, ", tag);
 
     std::uint32_t blocks = 0;
-    add("handset tables");
+    add("%s", "handset tables");
     for (int i = 0; i < query.HandSetDirectoryCount && i < HandSetDirectorySlots; ++i) {
         add(" %d", static_cast<int>(query.HandSetDirectory[i].Prefix));
         blocks += query.HandSetDirectory[i].Size / sizeof(HandSetCodeRecord);
