@@ -19,6 +19,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || fail "building a root and installing packages needs root"
 
 work=$(mktemp -d /tmp/whereabouts-debian.XXXXXX)
+chmod 755 "$work"  # the server's user works below it
 installed_on_machine=""
 cleanup() {
   if [ -n "$installed_on_machine" ]; then
@@ -49,7 +50,7 @@ for wanted in libwhereabouts0 libwhereabouts-dev whereabouts postgresql-15-where
 done
 
 step "lintian"
-lintian --fail-on error --suppress-tags running-with-root-privileges "$work"/*.changes ||
+lintian --fail-on error "$work"/*.changes ||
   fail "lintian found errors"
 
 # Their dependencies from the registry: every package named, without

@@ -12,13 +12,13 @@ export LANG=C.UTF-8 PGCLIENTENCODING=UTF8
 want="江苏省，连云港市"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-got=$(whereabouts 13812345678)
+got=$(/usr/bin/whereabouts 13812345678)
 [ "$got" = "13812345678	$want" ] || fail "whereabouts 13812345678 printed '$got'"
-whereabouts-data check >/dev/null || fail "whereabouts-data check of the installed data set"
-got=$(python3 -c 'import whereabouts; print(whereabouts.answer("13812345678"))')
+/usr/bin/whereabouts-data check >/dev/null || fail "whereabouts-data check of the installed data set"
+got=$(/usr/bin/python3 -c 'import whereabouts; print(whereabouts.answer("13812345678"))')
 [ "$got" = "$want" ] || fail "python3 answered '$got'"
 extension=$(ls /usr/lib/*/whereabouts/whereabouts_sqlite.so)
-got=$(python3 -c '
+got=$(/usr/bin/python3 -c '
 import sqlite3, sys
 db = sqlite3.connect(":memory:")
 db.enable_load_extension(True)
