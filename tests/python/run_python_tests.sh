@@ -50,7 +50,7 @@ from-source)
       --exclude=./python/build --exclude='./python/*.egg-info' -cf - . | tar -C "$work/source" -xf -
   "$python" -m venv --system-site-packages "$work/V"
   (cd "$work/source" && env -u WHEREABOUTS_CMAKE_BUILD_DIR \
-     "$work/V/bin/pip" install --quiet --no-index --no-build-isolation ./python)
+     "$work/V/bin/pip" install --quiet --no-index ./python)
   got=$(cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$work/V/bin/python" -c \
         'import whereabouts; print(whereabouts.answer("0755-12345678"))')
   if [ "$got" != "广东省，深圳市" ]; then
