@@ -102,6 +102,32 @@ protected:
     }
 };
 
+// A host to start and hold, with what it must answer and its role.
+struct HeldStart {
+    const HostApp* App;
+    const std::vector<Expected>* Answers;
+    const char* Role;
+    std::vector<std::string> Environment = {};
+};
+
+// Starts each host in turn while the ones before it hold their regions,
+// checks its role and answers, then lets all go.
+void HoldOneAfterAnother(const std::vector<HeldStart>& starts) {
+    std::vector<std::unique_ptr<ChildProcess>> holders;
+    for (const HeldStart& start : starts) {
+        SCOPED_TRACE(start.App->Folder().string() + " " + start.Role +
+                     (start.Environment.empty() ? "" : " " + start.Environment.front()));
+        holders.push_back(start.App->Start(Numbers(*start.Answers), true, start.Environment));
+        const Outcome outcome = Collect(*holders.back(), true);
+        EXPECT_EQ(outcome.Role, start.Role);
+        EXPECT_EQ(outcome.Answers, AnswerLines(*start.Answers));
+    }
+    for (auto& holder : holders) {
+        holder->CloseInput();
+        EXPECT_EQ(holder->Wait(), 0);
+    }
+}
+
 TEST_F(SharedRegionTest, CreatorAndAttachedAnswerAlikeAndOnlyTheCreatorResetsTheFlag) {
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
@@ -184,28 +210,11 @@ TEST_F(SharedRegionTest, HostsWithOtherDataAnswerFromTheirOwnAndIdenticalCopiesS
         {"13812345678", "广东，深圳"}, {"15123451111", "北京"}, {"075512345678", "广东，深圳"}};
     const std::vector<Expected> answersOfB = {
         {"13812345678", "北京"}, {"15123451111", ""}, {"075512345678", "广东，深圳"}};
-    struct Start {
-        const HostApp* App;
-        const std::vector<Expected>* Answers;
-        const char* Role;
-    };
-    const Start starts[] = {{&a1, &answersOfA, "role creator"},
-                            {&b1, &answersOfB, "role set-creator"},
-                            {&a2, &answersOfA, "role attached"},
-                            {&b2, &answersOfB, "role set-attached"},
-                            {&b1, &answersOfB, "role set-attached"}};
-    std::vector<std::unique_ptr<ChildProcess>> holders;
-    for (const Start& start : starts) {
-        SCOPED_TRACE(start.App->Folder().string() + " " + start.Role);
-        holders.push_back(start.App->Start(Numbers(*start.Answers), true));
-        const Outcome outcome = Collect(*holders.back(), true);
-        EXPECT_EQ(outcome.Role, start.Role);
-        EXPECT_EQ(outcome.Answers, AnswerLines(*start.Answers));
-    }
-    for (auto& holder : holders) {
-        holder->CloseInput();
-        EXPECT_EQ(holder->Wait(), 0);
-    }
+    HoldOneAfterAnother({{&a1, &answersOfA, "role creator"},
+                         {&b1, &answersOfB, "role set-creator"},
+                         {&a2, &answersOfA, "role attached"},
+                         {&b2, &answersOfB, "role set-attached"},
+                         {&b1, &answersOfB, "role set-attached"}});
 }
 
 // An update folder made for another base (its DataSetInfo.txt says which)
@@ -799,33 +808,15 @@ TEST_F(SharedRegionTest, FoldersFromTheEnvironmentGiveEachProcessItsOwnDataAtThe
     HostApp elsewhere(TestHost, TestingLibrary);
     fs::remove_all(elsewhere.Data());
     SmallDataSet::WriteFixedTables(elsewhere.Data());  // not read: the environment names app's
-    struct Start {
-        const HostApp* App;
-        std::vector<std::string> Environment;
-        const std::vector<Expected>* Answers;
-        const char* Role;
-    };
-    const Start starts[] = {
-        {&app, {useFirst}, &FixtureAnswers, "role creator"},
-        {&app, {useSecond}, &answersOfSecond, "role set-creator"},
-        {&app, {useFirst}, &FixtureAnswers, "role attached"},
-        {&elsewhere, {useSecond, "WHEREABOUTS_DATA_DIR=" + app.Data().string()}, &answersOfSecond,
-         "role set-attached"},
+    HoldOneAfterAnother({
+        {&app, &FixtureAnswers, "role creator", {useFirst}},
+        {&app, &answersOfSecond, "role set-creator", {useSecond}},
+        {&app, &FixtureAnswers, "role attached", {useFirst}},
+        {&elsewhere, &answersOfSecond, "role set-attached",
+         {useSecond, "WHEREABOUTS_DATA_DIR=" + app.Data().string()}},
         // Empty counts as not given: the default update folder, which is empty.
-        {&app, {"WHEREABOUTS_UPDATE_DIR="}, &answersOfBase, "role set-creator"},
-    };
-    std::vector<std::unique_ptr<ChildProcess>> holders;
-    for (const Start& start : starts) {
-        SCOPED_TRACE(start.Environment.front() + " " + start.Role);
-        holders.push_back(start.App->Start(Numbers(*start.Answers), true, start.Environment));
-        const Outcome outcome = Collect(*holders.back(), true);
-        EXPECT_EQ(outcome.Role, start.Role);
-        EXPECT_EQ(outcome.Answers, AnswerLines(*start.Answers));
-    }
-    for (auto& holder : holders) {
-        holder->CloseInput();
-        EXPECT_EQ(holder->Wait(), 0);
-    }
+        {&app, &answersOfBase, "role set-creator", {"WHEREABOUTS_UPDATE_DIR="}},
+    });
 }
 
 // The library as shipped, under its own section name, from the data set

@@ -19,6 +19,18 @@
 #   run_python_tests.sh bare BUILD_DIR SOURCE_DIR PYTHON3 WORK_DIR
 set -euo pipefail
 step=$1 build=$2 source=$3
+
+# answers_elsewhere VENV WORK WHAT: the venv's interpreter, with nothing but
+# itself, in an empty folder, answers as the command does.
+answers_elsewhere() {
+  got=$(cd "$2/elsewhere" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$1/bin/python" -c \
+        'import whereabouts; print(whereabouts.answer("0755-12345678"))')
+  if [ "$got" != "广东省，深圳市" ]; then
+    echo "the package $3 answered '$got'" >&2
+    exit 1
+  fi
+}
+
 case $step in
 install)
   python=$4 venv=$5
@@ -51,12 +63,7 @@ from-source)
   "$python" -m venv --system-site-packages "$work/V"
   (cd "$work/source" && env -u WHEREABOUTS_CMAKE_BUILD_DIR \
      "$work/V/bin/pip" install --quiet --no-index ./python)
-  got=$(cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$work/V/bin/python" -c \
-        'import whereabouts; print(whereabouts.answer("0755-12345678"))')
-  if [ "$got" != "广东省，深圳市" ]; then
-    echo "the package built from source answered '$got'" >&2
-    exit 1
-  fi
+  answers_elsewhere "$work/V" "$work" "built from source"
   rm -rf "$work"
   ;;
 bare)
@@ -70,12 +77,7 @@ bare)
     exit 1
   fi
   WHEREABOUTS_CMAKE_BUILD_DIR=$build "$work/V/bin/pip" install --quiet --no-index "$work/package"
-  got=$(cd "$work/elsewhere" && env -i PATH=/usr/bin:/bin LANG=C.UTF-8 "$work/V/bin/python" -c \
-        'import whereabouts; print(whereabouts.answer("0755-12345678"))')
-  if [ "$got" != "广东省，深圳市" ]; then
-    echo "the package built without setuptools answered '$got'" >&2
-    exit 1
-  fi
+  answers_elsewhere "$work/V" "$work" "built without setuptools"
   rm -rf "$work"
   ;;
 esac
