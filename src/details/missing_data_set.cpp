@@ -10,8 +10,8 @@
 namespace whereabouts::details {
 namespace {
 
-// "FOLDER (ORIGIN)", or "none (ORIGIN)" for a folder left empty; on Linux
-// also whether the folder exists.
+// "FOLDER (ORIGIN)", or "none (ORIGIN: ...)" for a folder left empty; on
+// Linux also whether the folder exists.
 void AppendFolder(BoundedText& out, const char16_t* folder, DataDirOrigin origin, bool update) {
     char bytes[3 * platform::MaxPathUnits];
     const std::size_t n = text::EncodeUtf8(folder, bytes);
@@ -22,6 +22,7 @@ void AppendFolder(BoundedText& out, const char16_t* folder, DataDirOrigin origin
     out.AppendLiteral(" (");
     const char* from = DataDirOriginText(origin, update);
     out.Append(from, std::strlen(from));
+    if (n == 0) out.AppendLiteral(": too long for a path, or not to be had");
 #ifndef _WIN32
     if (n != 0 && !platform::FolderExists(folder)) out.AppendLiteral(", does not exist");
 #endif

@@ -192,9 +192,10 @@ if(NOT EXISTS ${deep}/更新/HandSetCode_19.dat)
   message(FATAL_ERROR "no update written past 260 units")
 endif()
 
-# The command itself says so once, on standard error.
-run(1 ${deep}/whereabouts.exe 13812345678)
-if(NOT out STREQUAL "13812345678\t\n" OR NOT err MATCHES "^whereabouts: no answers: no data folder: the folder beside the host, ")
+# The command itself fails, naming the folder it could not have, once, on
+# standard error, and answers nothing.
+run(3 ${deep}/whereabouts.exe 13812345678)
+if(NOT out STREQUAL "" OR NOT err MATCHES "^whereabouts: no data set could be opened from the base folder none \\(beside the host: too long for a path, or not to be had\\) with the update folder [^\n]*\n$")
   message(FATAL_ERROR "the command in a folder past the limit: '${out}' '${err}'")
 endif()
 file(REMOVE_RECURSE ${DRIVE}/data-tool-test)

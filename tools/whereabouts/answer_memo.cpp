@@ -19,7 +19,7 @@ std::uint8_t ShapeOf(const char16_t* rest) {
 }  // namespace
 
 std::uint32_t AnswerMemo::SlotOf(const char16_t* number, std::uint8_t* shape) {
-    *shape = 0;
+    if (shape != nullptr) *shape = 0;
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return NoSlot;
     const ClassifiedNumber c = ClassifyNumber(rest);
@@ -32,11 +32,11 @@ std::uint32_t AnswerMemo::SlotOf(const char16_t* number, std::uint8_t* shape) {
     switch (c.Kind) {
         case NumberKind::Handset:
             if (n != 5 || c.Prefix < 10 || c.Prefix > 19) return NoSlot;
-            *shape = ShapeOf(rest);
+            if (shape != nullptr) *shape = ShapeOf(rest);
             return static_cast<std::uint32_t>(c.Prefix - 10) * 100000 + value;
         case NumberKind::Landline:
             if (n == 0 || c.Key.Units[0] == u'0') return NoSlot;
-            *shape = ShapeOf(rest);
+            if (shape != nullptr) *shape = ShapeOf(rest);
             return HandsetSlots + value;
         case NumberKind::International:
             if (n == 0 || c.Key.Units[0] == u'0') return NoSlot;

@@ -20,11 +20,12 @@ class AnswerMemo {
 public:
     // The slot of a number's classification, or NoSlot when the number is
     // not kept (a form the memo does not name; it is then always asked),
-    // and its shape: for mobile and landline numbers its digits after the
-    // home-country prefix (AnyShape for a text with other characters).
+    // and, when shape is given, its shape: for mobile and landline numbers
+    // its digits after the home-country prefix (AnyShape for a text with
+    // other characters), else 0.
     static constexpr std::uint32_t NoSlot = 0xFFFFFFFF;
     static constexpr std::uint8_t AnyShape = 0xFF;
-    static std::uint32_t SlotOf(const char16_t* number, std::uint8_t* shape);
+    static std::uint32_t SlotOf(const char16_t* number, std::uint8_t* shape = nullptr);
 
     // True and the kept text when slot has one, kept for a number of this
     // shape (answers without details give every number the shape 0).

@@ -519,10 +519,6 @@ int PrintDataStatus(std::FILE* out) {
     return 1;
 }
 
-void WarnOfDataSetProblems(std::FILE* err) {
-    const Findings f = ExamineFolders();
-    if (!f.Problem.empty())
-        std::fprintf(err, "whereabouts: %s (see 'whereabouts --data-status')\n", f.Problem.c_str());
-}
+std::string DataSetProblem() { return ExamineFolders().Problem; }
 
 }  // namespace whereabouts::command

@@ -231,9 +231,9 @@ private:
 
         // Answers come from the library; the memo keeps the text of each one
         // for the block, area code or calling-code key it belongs to.
+        // The answer alone depends on the slot alone; details on the shape too.
         std::uint8_t shape = 0;
-        const std::uint32_t slot = AnswerMemo::SlotOf(number, &shape);
-        if (!WithDetails_) shape = 0;  // the answer alone depends on the slot alone
+        const std::uint32_t slot = AnswerMemo::SlotOf(number, WithDetails_ ? &shape : nullptr);
         const char* kept = nullptr;
         std::size_t keptBytes = 0;
         bool answered = false;
@@ -383,6 +383,8 @@ int Run(int argc, char** argv) {
     int status = ParseOptions(argc, argv, &options);
     if (status != GoOn) return status;
 
+    // Before the details open the data set (see DataSetProblem).
+    const std::string problem = DataSetProblem();
     // Without a data set every answer would be empty: a whole file enriched
     // with nothing looks like numbers without a place. Nothing is read.
     if (WhereaboutsDetailsHasDataSet() == 0) {
@@ -391,7 +393,8 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "whereabouts: %s\n", message);
         return ExitInputOutput;
     }
-    WarnOfDataSetProblems(stderr);
+    if (!problem.empty())
+        std::fprintf(stderr, "whereabouts: %s (see 'whereabouts --data-status')\n", problem.c_str());
     UseBinaryStreams();
     static Command command(options);
     bool inputFailed = false;
