@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The README's run line: the targets it builds exist and build in this tree,
-# and its command prints what the README shows after it.
+# The README's run line builds targets by name, not the whole tree: they
+# exist and build in this tree (readme_run_command_prints_what_readme_shows
+# checks what its command prints).
 #
 #   check_run_line.sh README BUILD_DIR
 set -euo pipefail
@@ -12,12 +13,4 @@ targets=$(sed -n 's/.*cmake --build build -j4 --target \([^&]*\) &&.*/\1/p' <<<"
 [ -n "$targets" ] || fail "the run line builds every target: $line"
 # shellcheck disable=SC2086  # the targets are words
 cmake --build "$build" --target $targets >/dev/null || fail "the run line's targets do not build: $targets"
-numbers=${line##*build/bin/whereabouts }
-# shellcheck disable=SC2086  # the numbers are words
-got=$("$build/bin/whereabouts" $numbers)
-shown=$(awk '/^The first prints/ { on = 1; next } on && /^    / { sub(/^    /, ""); print; next } on && NF { exit }' "$readme")
-[ "$got" = "$shown" ] || fail "the run line printed
-$got
---- the README shows:
-$shown"
-echo "the README's run line builds $targets and prints what it shows"
+echo "the README's run line builds $targets"
