@@ -1,6 +1,10 @@
 // Compares what two data sets answer, not their bytes: every mobile block
-// (place, carrier and card type), area code and calling code, so that sets
-// whose name tables are numbered differently but answer alike are the same.
+// (place, carrier and card type), area code and calling code, in Chinese
+// and, where either set has English names, in English too ("江苏省，连云港市
+// 中国移动 / Jiangsu, Lianyungang China Mobile"); the time zones of every
+// prefix and the kind of every number prefix, where either set has them.
+// Sets whose name tables are numbered differently but answer alike are
+// the same.
 #pragma once
 
 #include <ostream>
@@ -17,7 +21,8 @@ struct AnswerDifferences {
     std::vector<std::string> Lines;
     struct Counts {
         std::size_t Added = 0, Removed = 0, Changed = 0;
-    } Mobile, Landline, International;
+    } Mobile, Landline, International, TimeZones, NumberKinds;
+    bool WithTimeZones = false, WithNumberKinds = false;  // either set has the table
     bool Same() const { return Lines.empty(); }
 };
 
