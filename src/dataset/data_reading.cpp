@@ -57,8 +57,18 @@ void ListHandSetName(const char16_t* name, void* context) {
     file.Listed = platform::FileSizeIn(folder->Folder, name, &file.Size);
 }
 
+// The optional tables, in the order their own fingerprint takes them.
+constexpr int OptionalOrder[] = {ProvinceAndCityEnFile, CarrierNameEnFile, CountryNameEnFile,
+                                 TimeZoneCodeFile,      TimeZoneNameFile,  NumberKindFile};
+
 void ListFolderTables(FolderReading& folder) {
     char16_t name[platform::MaxPathUnits];
+    for (int index : OptionalOrder) {
+        TableFileName(index, 0, name);
+        TableFile& file = folder.Fixed[index];
+        file.Listed = platform::FileSizeIn(folder.Folder, name, &file.Size);
+        file.Named = file.Listed;
+    }
     for (int index : FingerprintOrder) {
         TableFileName(index, 0, name);
         TableFile& file = folder.Fixed[index];
@@ -169,8 +179,28 @@ bool TryFolderFingerprint(int folder, Fingerprint* print) {
     return true;
 }
 
+// The optional tables of a folder, apart from the folder's fingerprint: a
+// base keeps the fingerprint that update folders name it by when optional
+// tables are added to it, yet a region of other optional tables is a
+// region of other data. False when a file turned out unreadable on the way.
+bool TryOptionalFingerprint(int folder, Fingerprint* print, bool* any) {
+    FolderReading& f = TheReading.Folders[folder];
+    FingerprintHasher hasher;
+    *any = false;
+    for (int index : OptionalOrder) {
+        TableFile& file = f.Fixed[index];
+        if (!file.Listed || file.Unreadable) continue;
+        if (!HashFile(hasher, FixedTableTag(index), folder, index, 0, file)) return false;
+        *any = true;
+    }
+    *print = hasher.Finish();
+    return true;
+}
+
 bool FolderHoldsTables(const FolderReading& f) {
     for (int index : FingerprintOrder)
+        if (f.Fixed[index].Listed && !f.Fixed[index].Unreadable) return true;
+    for (int index : OptionalOrder)
         if (f.Fixed[index].Listed && !f.Fixed[index].Unreadable) return true;
     for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix)
         if (f.HandSets[prefix].Listed && !f.HandSets[prefix].Unreadable) return true;
@@ -323,6 +353,20 @@ Fingerprint ReadingDataFingerprint() {
     if (withUpdate) {
         const std::uint64_t updatePrint[2] = {update.High, update.Low};
         hasher.AddTable(UpdateTag, updatePrint, sizeof updatePrint);
+    }
+    // The optional tables of each folder, when it has any: data without
+    // them keeps the fingerprint it had before they existed.
+    constexpr std::uint32_t OptionalTags[2] = {0x54504F42, 0x54504F55};  // "BOPT", "UOPT"
+    for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
+        if (folder == UpdateFolderKind && !withUpdate) continue;
+        Fingerprint optional;
+        bool any = false;
+        // Each failed pass takes one more file out; there are only so many.
+        while (!TryOptionalFingerprint(folder, &optional, &any)) {
+        }
+        if (!any) continue;
+        const std::uint64_t optionalPrint[2] = {optional.High, optional.Low};
+        hasher.AddTable(OptionalTags[folder], optionalPrint, sizeof optionalPrint);
     }
     return hasher.Finish();
 }

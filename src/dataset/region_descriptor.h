@@ -36,6 +36,9 @@ struct RegionDescriptor {
     std::uint32_t CompanyAndCardSize;
     std::int32_t HandSetDirectoryCount;
     HandSetDirectoryEntry HandSetDirectory[HandSetDirectorySlots];  // loaded sizes
+    // Planned sizes of the optional tables, by DataFileIndex from
+    // FirstOptionalFile (optional_tables.h).
+    std::uint32_t OptionalSizes[6];
     // The fingerprint of the data, High then Low, each low word first. The
     // creator writes the fingerprint it means to load as soon as the
     // section is its own and sets PrintState to PrintIntended, so that
@@ -46,12 +49,13 @@ struct RegionDescriptor {
     std::uint32_t Reserved;
     std::uint32_t State;  // always the last word
 };
-static_assert(sizeof(RegionDescriptor) == 232);
+static_assert(sizeof(RegionDescriptor) == 256);
 static_assert(offsetof(RegionDescriptor, HandSetDirectoryCount) == 40);
 static_assert(offsetof(RegionDescriptor, HandSetDirectory) == 44);
-static_assert(offsetof(RegionDescriptor, DataPrint) == 204);
-static_assert(offsetof(RegionDescriptor, PrintState) == 220);
-static_assert(offsetof(RegionDescriptor, State) == 228);
+static_assert(offsetof(RegionDescriptor, OptionalSizes) == 204);
+static_assert(offsetof(RegionDescriptor, DataPrint) == 228);
+static_assert(offsetof(RegionDescriptor, PrintState) == 244);
+static_assert(offsetof(RegionDescriptor, State) == 252);
 
 constexpr std::uint32_t PrintIntended = 0x544E4950;  // "PINT"
 

@@ -30,7 +30,37 @@ bool SameSlot(const AnswerSlots& slots, int a, int b) noexcept {
     return SameText16(slots.Slots[a], slots.Slots[b], AnswerSlotUnits);
 }
 
+// The parts an answer shows: slots first to last.
+struct ShownSlots {
+    int First;
+    int Last;
+};
+
+ShownSlots ShownSlotsOf(const AnswerSlots& slots, NumberKind kind, int count) noexcept {
+    switch (kind) {
+        case NumberKind::Landline: return {SameSlot(slots, 0, 1) ? 1 : 0, count - 1};
+        // Only slots 0 and 1 are ever shown.
+        case NumberKind::Handset: return {SameSlot(slots, 0, 1) ? 1 : 0, 1};
+        case NumberKind::International: return {0, count - 1};
+        default: return {0, -1};
+    }
+}
+
 }  // namespace
+
+void ComposeEnglishAnswer(const AnswerSlots& slots, const AnswerSlots& english, NumberKind kind,
+                          std::int32_t slotCount, char16_t* text) noexcept {
+    const int count = slotCount < 0 ? 0 : (slotCount > AnswerSlotCount ? AnswerSlotCount : slotCount);
+    const ShownSlots shown = ShownSlotsOf(slots, kind, count);
+    int length = 0;
+    for (int i = shown.First; i <= shown.Last; ++i) {
+        if (i > shown.First)
+            for (const char16_t* s = EnglishAnswerSeparator; *s != 0; ++s) text[length++] = *s;
+        const char16_t* part = english.Slots[i][0] != 0 ? english.Slots[i] : slots.Slots[i];
+        for (int u = 0; u < AnswerSlotUnits - 1 && part[u] != 0; ++u) text[length++] = part[u];
+    }
+    text[length] = 0;
+}
 
 void ComposeAnswer(const AnswerSlots& slots, NumberKind kind, std::int32_t slotCount,
                    char16_t* text) noexcept {

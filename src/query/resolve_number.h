@@ -30,4 +30,10 @@ struct Resolution {
 // slots it fills, and only when it answers; SlotCount never exceeds 13.
 Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept;
 
+// The same, and the English names of the same records into english, slot
+// for slot (a slot whose name has no English name, or whose table the data
+// set lacks, is the empty text). The Chinese names are those ResolveNumber
+// gives.
+Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, AnswerSlots* english) noexcept;
+
 }  // namespace whereabouts
