@@ -51,6 +51,19 @@ def _flags(raw: bool) -> int:
     return native.RAW if raw else 0
 
 
+# What lookups fill: both languages and the time zones, as the command's
+# --json carries them.
+_EVERYTHING = native.ENGLISH | native.TIME_ZONES
+
+
+def _language(lang: str) -> int:
+    if lang == "zh":
+        return 0
+    if lang == "en":
+        return native.ENGLISH
+    raise ValueError(f"lang must be 'zh' or 'en', not {lang!r}")
+
+
 def _encode(number: str) -> bytes:
     if not isinstance(number, str):
         raise TypeError(f"a number must be a str, not {type(number).__name__}")
@@ -71,6 +84,13 @@ def _rest_of_json(record: bytes) -> tuple:
         tuple(fields.get("countries", ())),
         fields.get("carrier", ""),
         fields.get("card_type", ""),
+        fields.get("cost", ""),
+        fields.get("answer_en", ""),
+        fields.get("province_en", ""),
+        tuple(fields.get("cities_en", ())),
+        tuple(fields.get("countries_en", ())),
+        fields.get("carrier_en", ""),
+        tuple(fields.get("time_zones", ())),
     )
 
 
@@ -95,16 +115,25 @@ _details_memo = _Memo(_rest_of_json)
 def _rest_of_details(data: bytes, flags: int) -> tuple:
     """All fields but the number, through one call for one number."""
     details = _buffers().details
-    native.get_details(data, len(data), flags, ctypes.byref(details))
+    native.get_details(data, len(data), flags | _EVERYTHING, ctypes.byref(details))
+    kinds, costs = native.KIND_NAMES, native.COST_NAMES
+    cities, countries = range(details.city_count), range(details.country_count)
     return (
         details.result,
         details.answer.decode("utf-8"),
-        native.KIND_NAMES[details.kind] if 0 <= details.kind < 4 else "none",
+        kinds[details.kind] if 0 <= details.kind < len(kinds) else "none",
         details.province.decode("utf-8"),
-        tuple(details.cities[i].value.decode("utf-8") for i in range(details.city_count)),
-        tuple(details.countries[i].value.decode("utf-8") for i in range(details.country_count)),
+        tuple(details.cities[i].value.decode("utf-8") for i in cities),
+        tuple(details.countries[i].value.decode("utf-8") for i in countries),
         details.carrier.decode("utf-8"),
         details.card_type.decode("utf-8"),
+        costs[details.cost] if details.kind >= 7 and 0 <= details.cost < len(costs) else "",
+        details.answer_en.decode("utf-8"),
+        details.province_en.decode("utf-8"),
+        tuple(details.cities_en[i].value.decode("utf-8") for i in cities),
+        tuple(details.countries_en[i].value.decode("utf-8") for i in countries),
+        details.carrier_en.decode("utf-8"),
+        tuple(details.time_zones[i].value.decode("ascii") for i in range(details.time_zone_count)),
     )
 
 
@@ -222,7 +251,7 @@ def _plan(numbers: List, flags: int) -> list:
 
 def _call(plan: list, flags: int) -> list:
     """The batch calls of a plan; runs on the helper thread."""
-    return [_call_batch(segment[2], len(segment[1]), flags | native.BATCH_JSON)
+    return [_call_batch(segment[2], len(segment[1]), flags | native.BATCH_JSON | _EVERYTHING)
             if type(segment) is tuple and segment[0] == "batch" else None
             for segment in plan]
 
@@ -252,9 +281,9 @@ def _results(plan: list, called: list, flags: int) -> Iterator[Result]:
             yield _new_tuple(Result, (number,) + _rest_of_details(_encode(number), flags))
 
 
-def answers(numbers: List, raw: bool = False) -> List[str]:
+def answers(numbers: List, raw: bool = False, lang: str = "zh") -> List[str]:
     """The answer of each number of a list, in one batch call per chunk."""
-    flags = _flags(raw)
+    flags = _flags(raw) | _language(lang)
     if native.look_up_batch is None:
         return [_one_answer(_encode(number), flags) for number in numbers]
     texts: List[str] = []
@@ -267,16 +296,20 @@ def answers(numbers: List, raw: bool = False) -> List[str]:
     return texts
 
 
-def answer(number: str, raw: bool = False) -> str:
+def answer(number: str, raw: bool = False, lang: str = "zh") -> str:
     """The answer text for number: where it belongs, parts joined by the
-    fullwidth comma, or ``''`` when there is no answer.
+    fullwidth comma, or ``''`` when there is no answer. With ``lang="en"``
+    the same parts in English, joined by ``", "`` (``'Guangdong,
+    Shenzhen'``); a part the data set has no English name for stays in
+    Chinese.
 
     The number is cleaned up first, so written forms such as
     ``'+86 755 1234 5678'``, ``'0755-12345678'`` or
     ``'tel:+86-755-1234-5678'`` get the answer of their plain form; with
     ``raw=True`` it is looked up exactly as given.
     """
-    return _one_answer(_encode(number), _flags(raw))
+    flags = _language(lang)
+    return _one_answer(_encode(number), _flags(raw) | flags)
 
 
 def lookup(number: str, raw: bool = False) -> Result:
