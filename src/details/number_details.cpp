@@ -104,14 +104,18 @@ void DescribeTimeZones(const char16_t* remainder, NumberKind kind, WhereaboutsDe
 }
 
 // The kind of a national number that has no place: the digits after the
-// home prefix, all of them, looked up whole.
+// home prefix, all of them, looked up whole; or, when they begin with the
+// trunk 0 (as the clean-up writes 400 and short numbers given after +86),
+// the digits after it.
 void DescribeUnplaced(const char16_t* number, unsigned parts, WhereaboutsDetails* details) {
     const char16_t* remainder = NormaliseNumber(number);
     if (remainder == nullptr) return;
-    const int length = TextLengthUpTo16(remainder, NumberKindMaxDigits + 1);
+    int length = TextLengthUpTo16(remainder, NumberKindMaxDigits + 2);
     NumberKindRecord record;
-    if (!FindNumberKind(remainder, length, &record) || record.Kind < TollFreeNumber || record.Kind > LastNumberKindCode)
-        return;
+    bool found = length <= NumberKindMaxDigits && FindNumberKind(remainder, length, &record);
+    if (!found && remainder[0] == u'0' && remainder[1] != u'0')
+        found = FindNumberKind(remainder + 1, length - 1, &record);
+    if (!found || record.Kind < TollFreeNumber || record.Kind > LastNumberKindCode) return;
     details->kind = WHEREABOUTS_KIND_TOLL_FREE + (record.Kind - TollFreeNumber);
     details->cost = record.Cost <= LastNumberCostCode ? record.Cost : WHEREABOUTS_COST_UNKNOWN;
     // A number of the country: the country's zones.
