@@ -62,6 +62,14 @@ RegionDescriptor* DescriptorOf(void* view, std::size_t viewSize) {
                                                sizeof(RegionDescriptor));
 }
 
+void PublishLayoutVersion(RegionDescriptor* descriptor) {
+    StoreWord(descriptor->LayoutVersion, RegionLayoutVersion);
+}
+
+std::uint32_t LayoutVersionOf(const RegionDescriptor* descriptor) {
+    return LoadWord(descriptor->LayoutVersion);
+}
+
 void PublishIntendedPrint(RegionDescriptor* descriptor, const Fingerprint& print) {
     WritePrint(descriptor, print);
     StoreWord(descriptor->PrintState, PrintIntended);
@@ -98,9 +106,20 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) 
         StoreState(descriptor, RegionFailed);
         return 0;
     }
+    BeginLoadFingerprint();
     const int done = LoadTableRegionFromReading();
-    // What was loaded: a file found unreadable during the load is left out.
-    const Fingerprint print = ReadingDataFingerprint();
+    Fingerprint print;
+    if (!FinishLoadFingerprint(&print)) {
+        // A file was read but then left out: the fingerprint does not tell
+        // what the region holds. One that no other process can have keeps
+        // the region to this process.
+        FingerprintHasher unique;
+        const std::uint64_t words[4] = {print.High, print.Low, platform::MonotonicMilliseconds(),
+                                        reinterpret_cast<std::uintptr_t>(view)};
+        constexpr std::uint32_t UnsharedTag = 0x5248534E;  // "NSHR"
+        unique.AddTable(UnsharedTag, words, sizeof words);
+        print = unique.Finish();
+    }
     if (own) EndDataReading();
     if (!done) {
         StoreState(descriptor, RegionFailed);
@@ -123,6 +142,7 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) 
     std::memcpy(descriptor->HandSetDirectory, q.HandSetDirectory, sizeof q.HandSetDirectory);
     for (int i = 0; i < OptionalFileCount; ++i)
         descriptor->OptionalSizes[i] = OptionalTableSize(FirstOptionalFile + i);
+    PublishLayoutVersion(descriptor);
     StoreState(descriptor, RegionComplete);
     return 1;
 }
@@ -138,9 +158,12 @@ std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMil
             // read after that is final.
             return LoadState(descriptor);
         }
+        // Another layout's region, or another data set's: not worth waiting for.
+        const std::uint32_t version = LayoutVersionOf(descriptor);
+        if (version != 0 && version != RegionLayoutVersion) return state;
         Fingerprint intended;
         if (mine != nullptr && IntendedPrintOf(descriptor, &intended) && !(intended == *mine))
-            return state;  // another data set's region: not worth waiting for
+            return state;
         platform::SleepMilliseconds(2);
         state = LoadState(descriptor);
     }
@@ -148,7 +171,8 @@ std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMil
 }
 
 bool DescriptorChecksOut(const RegionDescriptor& d, std::size_t viewSize) {
-    if (d.Marker != DescriptorMarker || d.DescriptorBytes != sizeof(RegionDescriptor))
+    if (d.Marker != DescriptorMarker || d.DescriptorBytes != sizeof(RegionDescriptor) ||
+        d.LayoutVersion != RegionLayoutVersion)
         return false;
     const std::uint64_t regionBytes = RegionBytesOf(d);
     if (d.RegionBytes != regionBytes) return false;

@@ -333,8 +333,8 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
                                   const std::string& updateName, Diagnostics& report) {
     CombinedDataSet combined;
     DataSetFiles& files = combined.Files;
-    auto inBase = [&](const std::string& name) { return baseName + "/" + name; };
-    auto inUpdate = [&](const std::string& name) { return updateName + "/" + name; };
+    auto inBase = [&](const std::string& name) { return InFolder(baseName, name); };
+    auto inUpdate = [&](const std::string& name) { return InFolder(updateName, name); };
     for (const auto& [name, bytes] : base) {
         if (name == DataSetInfoFileNameUtf8) continue;
         files[name] = bytes;
@@ -376,7 +376,7 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
             files.erase(name);
             combined.Labels.erase(name);
         }
-        report.Error(baseName + " with " + updateName + "/HandSetCode_*.dat",
+        report.Error(baseName + " with " + InFolder(updateName, "HandSetCode_*.dat"),
                      std::to_string(directory.size() + beyond.size()) +
                          " handset tables, more than 20: the library never loads " + list +
                          (reachable ? ", so their blocks go unanswered" : ", whose prefixes no number reaches anyway"));
@@ -551,9 +551,7 @@ namespace {
 // The table a message is about: "HandSetCode_13.dat" of
 // "BASE/HandSetCode_13.dat merged with UPD/HandSetCode_13.dat: record 2: ...".
 std::string TableOf(const std::string& message) {
-    const std::string file = message.substr(0, message.find(": "));
-    const std::size_t slash = file.rfind('/');
-    return slash == std::string::npos ? file : file.substr(slash + 1);
+    return LastPart(message.substr(0, message.find(": ")));
 }
 
 }  // namespace
@@ -579,7 +577,7 @@ std::string Labelled(const std::string& message, const std::map<std::string, std
     const std::size_t colon = message.find(": ");
     const std::string file = message.substr(0, colon);
     auto it = labels.find(file);
-    return (it != labels.end() ? it->second : folder + "/" + file) + message.substr(colon);
+    return (it != labels.end() ? it->second : InFolder(folder, file)) + message.substr(colon);
 }
 
 }  // namespace
