@@ -31,14 +31,17 @@ void SetOptionalStart(int index, const unsigned char* place) {
     }
 }
 
-// The folder whose copy of an optional table a load uses, or -1 for none.
-int FolderOf(int index) {
+}  // namespace
+
+int OptionalTableFolder(int index) {
     const TableFile* update = ReadingFile(UpdateFolderKind, index);
     if (update != nullptr && update->Listed && !update->Unreadable && update->Size != 0) return UpdateFolderKind;
     const TableFile* base = ReadingFile(BaseFolderKind, index);
     if (base != nullptr && base->Listed && !base->Unreadable) return BaseFolderKind;
     return -1;
 }
+
+namespace {
 
 constexpr int LastOptionalFile = FirstOptionalFile + OptionalFileCount - 1;
 
@@ -59,7 +62,7 @@ std::uint32_t& OptionalTableSize(int index) {
 std::uint64_t PlanOptionalTablesFromReading() {
     std::uint64_t total = 0;
     for (int index = FirstOptionalFile; index <= LastOptionalFile; ++index) {
-        const int folder = FolderOf(index);
+        const int folder = OptionalTableFolder(index);
         const std::uint32_t size = folder < 0 ? 0 : ReadingFile(folder, index)->Size;
         OptionalTableSize(index) = size;
         total += size;
@@ -99,7 +102,7 @@ void LoadOptionalTablesFromReading() {
         unsigned char* place = region + at;
         SetOptionalStart(index, room != 0 ? place : nullptr);
         if (room != 0) {
-            const int folder = FolderOf(index);
+            const int folder = OptionalTableFolder(index);
             std::uint32_t size = 0;
             // A copy that cannot be read whole leaves its place as zeros,
             // which match no number and name nothing.

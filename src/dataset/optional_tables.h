@@ -19,6 +19,11 @@ std::uint32_t& OptionalTableSize(int index);
 // else nothing. Returns their total size.
 std::uint64_t PlanOptionalTablesFromReading();
 
+// The folder (BaseFolderKind, UpdateFolderKind) whose copy of an optional
+// table a load of the active reading takes, or -1 for none: the update copy
+// when it is listed, readable and not empty, else the base copy.
+int OptionalTableFolder(int index);
+
 // Bytes the optional tables of these planned sizes take in the region from
 // where they begin, each placed by NextTableStart after the one before; 0
 // when there are none.
