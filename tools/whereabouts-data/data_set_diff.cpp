@@ -189,10 +189,12 @@ std::string CountsLine(const AnswerDifferences& d) {
         return std::string(kind) + ": " + std::to_string(c.Added) + " added, " + std::to_string(c.Removed) +
                " removed, " + std::to_string(c.Changed) + " changed";
     };
+    // The optional tables are counted where they differ.
+    auto changed = [](const AnswerDifferences::Counts& c) { return c.Added + c.Removed + c.Changed != 0; };
     return part("mobile blocks", d.Mobile) + "; " + part("area codes", d.Landline) + "; " +
            part("calling codes", d.International) +
-           (d.WithTimeZones ? "; " + part("time-zone prefixes", d.TimeZones) : "") +
-           (d.WithNumberKinds ? "; " + part("number kinds", d.NumberKinds) : "");
+           (changed(d.TimeZones) ? "; " + part("time-zone prefixes", d.TimeZones) : "") +
+           (changed(d.NumberKinds) ? "; " + part("number kinds", d.NumberKinds) : "");
 }
 
 }  // namespace whereabouts::datatool

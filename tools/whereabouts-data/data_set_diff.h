@@ -16,7 +16,8 @@
 namespace whereabouts::datatool {
 
 struct AnswerDifferences {
-    // "+ KEY ANSWER", "- KEY ANSWER", "~ KEY OLD → NEW", by kind and key;
+    // "+ KEY ANSWER", "- KEY ANSWER", "~ KEY OLD → NEW", by kind and key
+    // (time zones by "+PREFIX", kinds by "PREFIX/LENGTH");
     // runs of blocks with the same change are one line "FIRST-LAST".
     std::vector<std::string> Lines;
     struct Counts {
@@ -29,7 +30,8 @@ struct AnswerDifferences {
 // a and b: data sets that passed the check (an update already combined).
 AnswerDifferences DiffAnswers(const DataSetFiles& a, const DataSetFiles& b);
 
-// "mobile blocks: 10 added, 0 removed, 2 changed; area codes: ...".
+// "mobile blocks: 10 added, 0 removed, 2 changed; area codes: ...", and
+// "time-zone prefixes: ..." and "number kinds: ..." where they differ.
 std::string CountsLine(const AnswerDifferences& differences);
 
 }  // namespace whereabouts::datatool
