@@ -558,6 +558,10 @@ std::string TableOf(const std::string& message) {
 
 unsigned LostOf(const std::string& message) {
     const std::string table = TableOf(message), text = message.substr(message.find(": ") + 2);
+    // The optional tables cost no answer of GetWhereabouts: only English
+    // names, time zones or kinds of number.
+    for (const char* optional : OptionalTableFiles)
+        if (table == optional) return LostNone;
     if (text.compare(0, 7, "missing") == 0 && table != "HandSetCode_*.dat" && table.compare(0, 12, "HandSetCode_") != 0)
         return LostAll;  // without a fixed table the library has no region
     if (text.find("never looked up") != std::string::npos || text.find("no number reaches") != std::string::npos ||
