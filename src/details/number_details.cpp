@@ -22,6 +22,9 @@ static_assert(EnglishNameUnits * 3 < WHEREABOUTS_DETAILS_NAME_BYTES);
 constexpr unsigned OptionalParts = WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES;
 constexpr int HomeCallingCodeDigits = 2;  // "86"
 
+// An English name field (null: none) as NUL-terminated UTF-8.
+void EncodeEnglish(const char16_t* field, char* out);
+
 // A name of units units (not NUL-terminated) as NUL-terminated UTF-8.
 void EncodeUnits(const char16_t* name, int units, char* out) {
     char16_t text[EnglishNameUnits + 1];
@@ -29,6 +32,14 @@ void EncodeUnits(const char16_t* name, int units, char* out) {
     for (int i = 0; i < n; ++i) text[i] = name[i];
     text[n] = 0;
     out[text::EncodeUtf8(text, out)] = 0;
+}
+
+void EncodeEnglish(const char16_t* field, char* out) {
+    if (field == nullptr) {
+        out[0] = 0;
+        return;
+    }
+    EncodeUnits(field, NameLength16(field, EnglishNameUnits), out);
 }
 
 // A NUL-terminated slot as NUL-terminated UTF-8.
@@ -167,10 +178,9 @@ int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* d
     parts &= OptionalParts & AvailableParts();
     details->filled = parts;
     const bool english = (parts & WHEREABOUTS_DETAILS_ENGLISH) != 0;
-    AnswerSlots slots, inEnglish;
+    AnswerSlots slots;
     for (auto& slot : slots.Slots) slot[0] = 0;
-    if (english)
-        for (auto& slot : inEnglish.Slots) slot[0] = 0;
+    EnglishNames inEnglish;
     const Resolution resolution =
         english ? ResolveNumberWithEnglish(number, &slots, &inEnglish) : ResolveNumber(number, &slots);
     if (!resolution.Answered) {
@@ -199,16 +209,16 @@ int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* d
         details->country_count = resolution.SlotCount;
         for (int i = 0; i < resolution.SlotCount; ++i) {
             EncodeName(slots.Slots[i], details->countries[i]);
-            if (english) EncodeName(inEnglish.Slots[i], details->countries_en[i]);
+            if (english) EncodeEnglish(inEnglish.Fields[i], details->countries_en[i]);
         }
         return details->result;
     }
     EncodeName(slots.Slots[0], details->province);
-    if (english) EncodeName(inEnglish.Slots[0], details->province_en);
+    if (english) EncodeEnglish(inEnglish.Fields[0], details->province_en);
     details->city_count = resolution.SlotCount - 1;
     for (int i = 1; i < resolution.SlotCount; ++i) {
         EncodeName(slots.Slots[i], details->cities[i - 1]);
-        if (english) EncodeName(inEnglish.Slots[i], details->cities_en[i - 1]);
+        if (english) EncodeEnglish(inEnglish.Fields[i], details->cities_en[i - 1]);
     }
     if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(number, english, details);
     return details->result;

@@ -10,9 +10,9 @@ namespace whereabouts {
 int AnswerNumberInEnglish(const char16_t* number, char16_t* answer) noexcept {
     if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
     answer[0] = 0;
-    AnswerSlots slots, english;
+    AnswerSlots slots;
     for (auto& slot : slots.Slots) slot[0] = 0;
-    for (auto& slot : english.Slots) slot[0] = 0;
+    EnglishNames english;
     const Resolution resolution = ResolveNumberWithEnglish(number, &slots, &english);
     if (!resolution.Answered) return WHEREABOUTS_NO_ANSWER;
     ComposeEnglishAnswer(slots, english, resolution.Kind, resolution.SlotCount, answer);

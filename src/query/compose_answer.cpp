@@ -1,5 +1,6 @@
 #include "query/compose_answer.h"
 
+#include "query/table_records.h"
 #include "query/text16.h"
 
 namespace whereabouts {
@@ -48,16 +49,23 @@ ShownSlots ShownSlotsOf(const AnswerSlots& slots, NumberKind kind, int count) no
 
 }  // namespace
 
-void ComposeEnglishAnswer(const AnswerSlots& slots, const AnswerSlots& english, NumberKind kind,
+void ComposeEnglishAnswer(const AnswerSlots& slots, const EnglishNames& english, NumberKind kind,
                           std::int32_t slotCount, char16_t* text) noexcept {
     const int count = slotCount < 0 ? 0 : (slotCount > AnswerSlotCount ? AnswerSlotCount : slotCount);
     const ShownSlots shown = ShownSlotsOf(slots, kind, count);
     int length = 0;
     for (int i = shown.First; i <= shown.Last; ++i) {
-        if (i > shown.First)
-            for (const char16_t* s = EnglishAnswerSeparator; *s != 0; ++s) text[length++] = *s;
-        const char16_t* part = english.Slots[i][0] != 0 ? english.Slots[i] : slots.Slots[i];
-        for (int u = 0; u < AnswerSlotUnits - 1 && part[u] != 0; ++u) text[length++] = part[u];
+        if (i > shown.First) {
+            text[length++] = EnglishAnswerSeparator[0];
+            text[length++] = EnglishAnswerSeparator[1];
+        }
+        const char16_t* field = english.Fields[i];
+        if (field != nullptr && field[0] != 0) {
+            for (int u = 0; u < EnglishNameUnits && field[u] != 0; ++u) text[length++] = field[u];
+        } else {
+            const char16_t* part = slots.Slots[i];
+            for (int u = 0; u < AnswerSlotUnits - 1 && part[u] != 0; ++u) text[length++] = part[u];
+        }
     }
     text[length] = 0;
 }

@@ -45,29 +45,29 @@ int LookUpCountryName(std::uint32_t n, FoundName* name) noexcept {
 }
 
 // The English names of the optional tables, by the same indexes. An index
-// beyond the English table, or a table the data set lacks, gives the empty
-// name: English names never keep an answer from being given.
-FoundName ProvinceNameEn(std::uint32_t p) noexcept {
+// beyond the English table, or a table the data set lacks, gives no name:
+// English names never keep an answer from being given.
+const char16_t* ProvinceNameEn(std::uint32_t p) noexcept {
     const CQueryWhereabouts& query = QueryWhereabouts;
     if (query.ProvinceAndCityEnTable == nullptr ||
         p >= query.ProvinceAndCityEnSize / sizeof(ProvinceAndCityEnEntry))
-        return FoundName{nullptr, 0};
-    return FoundName{query.ProvinceAndCityEnTable[p].ProvinceName, EnglishNameUnits};
+        return nullptr;
+    return query.ProvinceAndCityEnTable[p].ProvinceName;
 }
 
-FoundName CityNameEn(std::uint32_t p, std::uint32_t k) noexcept {
+const char16_t* CityNameEn(std::uint32_t p, std::uint32_t k) noexcept {
     const CQueryWhereabouts& query = QueryWhereabouts;
     if (query.ProvinceAndCityEnTable == nullptr || k >= CitiesPerProvince ||
         p >= query.ProvinceAndCityEnSize / sizeof(ProvinceAndCityEnEntry))
-        return FoundName{nullptr, 0};
-    return FoundName{query.ProvinceAndCityEnTable[p].CityNames[k], EnglishNameUnits};
+        return nullptr;
+    return query.ProvinceAndCityEnTable[p].CityNames[k];
 }
 
-FoundName CountryNameEn(std::uint32_t n) noexcept {
+const char16_t* CountryNameEn(std::uint32_t n) noexcept {
     const CQueryWhereabouts& query = QueryWhereabouts;
     if (query.CountryNameEnTable == nullptr || n >= query.CountryNameEnSize / sizeof(CountryNameEnEntry))
-        return FoundName{nullptr, 0};
-    return FoundName{query.CountryNameEnTable[n].Name, EnglishNameUnits};
+        return nullptr;
+    return query.CountryNameEnTable[n].Name;
 }
 
 // Slot i receives the name and a NUL; the rest of the slot stays as it was.
@@ -89,28 +89,17 @@ int FillSlots(AnswerSlots* slots, const FoundName* names, int count) noexcept {
 
 // Where a resolver puts the English names: nowhere for the Chinese answer,
 // whose code is then what it always was.
-template <bool WithEnglish>
-struct EnglishSlots;
-
-template <>
-struct EnglishSlots<false> {
-    explicit EnglishSlots(AnswerSlots*) noexcept {}
+struct NoEnglish {
     void Province(int, std::uint32_t) noexcept {}
     void City(int, std::uint32_t, std::uint32_t) noexcept {}
     void Country(int, std::uint32_t) noexcept {}
-    void Fill(int) noexcept {}
 };
 
-template <>
-struct EnglishSlots<true> {
-    explicit EnglishSlots(AnswerSlots* slots) noexcept : Slots(slots) {}
-    void Province(int i, std::uint32_t p) noexcept { Names[i] = ProvinceNameEn(p); }
-    void City(int i, std::uint32_t p, std::uint32_t k) noexcept { Names[i] = CityNameEn(p, k); }
-    void Country(int i, std::uint32_t n) noexcept { Names[i] = CountryNameEn(n); }
-    // Written with the Chinese names, once every name was found.
-    void Fill(int count) noexcept { FillSlots(Slots, Names, count); }
-    AnswerSlots* Slots;
-    FoundName Names[AnswerSlotCount] = {};
+struct EnglishFields {
+    EnglishNames* Names;
+    void Province(int i, std::uint32_t p) noexcept { Names->Fields[i] = ProvinceNameEn(p); }
+    void City(int i, std::uint32_t p, std::uint32_t k) noexcept { Names->Fields[i] = CityNameEn(p, k); }
+    void Country(int i, std::uint32_t n) noexcept { Names->Fields[i] = CountryNameEn(n); }
 };
 
 // Each resolver below gives the number of slots it filled; 0 when the
@@ -129,7 +118,6 @@ int ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots, English& 
     if (!LookUpCityName(record.ProvinceIndex, record.CityIndex, &names[1])) return 0;
     english.Province(0, record.ProvinceIndex);
     english.City(1, record.ProvinceIndex, record.CityIndex);
-    english.Fill(2);
     return FillSlots(slots, names, 2);
 }
 
@@ -154,7 +142,6 @@ int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots, English&
     }
     english.Province(0, p);
     for (int j = 1; j <= cities; ++j) english.City(j, p, records[j - 1].CityIndex);
-    english.Fill(cities + 1);
     return FillSlots(slots, names, cities + 1);
 }
 
@@ -172,14 +159,12 @@ int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots, Eng
         if (!LookUpCountryName(records[j].NameIndex, &names[j])) return 0;
     }
     for (int j = 0; j < countries; ++j) english.Country(j, records[j].NameIndex);
-    english.Fill(countries);
     return FillSlots(slots, names, countries);
 }
 
-template <bool WithEnglish>
-Resolution Resolve(const char16_t* number, AnswerSlots* slots, AnswerSlots* englishSlots) noexcept {
+template <typename English>
+Resolution Resolve(const char16_t* number, AnswerSlots* slots, English english) noexcept {
     if (number == nullptr || slots == nullptr) return Resolution{false, NumberKind::Invalid, 0};
-    EnglishSlots<WithEnglish> english(englishSlots);
 
     const char16_t* remainder = NormaliseNumber(number);
     if (remainder == nullptr) return Resolution{false, NumberKind::Invalid, 0};
@@ -211,12 +196,12 @@ Resolution Resolve(const char16_t* number, AnswerSlots* slots, AnswerSlots* engl
 }  // namespace
 
 Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
-    return Resolve<false>(number, slots, nullptr);
+    return Resolve(number, slots, NoEnglish{});
 }
 
-Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, AnswerSlots* english) noexcept {
+Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, EnglishNames* english) noexcept {
     if (english == nullptr) return Resolution{false, NumberKind::Invalid, 0};
-    return Resolve<true>(number, slots, english);
+    return Resolve(number, slots, EnglishFields{english});
 }
 
 }  // namespace whereabouts
