@@ -51,9 +51,10 @@ def _flags(raw: bool) -> int:
     return native.RAW if raw else 0
 
 
-# What lookups fill: both languages and the time zones, as the command's
-# --json carries them.
-_EVERYTHING = native.ENGLISH | native.TIME_ZONES
+def _parts(english: bool, time_zones: bool) -> int:
+    """The flags of the parts a lookup fills beyond the Chinese answer: each
+    costs only the callers that ask for it."""
+    return (native.ENGLISH if english else 0) | (native.TIME_ZONES if time_zones else 0)
 
 
 def _language(lang: str) -> int:
@@ -115,9 +116,13 @@ _details_memo = _Memo(_rest_of_json)
 def _rest_of_details(data: bytes, flags: int) -> tuple:
     """All fields but the number, through one call for one number."""
     details = _buffers().details
-    native.get_details(data, len(data), flags | _EVERYTHING, ctypes.byref(details))
+    native.get_details(data, len(data), flags, ctypes.byref(details))
     kinds, costs = native.KIND_NAMES, native.COST_NAMES
     cities, countries = range(details.city_count), range(details.country_count)
+    # The English parts as the JSON has them: only those of an answer, and
+    # only when filled.
+    english = details.filled & native.ENGLISH and details.result == native.ANSWERED
+    cities_en, countries_en = (cities, countries) if english else ((), ())
     return (
         details.result,
         details.answer.decode("utf-8"),
@@ -130,8 +135,8 @@ def _rest_of_details(data: bytes, flags: int) -> tuple:
         costs[details.cost] if details.kind >= 7 and 0 <= details.cost < len(costs) else "",
         details.answer_en.decode("utf-8"),
         details.province_en.decode("utf-8"),
-        tuple(details.cities_en[i].value.decode("utf-8") for i in cities),
-        tuple(details.countries_en[i].value.decode("utf-8") for i in countries),
+        tuple(details.cities_en[i].value.decode("utf-8") for i in cities_en),
+        tuple(details.countries_en[i].value.decode("utf-8") for i in countries_en),
         details.carrier_en.decode("utf-8"),
         tuple(details.time_zones[i].value.decode("ascii") for i in range(details.time_zone_count)),
     )
@@ -251,7 +256,7 @@ def _plan(numbers: List, flags: int) -> list:
 
 def _call(plan: list, flags: int) -> list:
     """The batch calls of a plan; runs on the helper thread."""
-    return [_call_batch(segment[2], len(segment[1]), flags | native.BATCH_JSON | _EVERYTHING)
+    return [_call_batch(segment[2], len(segment[1]), flags | native.BATCH_JSON)
             if type(segment) is tuple and segment[0] == "batch" else None
             for segment in plan]
 
@@ -312,15 +317,21 @@ def answer(number: str, raw: bool = False, lang: str = "zh") -> str:
     return _one_answer(_encode(number), _flags(raw) | flags)
 
 
-def lookup(number: str, raw: bool = False) -> Result:
+def lookup(number: str, raw: bool = False, english: bool = False,
+           time_zones: bool = False) -> Result:
     """Everything known about number, as a :class:`Result` (the fields of
-    ``whereabouts --json``). Cleaned up first unless ``raw``."""
+    ``whereabouts --json``). Cleaned up first unless ``raw``. The English
+    fields are filled with ``english=True``, ``time_zones`` with
+    ``time_zones=True``; without, they are empty."""
     data = _encode(number)
-    return _new_tuple(Result, (number,) + _rest_of_details(data, _flags(raw)))
+    flags = _flags(raw) | _parts(english, time_zones)
+    return _new_tuple(Result, (number,) + _rest_of_details(data, flags))
 
 
-def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
-    """A lazy iterator of the :class:`Result` of each number, in order.
+def lookup_many(numbers: Iterable[str], raw: bool = False, english: bool = False,
+                time_zones: bool = False) -> Iterator[Result]:
+    """A lazy iterator of the :class:`Result` of each number, in order; the
+    English fields and ``time_zones`` filled as ``lookup`` fills them.
 
     Made for millions of numbers: it takes them in chunks and looks each
     chunk up in one call of the native library, which runs on a helper
@@ -328,13 +339,14 @@ def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
     holds at most two chunks. A number that is no str raises TypeError when
     its turn comes.
     """
-    return _pipeline(numbers, _flags(raw), _results)
+    return _pipeline(numbers, _flags(raw) | _parts(english, time_zones), _results)
 
 
-def rests_many(numbers: Iterable[str], raw: bool = False) -> Iterator[tuple]:
+def rests_many(numbers: Iterable[str], raw: bool = False, english: bool = False,
+               time_zones: bool = False) -> Iterator[tuple]:
     """lookup_many without the records: for each number the fields after
     the number, as a tuple shared by the numbers of equal details."""
-    return _pipeline(numbers, _flags(raw), _rests)
+    return _pipeline(numbers, _flags(raw) | _parts(english, time_zones), _rests)
 
 
 def _pipeline(numbers: Iterable[str], flags: int, finish) -> Iterator:

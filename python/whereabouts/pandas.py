@@ -16,8 +16,7 @@ import pandas
 from . import _lookup
 from ._result import Result
 
-DETAIL_COLUMNS = ("kind", "province", "cities", "countries", "carrier", "card_type", "cost",
-                  "time_zones")
+DETAIL_COLUMNS = ("kind", "province", "cities", "countries", "carrier", "card_type", "cost")
 _NONE = Result("", 2, "", "none", "", (), (), "", "")
 _LISTS = ("cities", "countries", "time_zones")
 # The field each name column takes in English.
@@ -62,12 +61,13 @@ def _in_english(chinese: Any, english: Any) -> Any:
 
 
 def enrich(frame: pandas.DataFrame, column: str, details: bool = False,
-           raw: bool = False, lang: str = "zh") -> pandas.DataFrame:
+           raw: bool = False, lang: str = "zh", time_zones: bool = False) -> pandas.DataFrame:
     """A copy of frame with the column ``answer`` for the numbers in column.
 
     With ``details``, also the columns ``kind``, ``province``, ``cities``,
-    ``countries``, ``carrier``, ``card_type``, ``cost`` and ``time_zones``
-    (``cities``, ``countries`` and ``time_zones`` hold Python lists).
+    ``countries``, ``carrier``, ``card_type`` and ``cost`` (``cities`` and
+    ``countries`` hold Python lists); with ``time_zones`` the column
+    ``time_zones`` (lists) too.
     With ``lang="en"`` the answer and the names are in English, as
     ``answer(number, lang="en")`` gives them: a name the data set has no
     English name for stays in Chinese. Numbers are cleaned up first unless
@@ -84,18 +84,18 @@ def enrich(frame: pandas.DataFrame, column: str, details: bool = False,
     def put(name: str, values: List[Any]) -> None:
         enriched[name] = pandas.Series(values, index=frame.index, dtype=object)
 
-    if not details:
+    if not details and not time_zones:
         put("answer", _with_missing(_lookup.answers(numbers, raw, lang), missing, ""))
         return enriched
     # The fields after the number, one tuple per distinct details: columns
     # are cut from them without a record per row.
-    rests = _with_missing(list(_lookup.rests_many(numbers, raw)), missing, _NONE[1:])
+    rests = _with_missing(list(_lookup.rests_many(numbers, raw, english, time_zones)), missing, _NONE[1:])
     field = {name: Result._fields.index(name) - 1 for name in Result._fields[1:]}
     if english:
         put("answer", [_in_english(rest[field["answer"]], rest[field["answer_en"]]) for rest in rests])
     else:
         put("answer", list(map(itemgetter(field["answer"]), rests)))
-    for name in DETAIL_COLUMNS:
+    for name in (DETAIL_COLUMNS if details else ()) + (("time_zones",) if time_zones else ()):
         if english and name in _ENGLISH:
             chinese, inEnglish = field[name], field[_ENGLISH[name]]
             values = [_in_english(rest[chinese], rest[inEnglish]) for rest in rests]

@@ -30,15 +30,17 @@ const std::string Replacement = "\xEF\xBF\xBD";
 
 class CommandTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { SetUpWith(SampleDataSet()); }
+
+    // A copy of the command in a folder of its own with data beside it.
+    static void SetUpWith(const FixtureDataSet& data) {
         char name[] = "/tmp/whereabouts-command-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         Folder = name;
         Program = Folder + "/whereabouts";
         fs::copy_file(WHEREABOUTS_COMMAND, Program);
         fs::create_directory(Folder + "/TelCodeData");
-
-        ASSERT_TRUE(SampleDataSet().WriteTo(Folder + "/TelCodeData"));
+        ASSERT_TRUE(data.WriteTo(Folder + "/TelCodeData"));
     }
 
     static void TearDownTestSuite() { fs::remove_all(Folder); }
@@ -472,15 +474,7 @@ TEST_F(CommandTest, EachAnswerGoesOutWhenTheInputPauses) {
 // zones and kinds of number.
 class CommandExtrasTest : public CommandTest {
 protected:
-    static void SetUpTestSuite() {
-        char name[] = "/tmp/whereabouts-command-extras-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        Folder = name;
-        Program = Folder + "/whereabouts";
-        fs::copy_file(WHEREABOUTS_COMMAND, Program);
-        fs::create_directory(Folder + "/TelCodeData");
-        ASSERT_TRUE(SampleDataSetWithExtras().WriteTo(Folder + "/TelCodeData"));
-    }
+    static void SetUpTestSuite() { SetUpWith(SampleDataSetWithExtras()); }
 };
 
 TEST_F(CommandExtrasTest, LangEnAnswersInEnglishInEveryLayout) {

@@ -21,7 +21,7 @@ def test_answers_and_details_are_the_commands(mix):
     assert plain["answer"].tolist() == [e["answer"] for e in expected]
     assert plain.index.equals(frame.index)
 
-    full = whereabouts.pandas.enrich(frame, "number", details=True)
+    full = whereabouts.pandas.enrich(frame, "number", details=True, time_zones=True)
     assert list(full.columns) == ["id", "number", "answer", "kind", "province", "cities",
                                   "countries", "carrier", "card_type", "cost", "time_zones"]
     for name in ("answer", "kind", "province", "carrier", "card_type", "cost"):
@@ -46,6 +46,13 @@ def test_english_answers_and_names_are_the_commands(mix):
             [en or zh for zh, en in zip(e.get(name, []), e.get(name + "_en", []))] for e in expected], name
     with pytest.raises(ValueError):
         whereabouts.pandas.enrich(frame, "number", lang="fr")
+
+
+def test_time_zones_alone_are_a_column_of_their_own():
+    frame = pandas.DataFrame({"number": ["13812345678", None, "+12125551234", "12345"]})
+    zones = whereabouts.pandas.enrich(frame, "number", time_zones=True)
+    assert list(zones.columns) == ["number", "answer", "time_zones"]
+    assert zones["time_zones"].tolist() == [["Asia/Shanghai"], [], ["America/New_York"], []]
 
 
 def test_raw_looks_numbers_up_as_given():

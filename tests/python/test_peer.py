@@ -43,7 +43,7 @@ def test_english_places_are_the_peers(number, peer_says):
     description = geocoder.description_for_number(parsed, "en")
     if peer_says is not None:
         assert description == peer_says
-    result = whereabouts.lookup(number)
+    result = whereabouts.lookup(number, english=True, time_zones=True)
     assert result.result == 0
     city_part, _, province = description.rpartition(", ")
     cities = city_part.split("/") if city_part else [province]
@@ -75,7 +75,7 @@ COUNTRIES = [
 @pytest.mark.parametrize("number,country", COUNTRIES)
 def test_english_countries_are_the_peers(number, country):
     assert geocoder.description_for_number(phonenumbers.parse(number), "en", region="CN") == country
-    result = whereabouts.lookup(number)
+    result = whereabouts.lookup(number, english=True, time_zones=True)
     assert country in result.countries_en
     assert whereabouts.answer(number, lang="en") == ", ".join(result.countries_en)
 
@@ -83,7 +83,7 @@ def test_english_countries_are_the_peers(number, country):
 def test_names_the_peer_writes_otherwise():
     # ICU's English name, which the data set takes, against the peer's own.
     assert geocoder.description_for_number(phonenumbers.parse("+85221234567"), "en", region="CN") == "Hong Kong"
-    assert whereabouts.lookup("+85221234567").countries_en == ("Hong Kong SAR China",)
+    assert whereabouts.lookup("+85221234567", english=True).countries_en == ("Hong Kong SAR China",)
 
 
 TIME_ZONES = [
@@ -97,7 +97,7 @@ TIME_ZONES = [
 @pytest.mark.parametrize("number", TIME_ZONES)
 def test_time_zones_are_the_peers(number):
     parsed = phonenumbers.parse(number)
-    assert whereabouts.lookup(number).time_zones == timezone.time_zones_for_number(parsed)
+    assert whereabouts.lookup(number, time_zones=True).time_zones == timezone.time_zones_for_number(parsed)
 
 
 KINDS = [
@@ -121,7 +121,7 @@ KINDS = [
 
 @pytest.mark.parametrize("number,kind,cost,peer_type", KINDS)
 def test_kinds_are_the_peers(number, kind, cost, peer_type):
-    result = whereabouts.lookup(number)
+    result = whereabouts.lookup(number, english=True, time_zones=True)
     assert (result.kind, result.cost) == (kind, cost)
     parsed = phonenumbers.parse(number, "CN")
     if peer_type is not None:
