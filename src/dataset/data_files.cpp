@@ -11,6 +11,7 @@ char16_t BaseDataDir[platform::MaxPathUnits];
 const char16_t* const DataFileNames[DataFileNameCount] = {
     u"AllFileInfo", u"HandSetCode_%s", u"CityCode",       u"CountryCode",
     u"ProvinceAndCity", u"CountryName",  u"CompanyAndCard",
+    u"ProvinceAndCityEn", u"CarrierNameEn", u"CountryNameEn", u"TimeZoneCode", u"TimeZoneName", u"NumberKind",
 };
 const char16_t DataFileExtension[] = u".dat";
 const char16_t HandSetNameStart[] = u"HandSetCode_";

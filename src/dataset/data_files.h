@@ -32,7 +32,8 @@ extern const char16_t* const UpdateDataDir;
 
 // Addresses a data file: 0 to 6 the base copy of a table, the same plus
 // UpdateIndexOffset its update copy. Handset files (1, 101) are addressed by
-// name instead.
+// name instead. 7 to 12 are the optional tables, which a data set may lack
+// (optional_tables.h).
 enum DataFileIndex : int {
     AllFileInfoFile = 0,
     HandSetCodeFile = 1,
@@ -41,9 +42,17 @@ enum DataFileIndex : int {
     ProvinceAndCityFile = 4,
     CountryNameFile = 5,
     CompanyAndCardFile = 6,
+    ProvinceAndCityEnFile = 7,
+    CarrierNameEnFile = 8,
+    CountryNameEnFile = 9,
+    TimeZoneCodeFile = 10,
+    TimeZoneNameFile = 11,
+    NumberKindFile = 12,
 };
 constexpr int UpdateIndexOffset = 100;
-constexpr int DataFileNameCount = 7;
+constexpr int FirstOptionalFile = ProvinceAndCityEnFile;
+constexpr int OptionalFileCount = 6;
+constexpr int DataFileNameCount = 13;
 
 extern const char16_t* const DataFileNames[DataFileNameCount];
 extern const char16_t DataFileExtension[];  // ".dat"

@@ -23,7 +23,7 @@ constexpr std::uint32_t DescriptorMarker = 0x44524857;  // "WHRD"
 // layouts never share a region, and it stands in the descriptor's word
 // before the state, which every layout keeps as its last two words, so that
 // a waiter can tell a region of another layout without waiting for it.
-constexpr std::uint32_t RegionLayoutVersion = 2;
+constexpr std::uint32_t RegionLayoutVersion = 3;
 
 // The state word, written last by the creator with a release store.
 enum RegionState : std::uint32_t {
@@ -45,6 +45,9 @@ struct RegionDescriptor {
     std::uint32_t CompanyAndCardSize;
     std::int32_t HandSetDirectoryCount;
     HandSetDirectoryEntry HandSetDirectory[HandSetDirectorySlots];  // loaded sizes
+    // Planned sizes of the optional tables, by DataFileIndex from
+    // FirstOptionalFile (optional_tables.h).
+    std::uint32_t OptionalSizes[6];
     // The fingerprint of the data, High then Low, each low word first. The
     // creator writes the fingerprint it means to load as soon as the
     // section is its own and sets PrintState to PrintIntended, so that
@@ -57,14 +60,15 @@ struct RegionDescriptor {
 };
 // 32-bit and 64-bit processes of one machine share regions, so no field's
 // size or alignment depends on the architecture: both builds assert these.
-static_assert(sizeof(RegionDescriptor) == 232);
+static_assert(sizeof(RegionDescriptor) == 256);
 static_assert(alignof(RegionDescriptor) == 4);
 static_assert(offsetof(RegionDescriptor, HandSetDirectoryCount) == 40);
 static_assert(offsetof(RegionDescriptor, HandSetDirectory) == 44);
-static_assert(offsetof(RegionDescriptor, DataPrint) == 204);
-static_assert(offsetof(RegionDescriptor, PrintState) == 220);
-static_assert(offsetof(RegionDescriptor, LayoutVersion) == 224);
-static_assert(offsetof(RegionDescriptor, State) == 228);
+static_assert(offsetof(RegionDescriptor, OptionalSizes) == 204);
+static_assert(offsetof(RegionDescriptor, DataPrint) == 228);
+static_assert(offsetof(RegionDescriptor, PrintState) == 244);
+static_assert(offsetof(RegionDescriptor, LayoutVersion) == 248);
+static_assert(offsetof(RegionDescriptor, State) == 252);
 
 constexpr std::uint32_t PrintIntended = 0x544E4950;  // "PINT"
 

@@ -21,15 +21,38 @@ def test_answers_and_details_are_the_commands(mix):
     assert plain["answer"].tolist() == [e["answer"] for e in expected]
     assert plain.index.equals(frame.index)
 
-    full = whereabouts.pandas.enrich(frame, "number", details=True)
+    full = whereabouts.pandas.enrich(frame, "number", details=True, time_zones=True)
     assert list(full.columns) == ["id", "number", "answer", "kind", "province", "cities",
-                                  "countries", "carrier", "card_type"]
-    for name in ("answer", "kind", "province", "carrier", "card_type"):
+                                  "countries", "carrier", "card_type", "cost", "time_zones"]
+    for name in ("answer", "kind", "province", "carrier", "card_type", "cost"):
         assert full[name].tolist() == [e.get(name, "") for e in expected], name
-    for name in ("cities", "countries"):
+    for name in ("cities", "countries", "time_zones"):
         values = full[name].tolist()
         assert all(type(v) is list for v in values)
         assert values == [e.get(name, []) for e in expected], name
+
+
+def test_english_answers_and_names_are_the_commands(mix):
+    frame = pandas.DataFrame({"number": mix})
+    assert whereabouts.pandas.enrich(frame, "number", lang="en")["answer"].tolist() == \
+        command_answers(mix, lang="en")
+    full = whereabouts.pandas.enrich(frame, "number", details=True, lang="en")
+    expected = command_json(mix)
+    # Each name in English, the Chinese one where there is none.
+    for name in ("province", "carrier"):
+        assert full[name].tolist() == [e.get(name + "_en") or e.get(name, "") for e in expected], name
+    for name in ("cities", "countries"):
+        assert full[name].tolist() == [
+            [en or zh for zh, en in zip(e.get(name, []), e.get(name + "_en", []))] for e in expected], name
+    with pytest.raises(ValueError):
+        whereabouts.pandas.enrich(frame, "number", lang="fr")
+
+
+def test_time_zones_alone_are_a_column_of_their_own():
+    frame = pandas.DataFrame({"number": ["13812345678", None, "+12125551234", "12345"]})
+    zones = whereabouts.pandas.enrich(frame, "number", time_zones=True)
+    assert list(zones.columns) == ["number", "answer", "time_zones"]
+    assert zones["time_zones"].tolist() == [["Asia/Shanghai"], [], ["America/New_York"], []]
 
 
 def test_raw_looks_numbers_up_as_given():

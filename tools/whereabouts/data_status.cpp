@@ -148,6 +148,13 @@ const FixedTable FixedTables[] = {
     {ProvinceAndCityFile, sizeof(ProvinceAndCityEntry)}, {AllFileInfoFile, sizeof(AllFileInfoRecord)},
 };
 
+// The optional tables, which a data set may lack.
+const FixedTable OptionalTables[] = {
+    {ProvinceAndCityEnFile, sizeof(ProvinceAndCityEnEntry)}, {CarrierNameEnFile, sizeof(CarrierNameEnEntry)},
+    {CountryNameEnFile, sizeof(CountryNameEnEntry)},         {TimeZoneCodeFile, sizeof(TimeZoneCodeRecord)},
+    {TimeZoneNameFile, sizeof(TimeZoneNameEntry)},           {NumberKindFile, sizeof(NumberKindRecord)},
+};
+
 std::string FileName(int index) { return Utf8(DataFileNames[index % UpdateIndexOffset]) + ".dat"; }
 
 // Larger files are no data files of any kind; they are not read whole.
@@ -205,8 +212,10 @@ bool NameListed(const char16_t* folder, const std::u16string& name) {
     return search.Found;
 }
 
-void AddFixedFiles(const char16_t* folder, int offset, const char* which, std::vector<DataFile>* files) {
-    for (const FixedTable& t : FixedTables) {
+template <std::size_t N>
+void AddFixedFiles(const char16_t* folder, int offset, const char* which, const FixedTable (&tables)[N],
+                   std::vector<DataFile>* files) {
+    for (const FixedTable& t : tables) {
         char16_t path[platform::MaxPathUnits];
         if (!DataFilePath(t.Index + offset, path)) continue;
         const std::string name = FileName(t.Index);
@@ -381,8 +390,10 @@ Findings ExamineFolders(const std::string& hostFolder) {
 // Reads every data file of both folders, marks the copies the library
 // takes, and checks the data set they make as the data tool checks it.
 void ExamineFiles(Findings& f) {
-    AddFixedFiles(BaseDataDir, 0, "base", &f.Files);
-    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", &f.Files);
+    AddFixedFiles(BaseDataDir, 0, "base", FixedTables, &f.Files);
+    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", FixedTables, &f.Files);
+    AddFixedFiles(BaseDataDir, 0, "base", OptionalTables, &f.Files);
+    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", OptionalTables, &f.Files);
     const std::size_t fixedFiles = f.Files.size();
     AddHandSetFiles(BaseDataDir, "base", &f.Files);
     AddHandSetFiles(UpdateDataDir, "update", &f.Files);
@@ -425,7 +436,11 @@ void ExamineFiles(Findings& f) {
                                                         file.Name) +
                                      ": cannot be read" +
                                      (file.Note.empty() || file.Note == "cannot be read" ? "" : ": " + file.Note);
-            f.Lost.push_back(LostText(datatool::LostOf(file.Name + ": missing")) + ": " + text);
+            const unsigned lost = datatool::LostOf(file.Name + ": missing");
+            if (lost == datatool::LostNone)
+                f.Problems.push_back(text);  // an optional table: no answer is lost
+            else
+                f.Lost.push_back(LostText(lost) + ": " + text);
         }
 
     // The data set as loaded, checked by the data tool's own check.

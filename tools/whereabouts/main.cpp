@@ -45,11 +45,19 @@ const char Usage[] =
     "printed as given (a TAB in it as a space).\n"
     "\n"
     "  --raw          look each number up exactly as given\n"
+    "  --lang LANG    the language of the answer and of the detail columns:\n"
+    "                 zh (Chinese, the default) or en (English; a name the\n"
+    "                 data set has no English name for stays in Chinese)\n"
     "  --details      add TAB-separated columns after the answer: kind,\n"
     "                 province, cities, countries, carrier, card type\n"
     "  --json         print one JSON object per line: number, result (0 is\n"
     "                 answered, 2 is no answer), answer, kind and as the kind\n"
-    "                 has them province, cities, countries, carrier, card_type\n"
+    "                 has them province, cities, countries, carrier,\n"
+    "                 card_type and cost; then answer_en, province_en,\n"
+    "                 cities_en, countries_en and carrier_en, in English; and\n"
+    "                 time_zones. Kinds: mobile, landline, international, and\n"
+    "                 for numbers without a place toll_free, shared_cost,\n"
+    "                 premium_rate, short, emergency or none\n"
     "  --field N      each input record is a line of fields, or more than one\n"
     "                 line where a quoted field holds line breaks: look up\n"
     "                 its N-th field (1 for the first) and print the record\n"
@@ -89,6 +97,7 @@ const char Usage[] =
 struct Options {
     bool Json = false;
     bool Raw = false;
+    bool English = false;  // --lang en
     bool Details = false;
     bool Header = false;  // with Field: the first record names the columns
     int Field = 0;  // 0: a line is a number; else the field of a record
@@ -116,7 +125,12 @@ public:
                   : options.Json    ? Layout::Json
                   : options.Details ? Layout::Details
                                     : Layout::Plain),
-          WithDetails_(options.Details || options.Json) {}
+          WithDetails_(options.Details || options.Json),
+          // JSON carries everything; the other layouts show one language.
+          Flags_(WHEREABOUTS_DETAILS_RAW |
+                 (options.Json ? WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES
+                  : options.English ? WHEREABOUTS_DETAILS_ENGLISH
+                                    : 0u)) {}
 
     // Handles one line or argument: looks up the number it is (or, for a
     // record, the number of its field) and prints its line. overlong: the
@@ -209,7 +223,7 @@ private:
     void WriteAnswer(bool lookUp) {
         if (!lookUp) {
             AllAnswered_ = false;
-            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
+            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr, Options_.English};
             if (WithDetails_) {
                 Details_ = WhereaboutsDetails{};
                 Details_.result = WHEREABOUTS_NO_ANSWER;
@@ -235,17 +249,22 @@ private:
         bool answered = false;
         if (slot == AnswerMemo::NoSlot || !Memo_.Find(slot, &kept, &keptBytes, &answered)) {
             const auto* text = reinterpret_cast<const WhereaboutsUnit*>(number);
-            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
+            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr, Options_.English};
+            bool keepable = true;
             if (WithDetails_) {
                 // The details hold the answer too.
-                answered = WhereaboutsGetDetails16(text, WHEREABOUTS_DETAILS_RAW, &Details_) ==
-                           WHEREABOUTS_ANSWERED;
-                parts.Answer = Details_.answer;
-                parts.AnswerBytes = std::strlen(Details_.answer);
+                answered = WhereaboutsGetDetails16(text, Flags_, &Details_) == WHEREABOUTS_ANSWERED;
+                const char* answer = Options_.English && !Options_.Json ? Details_.answer_en : Details_.answer;
+                parts.Answer = answer;
+                parts.AnswerBytes = std::strlen(answer);
                 parts.Details = &Details_;
+                // The kind of a number without a place depends on all its
+                // digits, and time zones on more of them than an area-code
+                // or calling-code key holds; a mobile key holds all that
+                // its time zones depend on.
+                keepable = answered && (!Options_.Json || Details_.kind == WHEREABOUTS_KIND_MOBILE);
             } else {
-                answered = WhereaboutsGetAnswer16(text, WHEREABOUTS_DETAILS_RAW,
-                                                  reinterpret_cast<WhereaboutsUnit*>(Answer_)) ==
+                answered = WhereaboutsGetAnswer16(text, Flags_, reinterpret_cast<WhereaboutsUnit*>(Answer_)) ==
                            WHEREABOUTS_ANSWERED;
                 parts.AnswerBytes = answered ? EncodeUtf8(Answer_, AnswerText_) : 0;
             }
@@ -253,7 +272,7 @@ private:
             RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
             kept = Text_.Data();
             keptBytes = Text_.Size();
-            if (slot != AnswerMemo::NoSlot) Memo_.Keep(slot, answered, kept, keptBytes);
+            if (slot != AnswerMemo::NoSlot && keepable) Memo_.Keep(slot, answered, kept, keptBytes);
         }
         if (!answered) AllAnswered_ = false;
         Out_.Append(kept, keptBytes);
@@ -263,6 +282,7 @@ private:
     Options Options_;
     Layout Layout_;
     bool WithDetails_;
+    unsigned Flags_;  // for the library: raw, and the language and parts asked for
     bool AllAnswered_ = true;
     bool HeaderPending_ = Options_.Header;
     const char* LineEnd_ = "\n";  // records keep theirs; other lines end with LF
@@ -331,6 +351,15 @@ int ParseOptions(int argc, char** argv, Options* options) {
                 options->Json = true;
             } else if (std::strcmp(arg, "--raw") == 0) {
                 options->Raw = true;
+            } else if ((value = OptionValue("--lang", argc, argv, &i, &missing)) != nullptr) {
+                if (missing) return UsageError("missing value for", arg);
+                if (std::strcmp(value, "en") == 0) {
+                    options->English = true;
+                } else if (std::strcmp(value, "zh") == 0) {
+                    options->English = false;
+                } else {
+                    return UsageError("--lang needs en or zh, not", value);
+                }
             } else if (std::strcmp(arg, "--details") == 0) {
                 options->Details = true;
             } else if (std::strcmp(arg, "--header") == 0) {
