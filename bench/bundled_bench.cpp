@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bare_answers.h"
+#include "query/answer_number.h"
 #include "bundled_region.h"
 #include "number_text.h"
 #include "query/query_object.h"
@@ -211,6 +212,20 @@ void Library(benchmark::State& state, const char* name) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same numbers answered in English: the resolution of GetWhereabouts
+// and the English names of its records.
+void English(benchmark::State& state, const char* name) {
+    const std::vector<const char16_t*>& numbers = TheWorkloads->ByName.at(name).Pointers;
+    char16_t answer[WHEREABOUTS_ANSWER_UNITS];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(whereabouts::AnswerNumberInEnglish(numbers[i], answer));
+        benchmark::ClobberMemory();
+        if (++i == numbers.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 void Bare(benchmark::State& state, const char* name) {
     const Workload& workload = TheWorkloads->ByName.at(name);
     const std::vector<const char16_t*>& numbers = workload.Pointers;
@@ -293,6 +308,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("bare/") + name).c_str(), Bare, name)
             ->UseRealTime()
             ->ComputeStatistics("min", fastest);
+        benchmark::RegisterBenchmark((std::string("english/") + name).c_str(), English, name)
+            ->UseRealTime()
+            ->ComputeStatistics("min", fastest);
     }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<int> threadCounts;
@@ -316,6 +334,14 @@ int main(int argc, char** argv) {
         if (library == reporter.Figures.end() || bare == reporter.Figures.end()) continue;
         const double l = Nanoseconds(library->second), b = Nanoseconds(bare->second);
         std::printf("query %s\t%.1f ns\tbare %.1f ns\t%.2fx\t<= 1.30x\n", name, l, b, l / b);
+    }
+    // The answer in English against the Chinese one of the same numbers.
+    for (const char* name : Classes) {
+        const auto english = reporter.Figures.find(std::string("english/") + name + "/real_time");
+        const auto library = reporter.Figures.find(std::string("library/") + name + "/real_time");
+        if (english == reporter.Figures.end() || library == reporter.Figures.end()) continue;
+        const double e = Nanoseconds(english->second), l = Nanoseconds(library->second);
+        std::printf("query %s in English\t%.1f ns\tChinese %.1f ns\t%.2fx\t<= 1.20x\n", name, e, l, e / l);
     }
     double single = 0, bareSingle = 0;
     for (int n : threadCounts) {

@@ -1,12 +1,13 @@
-/* The PostgreSQL functions whereabouts(text), whereabouts_details(text) and
- * whereabouts_data_set(). The module carries the details library (and the
- * parts of the C++ runtime it uses) inside itself, hidden: it needs nothing
- * at run time but libc and the server, so an install from any tree or
- * prefix loads. Each backend (and each parallel worker) opens the data set
- * at its first lookup, from the folders that the settings
- * whereabouts.data_folder and whereabouts.update_folder name then, and maps
- * the data set that every process of the server's user shares. The
- * functions keep no other state, so they are safe in parallel workers. */
+/* The PostgreSQL functions whereabouts(text), whereabouts(text, lang),
+ * whereabouts_details(text) and whereabouts_data_set(). The module carries
+ * the details library (and the parts of the C++ runtime it uses) inside
+ * itself, hidden: it needs nothing at run time but libc and the server, so
+ * an install from any tree or prefix loads. Each backend (and each parallel
+ * worker) opens the data set at its first lookup, from the folders that the
+ * settings whereabouts.data_folder and whereabouts.update_folder name then,
+ * and maps the data set that every process of the server's user shares.
+ * The functions keep no other state, so they are safe in parallel
+ * workers. */
 #include "postgres.h"
 
 #include <stdio.h>
@@ -101,6 +102,7 @@ static void FailWithoutDataSet(void) {
 }
 
 PG_FUNCTION_INFO_V1(whereabouts_answer);
+PG_FUNCTION_INFO_V1(whereabouts_answer_in);
 PG_FUNCTION_INFO_V1(whereabouts_details);
 PG_FUNCTION_INFO_V1(whereabouts_data_set);
 
@@ -135,13 +137,14 @@ static char* Utf8AsServerText(char* utf8, size_t bytes) {
     return (char*)pg_do_encoding_conversion((unsigned char*)utf8, (int)bytes, PG_UTF8, encoding);
 }
 
-Datum whereabouts_answer(PG_FUNCTION_ARGS) {
+/* The answer text of the number in the first argument, or NULL. */
+static Datum AnswerWith(FunctionCallInfo fcinfo, unsigned flags) {
     NameFolders();
     size_t number_bytes;
     const char* number = NumberAsUtf8(PG_GETARG_TEXT_PP(0), &number_bytes);
     char answer[WHEREABOUTS_DETAILS_ANSWER_BYTES];
     size_t written = 0;
-    if (WhereaboutsGetAnswer(number, number_bytes, 0, answer, sizeof answer, &written) !=
+    if (WhereaboutsGetAnswer(number, number_bytes, flags, answer, sizeof answer, &written) !=
             WHEREABOUTS_ANSWERED ||
         written == 0) {
         FailWithoutDataSet();
@@ -150,13 +153,29 @@ Datum whereabouts_answer(PG_FUNCTION_ARGS) {
     PG_RETURN_TEXT_P(cstring_to_text(Utf8AsServerText(answer, written)));
 }
 
+Datum whereabouts_answer(PG_FUNCTION_ARGS) { return AnswerWith(fcinfo, 0); }
+
+Datum whereabouts_answer_in(PG_FUNCTION_ARGS) {
+    const char* lang = text_to_cstring(PG_GETARG_TEXT_PP(1));
+    unsigned flags = 0;
+    if (strcmp(lang, "en") == 0)
+        flags = WHEREABOUTS_DETAILS_ENGLISH;
+    else if (strcmp(lang, "zh") != 0)
+        ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
+                        errmsg("whereabouts: the language is 'zh' or 'en', not \"%s\"", lang)));
+    return AnswerWith(fcinfo, flags);
+}
+
 Datum whereabouts_details(PG_FUNCTION_ARGS) {
     NameFolders();
     size_t number_bytes;
     const char* number = NumberAsUtf8(PG_GETARG_TEXT_PP(0), &number_bytes);
     char json[WHEREABOUTS_DETAILS_JSON_BYTES];
     size_t written = 0;
-    int result = WhereaboutsGetJson(number, number_bytes, 0, json, sizeof json, &written);
+    /* As the command's --json: both languages and the time zones. */
+    int result = WhereaboutsGetJson(number, number_bytes,
+                                    WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES, json,
+                                    sizeof json, &written);
     if (result != WHEREABOUTS_ANSWERED && result != WHEREABOUTS_NO_ANSWER)
         ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR),
                         errmsg("whereabouts_details: the details library failed (%d)", result)));

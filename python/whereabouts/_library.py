@@ -8,19 +8,25 @@ from pathlib import Path
 from . import _native
 
 # Values of whereabouts_details.h.
-ABI_VERSION = 2
+ABI_VERSION = 3
 ANSWERED = 0
 NO_ANSWER = 2
 RAW = 1
 BATCH_JSON = 2
+ENGLISH = 4
+TIME_ZONES = 8
 ANSWER_BYTES = 1560
 NAME_BYTES = 120
-JSON_BYTES = 16384
+ZONE_BYTES = 40
+JSON_BYTES = 32768
 MESSAGE_BYTES = 32768
 MAX_NUMBER_BYTES = 1024
 MAX_CITIES = 12
 MAX_COUNTRIES = 13
-KIND_NAMES = ("none", "mobile", "landline", "international")
+MAX_TIME_ZONES = 48
+KIND_NAMES = ("none", "mobile", "landline", "international", "toll_free", "shared_cost",
+              "premium_rate", "short", "emergency")
+COST_NAMES = ("", "toll_free", "standard_rate", "premium_rate")
 COMPLETE_NOT_JUDGED = -1
 
 
@@ -36,8 +42,20 @@ class Details(ctypes.Structure):
         ("countries", (ctypes.c_char * NAME_BYTES) * MAX_COUNTRIES),
         ("carrier", ctypes.c_char * NAME_BYTES),
         ("card_type", ctypes.c_char * NAME_BYTES),
+        ("cost", ctypes.c_int32),
+        ("time_zone_count", ctypes.c_int32),
+        ("filled", ctypes.c_uint32),
+        ("answer_en", ctypes.c_char * ANSWER_BYTES),
+        ("province_en", ctypes.c_char * NAME_BYTES),
+        ("cities_en", (ctypes.c_char * NAME_BYTES) * MAX_CITIES),
+        ("countries_en", (ctypes.c_char * NAME_BYTES) * MAX_COUNTRIES),
+        ("carrier_en", ctypes.c_char * NAME_BYTES),
+        ("time_zones", (ctypes.c_char * ZONE_BYTES) * MAX_TIME_ZONES),
         ("complete", ctypes.c_int32),
     ]
+
+
+assert ctypes.sizeof(Details) == 11672, "the layout of WhereaboutsDetails"
 
 
 def _load():

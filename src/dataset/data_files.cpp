@@ -15,6 +15,7 @@ DataDirOrigin UpdateDataDirOrigin = DataDirOrigin::None;
 const char16_t* const DataFileNames[DataFileNameCount] = {
     u"AllFileInfo", u"HandSetCode_%s", u"CityCode",       u"CountryCode",
     u"ProvinceAndCity", u"CountryName",  u"CompanyAndCard",
+    u"ProvinceAndCityEn", u"CarrierNameEn", u"CountryNameEn", u"TimeZoneCode", u"TimeZoneName", u"NumberKind",
 };
 const char16_t DataFileExtension[] = u".dat";
 const char16_t HandSetNameStart[] = u"HandSetCode_";
@@ -31,19 +32,22 @@ std::size_t Length(const char16_t* text) {
 
 void FillDataDirs() { FillDataDirsFor(reinterpret_cast<const void*>(&FillDataDirs)); }
 
-void FillDataDirsFor([[maybe_unused]] const void* libraryCode) {
+void FillDataDirsFor([[maybe_unused]] const void* libraryCode, const char16_t* hostFolder) {
 #ifndef _WIN32
     char16_t library[platform::MaxPathUnits];
     if (platform::LibraryFolder(libraryCode, library, platform::MaxPathUnits)) {
-        FillDataDirsIn(library);
+        FillDataDirsIn(library, hostFolder);
         return;
     }
 #endif
-    FillDataDirsIn(nullptr);
+    FillDataDirsIn(nullptr, hostFolder);
 }
 
-void FillDataDirsIn([[maybe_unused]] const char16_t* libraryFolder) {
-    FillBaseDataDirFromExecutable();
+void FillDataDirsIn([[maybe_unused]] const char16_t* libraryFolder, const char16_t* hostFolder) {
+    if (hostFolder != nullptr)
+        FillBaseDataDirFromFolder(hostFolder);
+    else
+        FillBaseDataDirFromExecutable();
     BaseDataDirOrigin = DataDirOrigin::BesideHost;
     SetDataDir(UpdateDataDir, DefaultUpdateDataDir);
     UpdateDataDirOrigin = DataDirOrigin::BuiltIn;
@@ -92,10 +96,15 @@ bool SetDataDir(char16_t* dir, const char16_t* folder) {
 }
 
 void FillBaseDataDirFromExecutable() {
-    static const char16_t Folder[] = u"TelCodeData";
     char16_t folder[platform::MaxPathUnits];
     BaseDataDir[0] = 0;
     if (!platform::ExecutableFolder(folder, platform::MaxPathUnits)) return;
+    FillBaseDataDirFromFolder(folder);
+}
+
+void FillBaseDataDirFromFolder(const char16_t* folder) {
+    static const char16_t Folder[] = u"TelCodeData";
+    BaseDataDir[0] = 0;
     // folder, separator, "TelCodeData", separator, NUL. A root folder keeps
     // its own separator, so it is followed by a second one, as composed.
     const std::size_t n = Length(folder);

@@ -42,20 +42,24 @@ const char* DataDirOriginText(DataDirOrigin origin, bool update);
 // cannot be had or the text would not fit; every path from it then fails.
 void FillBaseDataDirFromExecutable();
 
+// The same for the executable folder given (a diagnosis of another host's).
+void FillBaseDataDirFromFolder(const char16_t* folder);
+
 // What the query object's construction runs: fills both folders and their
 // origins. The Linux build takes WHEREABOUTS_DATA_DIR and
 // WHEREABOUTS_UPDATE_DIR from the environment when they are set
 // (environment_data_dirs.h), and otherwise falls back to the data folder
 // installed with the library when the executable has no TelCodeData beside
 // it (installed_data_dir.h); libraryCode is an address in that library.
-// FillDataDirs() takes this binary's own.
-void FillDataDirsFor(const void* libraryCode);
+// FillDataDirs() takes this binary's own. hostFolder, when given, stands for
+// the executable's folder (a diagnosis of another host's).
+void FillDataDirsFor(const void* libraryCode, const char16_t* hostFolder = nullptr);
 void FillDataDirs();
 
 // The same for a library that lies in libraryFolder (absolute, without a
 // trailing separator; null when there is none): a program that does not
 // load the library names the folder it is installed in.
-void FillDataDirsIn(const char16_t* libraryFolder);
+void FillDataDirsIn(const char16_t* libraryFolder, const char16_t* hostFolder = nullptr);
 
 // Sets both folders as a host program names them (its own settings, which
 // override every other choice); a separator is added where a folder lacks
@@ -70,7 +74,8 @@ bool SetDataDir(char16_t* dir, const char16_t* folder);
 
 // Addresses a data file: 0 to 6 the base copy of a table, the same plus
 // UpdateIndexOffset its update copy. Handset files (1, 101) are addressed by
-// name instead.
+// name instead. 7 to 12 are the optional tables, which a data set may lack
+// (optional_tables.h).
 enum DataFileIndex : int {
     AllFileInfoFile = 0,
     HandSetCodeFile = 1,
@@ -79,9 +84,17 @@ enum DataFileIndex : int {
     ProvinceAndCityFile = 4,
     CountryNameFile = 5,
     CompanyAndCardFile = 6,
+    ProvinceAndCityEnFile = 7,
+    CarrierNameEnFile = 8,
+    CountryNameEnFile = 9,
+    TimeZoneCodeFile = 10,
+    TimeZoneNameFile = 11,
+    NumberKindFile = 12,
 };
 constexpr int UpdateIndexOffset = 100;
-constexpr int DataFileNameCount = 7;
+constexpr int FirstOptionalFile = ProvinceAndCityEnFile;
+constexpr int OptionalFileCount = 6;
+constexpr int DataFileNameCount = 13;
 
 extern const char16_t* const DataFileNames[DataFileNameCount];
 extern const char16_t DataFileExtension[];  // ".dat"

@@ -4,7 +4,10 @@
 #include <new>
 
 #include "dataset/data_set_info.h"
+#include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
+#include "dataset/region_descriptor.h"
+#include "query/query_object.h"
 
 namespace whereabouts {
 namespace {
@@ -22,6 +25,10 @@ struct Reading {
     bool FolderPrintValid[2] = {false, false};
     int FolderPrintUnreadable[2] = {0, 0};
     Fingerprint FolderPrint[2];
+    // The fingerprint of a load in progress.
+    bool LoadHashing = false;
+    bool LoadTainted = false;
+    FingerprintHasher LoadHasher;
 };
 
 Reading TheReading;
@@ -57,8 +64,18 @@ void ListHandSetName(const char16_t* name, void* context) {
     file.Listed = platform::FileSizeIn(folder->Folder, name, &file.Size);
 }
 
+// The optional tables, which a folder may lack.
+constexpr int OptionalOrder[] = {ProvinceAndCityEnFile, CarrierNameEnFile, CountryNameEnFile,
+                                 TimeZoneCodeFile,      TimeZoneNameFile,  NumberKindFile};
+
 void ListFolderTables(FolderReading& folder) {
     char16_t name[platform::MaxPathUnits];
+    for (int index : OptionalOrder) {
+        TableFileName(index, 0, name);
+        TableFile& file = folder.Fixed[index];
+        file.Listed = platform::FileSizeIn(folder.Folder, name, &file.Size);
+        file.Named = file.Listed;
+    }
     for (int index : FingerprintOrder) {
         TableFileName(index, 0, name);
         TableFile& file = folder.Fixed[index];
@@ -72,6 +89,8 @@ void ListFolderTables(FolderReading& folder) {
 void MarkUnreadable(int folder, TableFile& file) {
     if (file.Unreadable) return;
     file.Unreadable = true;
+    // Its bytes are in the load's fingerprint, but not in the region.
+    if (file.Hashed && TheReading.LoadHashing) TheReading.LoadTainted = true;
     ++TheReading.Unreadable[folder];
     if (file.Handle != platform::InvalidFile) {
         platform::CloseFile(file.Handle);
@@ -127,11 +146,9 @@ bool OpenAtStart(int folder, int index, std::int32_t prefix, TableFile& file) {
     return true;
 }
 
-// Streams a file through the hasher; false (and the file unreadable) when
-// it cannot be read whole.
-bool HashFile(FingerprintHasher& hasher, std::uint32_t tag, int folder, int index,
-              std::int32_t prefix, TableFile& file) {
-    if (!OpenAtStart(folder, index, prefix, file)) return false;
+// Streams an open file, from its first byte, through the hasher as a table
+// of tag; false (and the file unreadable) when it cannot be read whole.
+bool HashOpenFile(FingerprintHasher& hasher, std::uint32_t tag, int folder, TableFile& file) {
     unsigned char small[4096];
     unsigned char* chunk = TheReading.Chunk != nullptr ? TheReading.Chunk : small;
     const std::uint32_t room = TheReading.Chunk != nullptr ? TheReading.ChunkBytes : sizeof small;
@@ -147,6 +164,49 @@ bool HashFile(FingerprintHasher& hasher, std::uint32_t tag, int folder, int inde
         left -= take;
     }
     return true;
+}
+
+bool HashFile(FingerprintHasher& hasher, std::uint32_t tag, int folder, int index,
+              std::int32_t prefix, TableFile& file) {
+    if (!OpenAtStart(folder, index, prefix, file)) return false;
+    return HashOpenFile(hasher, tag, folder, file);
+}
+
+// A table as a region's fingerprint names it: by its folder too, since the
+// same bytes load otherwise as a base table than as an update.
+std::uint32_t RegionTableTag(int folder, int index, std::int32_t prefix) {
+    const std::uint32_t table = index == HandSetCodeFile ? HandSetTableTag(prefix) : FixedTableTag(index);
+    return (folder == UpdateFolderKind ? 0x100u : 0u) + table;
+}
+
+// The plan that a region's layout follows: the version, the planned sizes
+// and the planned handset directory.
+void HashRegionLayout(FingerprintHasher& hasher, std::uint32_t layoutVersion) {
+    const CQueryWhereabouts& q = QueryWhereabouts;
+    std::uint32_t words[9 + OptionalFileCount + 2 * HandSetDirectorySlots] = {
+        layoutVersion,        q.HandSetCodeSize, q.CompanyAndCardSize,
+        q.CountryCodeSize,    q.CountryNameSize, q.CityCodeSize,
+        q.ProvinceAndCitySize, q.AllFileInfoSize, static_cast<std::uint32_t>(q.HandSetDirectoryCount)};
+    std::uint32_t n = 9;
+    for (int i = 0; i < OptionalFileCount; ++i) words[n++] = OptionalTableSize(FirstOptionalFile + i);
+    for (int i = 0; i < q.HandSetDirectoryCount && i < HandSetDirectorySlots; ++i) {
+        words[n++] = static_cast<std::uint32_t>(q.HandSetDirectory[i].Prefix);
+        words[n++] = q.HandSetDirectory[i].Size;
+    }
+    constexpr std::uint32_t LayoutTag = 0x54554F4C;  // "LOUT"
+    hasher.AddTable(LayoutTag, words, n * sizeof(std::uint32_t));
+}
+
+// What ReadReadingFile would take, streamed through the hasher instead of
+// placed: 1 with *size when the load would read the file.
+int HashReadingFile(FingerprintHasher& hasher, int folder, int index, std::int32_t prefix,
+                    std::uint32_t room, std::uint32_t* size) {
+    TableFile* file = ReadingFile(folder, index, prefix);
+    if (file == nullptr || !file->Listed || !OpenAtStart(folder, index, prefix, *file)) return 0;
+    if (file->Size > room) return 0;
+    if (!HashOpenFile(hasher, RegionTableTag(folder, index, prefix), folder, *file)) return 0;
+    *size = file->Size;
+    return 1;
 }
 
 // One pass over the folder; false when a file turned out unreadable on the
@@ -171,6 +231,8 @@ bool TryFolderFingerprint(int folder, Fingerprint* print) {
 
 bool FolderHoldsTables(const FolderReading& f) {
     for (int index : FingerprintOrder)
+        if (f.Fixed[index].Listed && !f.Fixed[index].Unreadable) return true;
+    for (int index : OptionalOrder)
         if (f.Fixed[index].Listed && !f.Fixed[index].Unreadable) return true;
     for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix)
         if (f.HandSets[prefix].Listed && !f.HandSets[prefix].Unreadable) return true;
@@ -244,6 +306,18 @@ bool BeginDataReading(std::uint64_t deadline) {
         CloseFolderReading(TheReading.Folders[UpdateFolderKind]);
         TheReading.FolderPrintValid[UpdateFolderKind] = false;
     }
+    // Every file is opened now: the load then reads only files that were
+    // there together, and a folder that changed meanwhile shows it
+    // (DataReadingUnchanged).
+    for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
+        FolderReading& f = TheReading.Folders[folder];
+        if (f.Folder == nullptr) continue;
+        for (int index : FingerprintOrder)
+            if (f.Fixed[index].Listed) OpenAtStart(folder, index, 0, f.Fixed[index]);
+        for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix)
+            if (f.HandSets[prefix].Listed)
+                OpenAtStart(folder, HandSetCodeFile, prefix, f.HandSets[prefix]);
+    }
     return true;
 }
 
@@ -285,6 +359,12 @@ int ReadReadingFile(int folder, int index, std::int32_t prefix, void* buffer, st
         MarkUnreadable(folder, *file);
         return 0;
     }
+    // Hashed as placed, while the bytes are at hand: the fingerprint is of
+    // what the region was loaded from, not of what the file holds later.
+    if (TheReading.LoadHashing) {
+        TheReading.LoadHasher.AddTable(RegionTableTag(folder, index, prefix), buffer, file->Size);
+        file->Hashed = true;
+    }
     *size = file->Size;
     return 1;
 }
@@ -307,25 +387,68 @@ Fingerprint ReadingFolderFingerprint(int folder) {
     return print;
 }
 
-Fingerprint ReadingDataFingerprint() {
-    const Fingerprint base = ReadingFolderFingerprint(BaseFolderKind);
-    Fingerprint update;
-    if (FolderHoldsTables(TheReading.Folders[UpdateFolderKind]))
-        update = ReadingFolderFingerprint(UpdateFolderKind);
-    // An update folder whose every table was unreadable adds nothing, as
-    // one without tables.
-    const bool withUpdate = FolderHoldsTables(TheReading.Folders[UpdateFolderKind]);
+Fingerprint ReadingRegionFingerprint(std::uint32_t layoutVersion) {
+    // The load's own steps (load_table_region.cpp), each file taken as the
+    // load takes it.
+    const CQueryWhereabouts& q = QueryWhereabouts;
     FingerprintHasher hasher;
-    constexpr std::uint32_t BaseTag = 0x45534142;    // "BASE"
-    constexpr std::uint32_t UpdateTag = 0x54445055;  // "UPDT"
-    const std::uint64_t basePrint[2] = {base.High, base.Low};
-    hasher.AddTable(BaseTag, basePrint, sizeof basePrint);
-    if (withUpdate) {
-        const std::uint64_t updatePrint[2] = {update.High, update.Low};
-        hasher.AddTable(UpdateTag, updatePrint, sizeof updatePrint);
+    HashRegionLayout(hasher, layoutVersion);
+    std::uint32_t size = 0;
+    for (int i = 0; i < q.HandSetDirectoryCount; ++i) {
+        const HandSetDirectoryEntry& entry = q.HandSetDirectory[i];
+        HashReadingFile(hasher, BaseFolderKind, HandSetCodeFile, entry.Prefix, entry.Size, &size);
+        const TableFile* update = ReadingFile(UpdateFolderKind, HandSetCodeFile, entry.Prefix);
+        if (update != nullptr && update->Listed && !update->Unreadable && update->Size != 0)
+            HashReadingFile(hasher, UpdateFolderKind, HandSetCodeFile, entry.Prefix, update->Size,
+                            &size);
+    }
+    const struct {
+        int Index;
+        std::uint32_t Room;
+    } fixed[] = {{CompanyAndCardFile, q.CompanyAndCardSize},
+                 {CountryCodeFile, q.CountryCodeSize},
+                 {CountryNameFile, q.CountryNameSize},
+                 {CityCodeFile, q.CityCodeSize},
+                 {ProvinceAndCityFile, q.ProvinceAndCitySize}};
+    for (const auto& table : fixed) {
+        size = 0;
+        if (HashReadingFile(hasher, UpdateFolderKind, table.Index, 0, table.Room, &size) && size != 0)
+            continue;
+        HashReadingFile(hasher, BaseFolderKind, table.Index, 0, table.Room, &size);
+    }
+    HashReadingFile(hasher, BaseFolderKind, AllFileInfoFile, 0, sizeof(AllFileInfoRecord), &size);
+    HashReadingFile(hasher, UpdateFolderKind, AllFileInfoFile, 0, AllFileInfoRoom(q.AllFileInfoSize),
+                    &size);
+    // The optional tables after it, each from the folder the load takes it
+    // from.
+    for (int index = FirstOptionalFile; index < FirstOptionalFile + OptionalFileCount; ++index) {
+        const std::uint32_t room = OptionalTableSize(index);
+        const int folder = OptionalTableFolder(index);
+        if (room != 0 && folder >= 0) HashReadingFile(hasher, folder, index, 0, room, &size);
     }
     return hasher.Finish();
 }
+
+Fingerprint ReadingRegionFingerprint() { return ReadingRegionFingerprint(RegionLayoutVersion); }
+
+void BeginLoadFingerprint() {
+    TheReading.LoadHasher.Reset();
+    HashRegionLayout(TheReading.LoadHasher, RegionLayoutVersion);
+    TheReading.LoadTainted = false;
+    TheReading.LoadHashing = true;
+    for (FolderReading& f : TheReading.Folders) {
+        for (TableFile& file : f.Fixed) file.Hashed = false;
+        for (TableFile& file : f.HandSets) file.Hashed = false;
+    }
+}
+
+bool FinishLoadFingerprint(Fingerprint* print) {
+    TheReading.LoadHashing = false;
+    *print = TheReading.LoadHasher.Finish();
+    return !TheReading.LoadTainted;
+}
+
+bool ReadingUpdateInUse() { return FolderHoldsTables(TheReading.Folders[UpdateFolderKind]); }
 
 int ReadingUnreadableCount() { return TheReading.Unreadable[0] + TheReading.Unreadable[1]; }
 

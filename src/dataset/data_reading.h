@@ -1,14 +1,13 @@
 // One reading of the two data folders. Each folder is opened once; its
-// tables are found by one listing and sized without being opened; each file
-// is then opened once, relative to its folder, and kept open until the
-// reading ends. Planning, the fingerprint and the load all take their bytes
-// from the same open files, so that what a process fingerprints is what it
-// loads, and a folder exchanged meanwhile is never mixed with its
-// predecessor.
+// tables are found by one listing; every file listed is then opened once,
+// relative to its folder, and kept open until the reading ends, so that a
+// folder exchanged meanwhile is never mixed with its predecessor. Planning
+// takes the sizes of the open files, and the load reads each file once,
+// hashing the bytes as it places them: the fingerprint of a region is that
+// of the bytes it was loaded from, whatever happens to the files meanwhile.
 //
 // A file that cannot be opened or read whole counts as absent from the
-// fingerprint and is not loaded: the fingerprint always tells what a region
-// built from this reading holds.
+// fingerprint and is not loaded.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +36,7 @@ struct TableFile {
     platform::FileHandle Handle = platform::InvalidFile;
     bool OpenTried = false;
     bool Unreadable = false;  // could not be opened or read whole
+    bool Hashed = false;      // read into the load's fingerprint
 };
 
 struct FolderReading {
@@ -84,12 +84,29 @@ void MarkReadingFileUnreadable(int folder, int index, std::int32_t prefix = 0);
 // data_fingerprint.h, over the files that can be read whole.
 Fingerprint ReadingFolderFingerprint(int folder);
 
-// The fingerprint of the data set this reading loads: the base folder's, and
-// the update folder's when it holds any table in use.
-Fingerprint ReadingDataFingerprint();
+// The fingerprint of the region that a load of this reading gives, by the
+// query object's plan: the layout version, the planned layout, then every
+// file the load takes, in the order it takes them, each with its folder,
+// table and bytes. Reads the files (a process that attaches compares it
+// with the fingerprint its creator loaded). A version other than
+// RegionLayoutVersion gives the fingerprint a build of that layout would
+// take.
+Fingerprint ReadingRegionFingerprint(std::uint32_t layoutVersion);
+Fingerprint ReadingRegionFingerprint();
 
-// How many files have been found unreadable so far; a load that finds more
-// than the fingerprint saw must fingerprint again.
+// Begins the fingerprint of a load: from here on every file that
+// ReadReadingFile reads is hashed as it is placed, after the layout of the
+// query object's plan. FinishLoadFingerprint gives the fingerprint of what
+// was read; false when a file that was hashed was then left out of the load
+// (MarkReadingFileUnreadable), so that the fingerprint does not tell what
+// the region holds.
+void BeginLoadFingerprint();
+bool FinishLoadFingerprint(Fingerprint* print);
+
+// Whether the update folder of the reading holds a table that can be read.
+bool ReadingUpdateInUse();
+
+// How many files have been found unreadable so far.
 int ReadingUnreadableCount();
 
 // What the reading found about the update folder's information file.

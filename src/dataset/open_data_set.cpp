@@ -55,10 +55,31 @@ int LoadPrivateRegion(CQueryWhereabouts& q, std::uint32_t sectionBytes) {
     if (view == nullptr) return GiveUpRegion(q);
     q.ViewBase = view;
     q.ViewSize = viewSize;
-    if (!LoadAndPublishRegion(view, viewSize)) return GiveUpRegion(q);
+    if (!LoadAndPublishRegion(view, viewSize, &Identity.Data)) return GiveUpRegion(q);
+    Identity.Fingerprinted = true;
     Role = DataSetRole::Private;
     return 1;
 }
+
+// The fingerprint of the region this process's reading would load, taken
+// (by reading the files) only when it is needed: a process that creates
+// the region under the primary name needs none beforehand, as its load
+// fingerprints what it reads.
+class OwnPrint {
+public:
+    const Fingerprint& Get() {
+        if (!known_) {
+            value_ = ReadingRegionFingerprint();
+            known_ = true;
+        }
+        return value_;
+    }
+    bool Known() const { return known_; }
+
+private:
+    bool known_ = false;
+    Fingerprint value_;
+};
 
 enum class Outcome {
     Used,        // this process holds the region, as creator or attached
@@ -68,7 +89,7 @@ enum class Outcome {
 
 // Creates and loads, or attaches to, the region under name for the data of
 // fingerprint print.
-Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, const Fingerprint& print,
+Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, OwnPrint& print,
                   std::uint32_t sectionBytes, std::uint64_t deadline) {
     bool existed = false;
     q.SectionHandle = platform::CreateOrOpenSection(name, sectionBytes, &existed, Remaining(deadline));
@@ -95,15 +116,20 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, cons
         q.ViewBase = view;
         q.ViewSize = viewSize;
 
-        // Creator: say which data it is for, load, publish what it loaded.
+        // Creator: say which layout (and, when known, which data) it is
+        // for, load, publish the fingerprint of what it loaded.
         if (!existed) {
-            if (RegionDescriptor* d = DescriptorOf(view, viewSize)) PublishIntendedPrint(d, print);
-            const int loaded = LoadAndPublishRegion(view, viewSize);
+            if (RegionDescriptor* d = DescriptorOf(view, viewSize)) {
+                PublishLayoutVersion(d);
+                if (print.Known()) PublishIntendedPrint(d, print.Get());
+            }
+            const int loaded = LoadAndPublishRegion(view, viewSize, &Identity.Data);
             platform::EndSectionLoad(q.SectionHandle);
             if (!loaded) {
                 GiveUpRegion(q);
                 return Outcome::NoRegion;
             }
+            Identity.Fingerprinted = true;
             if (primary) Identity.Primary = PrimaryRegion::Absent;
             Role = DataSetRole::Creator;
             return Outcome::Used;
@@ -115,14 +141,20 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, cons
         // state is taken as it is, without waiting.
         const bool couldHoldThisData = viewSize >= sectionBytes;
         const RegionDescriptor* published = DescriptorOf(view, viewSize);
+        const Fingerprint& mine = print.Get();
         const std::uint32_t state =
             published != nullptr
                 ? WaitForRegionState(published, couldHoldThisData ? Remaining(deadline) : 0,
-                                     q.SectionHandle, &print)
+                                     q.SectionHandle, &mine)
                 : RegionFailed;
+        // A region of another layout, or one under load for other data, is
+        // another data set's.
+        const std::uint32_t version = published != nullptr ? LayoutVersionOf(published) : 0;
         Fingerprint intended;
-        const bool otherIntended = state == RegionLoading && published != nullptr &&
-                                   IntendedPrintOf(published, &intended) && !(intended == print);
+        const bool otherIntended =
+            published != nullptr &&
+            ((version != 0 && version != RegionLayoutVersion) ||
+             (state == RegionLoading && IntendedPrintOf(published, &intended) && !(intended == mine)));
         if (state == RegionLoading && !otherIntended && round < MaxRegionReplacements &&
             !platform::SectionLoaderAlive(q.SectionHandle)) {
             platform::UnmapSection(q.SectionHandle, view);
@@ -141,7 +173,7 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, cons
             std::memcpy(&descriptor, published, sizeof descriptor);
             usable = DescriptorChecksOut(descriptor, viewSize);
         }
-        const bool ours = usable && PrintOf(descriptor) == print;
+        const bool ours = usable && PrintOf(descriptor) == mine;
         if (!ours) {
             GiveUpRegion(q);
             if (primary)
@@ -150,6 +182,8 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, cons
             return Outcome::NotOurs;
         }
         if (primary) Identity.Primary = PrimaryRegion::SameData;
+        Identity.Fingerprinted = true;
+        Identity.Data = mine;
         AdoptDescriptorLayout(descriptor);
         if (!AttachTableRegion()) {
             GiveUpRegion(q);
@@ -158,6 +192,14 @@ Outcome UseRegion(CQueryWhereabouts& q, const char16_t* name, bool primary, cons
         Role = DataSetRole::Attached;
         return Outcome::Used;
     }
+}
+
+// Records the region in use; 1.
+int Opened(const char16_t* name, bool primary) {
+    Identity.Role = Role;
+    CopyName(Identity.SectionName, name);
+    Identity.OnPrimarySection = primary;
+    return 1;
 }
 
 // Ends the reading on every way out of the opening.
@@ -193,27 +235,23 @@ int OpenDataSet() {
     const std::uint64_t deadline = platform::MonotonicMilliseconds() + RegionWaitMilliseconds;
     Deadline = deadline;
 
-    // One reading of both folders, fingerprinted; begun anew when a folder
-    // changed while its files were opened (where folders are not held).
+    // One reading of both folders, every file open; begun anew when a
+    // folder changed while its files were opened (where folders are not
+    // held).
     Identity = DataSetIdentity{};
     ReadingScope scope;
-    Fingerprint print;
     for (int reading = 1;; ++reading) {
         if (!BeginDataReading(deadline)) return 0;
-        print = ReadingDataFingerprint();
         if (DataReadingUnchanged()) break;
         // Still changing: no answers rather than answers from two folders.
         if (reading == MaxFolderReadings) return 0;
         EndDataReading();
     }
-    Identity.Fingerprinted = true;
-    Identity.Data = print;
-    Identity.Base = ReadingFolderFingerprint(BaseFolderKind);
-    Identity.UnreadableFiles = ReadingUnreadableCount();
     const UpdateBinding binding = ReadingUpdateBinding();
     Identity.UpdateNamesBase = binding.Named;
     Identity.UpdateSetAside = binding.SetAside;
     Identity.UpdateMadeForBase = binding.MadeForBase;
+    Identity.UpdateInUse = ReadingUpdateInUse();
 
     // 2.
     if (PlanDataSetFromReading() == 0) return 0;
@@ -222,23 +260,15 @@ int OpenDataSet() {
 
     // 3 to 7. The primary region when it holds this data or nobody holds
     // it; else the region of this data set under a name of its own.
+    OwnPrint print;
+    const Outcome outcome = UseRegion(q, MapDataSectionName, true, print, sectionBytes, deadline);
+    if (outcome == Outcome::NoRegion) return 0;
+    if (outcome == Outcome::Used) return Opened(MapDataSectionName, true);
     char16_t ownName[SectionNameUnits];
-    const bool named = DataSetSectionName(print, ownName);
-    struct Candidate {
-        const char16_t* Name;
-        bool Primary;
-    };
-    const Candidate candidates[] = {{MapDataSectionName, true}, {ownName, false}};
-    for (const Candidate& c : candidates) {
-        if (!c.Primary && !named) break;
-        const Outcome outcome = UseRegion(q, c.Name, c.Primary, print, sectionBytes, deadline);
-        if (outcome == Outcome::NoRegion) return 0;
-        if (outcome == Outcome::Used) {
-            Identity.Role = Role;
-            CopyName(Identity.SectionName, c.Name);
-            Identity.OnPrimarySection = c.Primary;
-            return 1;
-        }
+    if (DataSetSectionName(print.Get(), ownName)) {
+        const Outcome own = UseRegion(q, ownName, false, print, sectionBytes, deadline);
+        if (own == Outcome::NoRegion) return 0;
+        if (own == Outcome::Used) return Opened(ownName, false);
     }
     // No shared region can be had safely: one of its own.
     const int opened = LoadPrivateRegion(q, sectionBytes);

@@ -34,11 +34,12 @@ constexpr int MaxFolderReadings = 3;
 // "WhereaboutsMapData.0123456789abcdef0123456789abcdef".
 constexpr char16_t DataSetSectionSeparator = u'.';
 
-// Reads both data folders once and fingerprints the data (the content of
-// every table a load would read), then uses the region of that data:
-// the one under MapDataSectionName when it holds this data or nobody holds
-// it, else the one under the data set's own name. A region is used only
-// once its creator completed it with this process's fingerprint. A name
+// Reads both data folders once, then uses the region of that data: the one
+// under MapDataSectionName when it holds this data or nobody holds it, else
+// the one under the data set's own name. A region is used only once its
+// creator completed it with the fingerprint of this process's data (the
+// layout version and the content of every table a load would read), and a
+// creator publishes the fingerprint of the bytes it did read. A name
 // that cannot be used safely leaves the process a private region of its
 // own, and a region whose creator died while loading it is replaced by a
 // new shared one. 1 when the process holds a region.
@@ -76,10 +77,9 @@ enum class PrimaryRegion {
 constexpr int SectionNameUnits = 192;
 
 struct DataSetIdentity {
-    bool Fingerprinted = false;  // both folders were read and fingerprinted
-    Fingerprint Data;            // this process's data: base and update in use
-    Fingerprint Base;            // the base folder alone
-    int UnreadableFiles = 0;     // listed table files that could not be read whole
+    bool Fingerprinted = false;  // the region in use has a fingerprint
+    Fingerprint Data;            // that of the region in use
+    bool UpdateInUse = false;    // the update folder gives a table to it
     // The update folder's information file names a base (MadeForBase); when
     // that is not Base, the update folder is set aside and not used at all.
     bool UpdateNamesBase = false;

@@ -5,6 +5,7 @@
 
 #include "dataset/data_reading.h"
 #include "dataset/load_table_region.h"
+#include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
 
 namespace whereabouts {
@@ -44,7 +45,7 @@ Fingerprint ReadPrint(const std::uint32_t (&words)[4]) {
 std::uint64_t RegionBytesOf(const RegionDescriptor& d) {
     return std::uint64_t{d.HandSetCodeSize} + d.CompanyAndCardSize + d.CountryCodeSize +
            d.CountryNameSize + d.CityCodeSize + d.ProvinceAndCitySize +
-           AllFileInfoRoom(d.AllFileInfoSize) + 100;
+           AllFileInfoRoom(d.AllFileInfoSize) + 100 + OptionalTablesBytesFor(d.OptionalSizes);
 }
 
 }  // namespace
@@ -59,6 +60,14 @@ RegionDescriptor* DescriptorOf(void* view, std::size_t viewSize) {
         return nullptr;
     return reinterpret_cast<RegionDescriptor*>(static_cast<unsigned char*>(view) + viewSize -
                                                sizeof(RegionDescriptor));
+}
+
+void PublishLayoutVersion(RegionDescriptor* descriptor) {
+    StoreWord(descriptor->LayoutVersion, RegionLayoutVersion);
+}
+
+std::uint32_t LayoutVersionOf(const RegionDescriptor* descriptor) {
+    return LoadWord(descriptor->LayoutVersion);
 }
 
 void PublishIntendedPrint(RegionDescriptor* descriptor, const Fingerprint& print) {
@@ -97,9 +106,20 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) 
         StoreState(descriptor, RegionFailed);
         return 0;
     }
+    BeginLoadFingerprint();
     const int done = LoadTableRegionFromReading();
-    // What was loaded: a file found unreadable during the load is left out.
-    const Fingerprint print = ReadingDataFingerprint();
+    Fingerprint print;
+    if (!FinishLoadFingerprint(&print)) {
+        // A file was read but then left out: the fingerprint does not tell
+        // what the region holds. One that no other process can have keeps
+        // the region to this process.
+        FingerprintHasher unique;
+        const std::uint64_t words[4] = {print.High, print.Low, platform::MonotonicMilliseconds(),
+                                        reinterpret_cast<std::uintptr_t>(view)};
+        constexpr std::uint32_t UnsharedTag = 0x5248534E;  // "NSHR"
+        unique.AddTable(UnsharedTag, words, sizeof words);
+        print = unique.Finish();
+    }
     if (own) EndDataReading();
     if (!done) {
         StoreState(descriptor, RegionFailed);
@@ -120,6 +140,9 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) 
     descriptor->CompanyAndCardSize = q.CompanyAndCardSize;
     descriptor->HandSetDirectoryCount = q.HandSetDirectoryCount;
     std::memcpy(descriptor->HandSetDirectory, q.HandSetDirectory, sizeof q.HandSetDirectory);
+    for (int i = 0; i < OptionalFileCount; ++i)
+        descriptor->OptionalSizes[i] = OptionalTableSize(FirstOptionalFile + i);
+    PublishLayoutVersion(descriptor);
     StoreState(descriptor, RegionComplete);
     return 1;
 }
@@ -135,9 +158,12 @@ std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMil
             // read after that is final.
             return LoadState(descriptor);
         }
+        // Another layout's region, or another data set's: not worth waiting for.
+        const std::uint32_t version = LayoutVersionOf(descriptor);
+        if (version != 0 && version != RegionLayoutVersion) return state;
         Fingerprint intended;
         if (mine != nullptr && IntendedPrintOf(descriptor, &intended) && !(intended == *mine))
-            return state;  // another data set's region: not worth waiting for
+            return state;
         platform::SleepMilliseconds(2);
         state = LoadState(descriptor);
     }
@@ -145,7 +171,8 @@ std::uint32_t WaitForRegionState(const RegionDescriptor* descriptor, int waitMil
 }
 
 bool DescriptorChecksOut(const RegionDescriptor& d, std::size_t viewSize) {
-    if (d.Marker != DescriptorMarker || d.DescriptorBytes != sizeof(RegionDescriptor))
+    if (d.Marker != DescriptorMarker || d.DescriptorBytes != sizeof(RegionDescriptor) ||
+        d.LayoutVersion != RegionLayoutVersion)
         return false;
     const std::uint64_t regionBytes = RegionBytesOf(d);
     if (d.RegionBytes != regionBytes) return false;
@@ -170,7 +197,8 @@ bool DescriptorChecksOut(const RegionDescriptor& d, std::size_t viewSize) {
     for (std::uint32_t size : {d.CompanyAndCardSize, d.CountryCodeSize, d.CountryNameSize,
                                d.CityCodeSize, d.ProvinceAndCitySize})
         at = NextTableStart(at, size);
-    return at + AllFileInfoRoom(d.AllFileInfoSize) <= regionBytes;
+    at = NextTableStart(at, AllFileInfoRoom(d.AllFileInfoSize));
+    return at + OptionalTablesBytesFor(d.OptionalSizes) <= regionBytes;
 }
 
 void AdoptDescriptorLayout(const RegionDescriptor& d) {
@@ -184,6 +212,7 @@ void AdoptDescriptorLayout(const RegionDescriptor& d) {
     q.CompanyAndCardSize = d.CompanyAndCardSize;
     q.HandSetDirectoryCount = d.HandSetDirectoryCount;
     std::memcpy(q.HandSetDirectory, d.HandSetDirectory, sizeof q.HandSetDirectory);
+    for (int i = 0; i < OptionalFileCount; ++i) OptionalTableSize(FirstOptionalFile + i) = d.OptionalSizes[i];
 }
 
 }  // namespace whereabouts

@@ -34,8 +34,17 @@ static_assert(offsetof(WhereaboutsDetails, cities) == 1696);
 static_assert(offsetof(WhereaboutsDetails, countries) == 3136);
 static_assert(offsetof(WhereaboutsDetails, carrier) == 4696);
 static_assert(offsetof(WhereaboutsDetails, card_type) == 4816);
-static_assert(offsetof(WhereaboutsDetails, complete) == 4936);
-static_assert(sizeof(WhereaboutsDetails) == 4940);
+static_assert(offsetof(WhereaboutsDetails, cost) == 4936);
+static_assert(offsetof(WhereaboutsDetails, time_zone_count) == 4940);
+static_assert(offsetof(WhereaboutsDetails, filled) == 4944);
+static_assert(offsetof(WhereaboutsDetails, answer_en) == 4948);
+static_assert(offsetof(WhereaboutsDetails, province_en) == 6508);
+static_assert(offsetof(WhereaboutsDetails, cities_en) == 6628);
+static_assert(offsetof(WhereaboutsDetails, countries_en) == 8068);
+static_assert(offsetof(WhereaboutsDetails, carrier_en) == 9628);
+static_assert(offsetof(WhereaboutsDetails, time_zones) == 9748);
+static_assert(offsetof(WhereaboutsDetails, complete) == 11668);
+static_assert(sizeof(WhereaboutsDetails) == 11672);
 
 namespace whereabouts::details {
 namespace {
@@ -47,6 +56,10 @@ constexpr std::size_t MaxNumberUnits = WHEREABOUTS_DETAILS_MAX_NUMBER_BYTES;
 // that a program that opens it itself first (its data status report) is not
 // opened on top of.
 void UseDataSet() { static const bool opened [[maybe_unused]] = OpenDataSet() == 1; }
+#elif defined(_WIN32)
+// The DLL's entry (library_entry_win.cpp) opens the data set when the DLL
+// is attached, as Whereabouts.dll does.
+void UseDataSet() {}
 #else
 // The library opens the data set when it is loaded, after the query object
 // is constructed (it has the highest initialisation priority); a failure
@@ -127,7 +140,13 @@ int LookUp16(const char16_t* number, std::size_t length, unsigned flags, Whereab
         ClearDetails(details);
         return details->result;
     }
-    return DescribeNumber(text, details);
+    return DescribeNumber(text, flags, details);
+}
+
+// The answer in the language flags ask for.
+int AnswerIn(unsigned flags, const char16_t* number, char16_t* answer) {
+    return (flags & WHEREABOUTS_DETAILS_ENGLISH) != 0 ? AnswerNumberInEnglish(number, answer)
+                                                       : AnswerNumber(number, answer);
 }
 
 int LookUp(const char* number, std::size_t bytes, unsigned flags, WhereaboutsDetails* details) {
@@ -191,6 +210,8 @@ int WhereaboutsDetailsHasDataSet(void) {
 }
 
 const char* WhereaboutsKindName(int kind) { return KindName(kind); }
+
+const char* WhereaboutsCostName(int cost) { return CostName(cost); }
 
 int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written) {
     if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
@@ -262,7 +283,7 @@ int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, Wherea
     UseDataSet();
     const auto* units = reinterpret_cast<const char16_t*>(number);
     auto* out = reinterpret_cast<char16_t*>(answer);
-    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerNumber(units, out);
+    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerIn(flags, units, out);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
     char16_t room[MaxNumberUnits + 2];
     const char16_t* text = TextToLookUp(units, length, flags, room);
@@ -270,7 +291,7 @@ int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, Wherea
         answer[0] = 0;
         return WHEREABOUTS_NO_ANSWER;
     }
-    return AnswerNumber(text, out);
+    return AnswerIn(flags, text, out);
 }
 
 int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags, char* answer,
@@ -283,7 +304,7 @@ int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags
     char16_t room[MaxNumberUnits + 2];
     const char16_t* text = TextToLookUp(decoded.Units, decoded.Length, flags, room);
     char16_t units[WHEREABOUTS_ANSWER_UNITS];
-    const int result = AnswerNumber(text, units);
+    const int result = AnswerIn(flags, text, units);
     if (result != WHEREABOUTS_ANSWERED) return Deliver("", 0, answer, answer_size, written, WHEREABOUTS_NO_ANSWER);
     char bytes[WHEREABOUTS_DETAILS_ANSWER_BYTES];
     const std::size_t n = text::EncodeUtf8(units, bytes);
@@ -294,7 +315,7 @@ int WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags, Where
     if (number == nullptr || details == nullptr) return WHEREABOUTS_MISSING_POINTER;
     UseDataSet();
     const auto* units = reinterpret_cast<const char16_t*>(number);
-    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return DescribeNumber(units, details);
+    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return DescribeNumber(units, flags, details);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
     return LookUp16(units, length, flags, details);
 }

@@ -4,6 +4,7 @@
 #include "platform/utf8_text.h"
 #include "query/compose_answer.h"
 #include "query/number_classification.h"
+#include "query/optional_searches.h"
 #include "query/query_object.h"
 #include "query/resolve_number.h"
 #include "query/table_searches.h"
@@ -16,6 +17,31 @@ static_assert(AnswerSlotUnits * 3 <= WHEREABOUTS_DETAILS_NAME_BYTES, "a slot as 
 static_assert((ComposedAnswerUnits - 1) * 3 < WHEREABOUTS_DETAILS_ANSWER_BYTES, "an answer as UTF-8");
 static_assert(WHEREABOUTS_DETAILS_MAX_COUNTRIES == AnswerSlotCount);
 static_assert(WHEREABOUTS_DETAILS_MAX_CITIES == AnswerSlotCount - 1);
+static_assert(TimeZoneNameUnits < WHEREABOUTS_DETAILS_ZONE_BYTES, "a zone name is ASCII");
+static_assert(EnglishNameUnits * 3 < WHEREABOUTS_DETAILS_NAME_BYTES);
+
+constexpr unsigned OptionalParts = WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES;
+constexpr int HomeCallingCodeDigits = 2;  // "86"
+
+// An English name field (null: none) as NUL-terminated UTF-8.
+void EncodeEnglish(const char16_t* field, char* out);
+
+// A name of units units (not NUL-terminated) as NUL-terminated UTF-8.
+void EncodeUnits(const char16_t* name, int units, char* out) {
+    char16_t text[EnglishNameUnits + 1];
+    const int n = units < EnglishNameUnits ? units : EnglishNameUnits;
+    for (int i = 0; i < n; ++i) text[i] = name[i];
+    text[n] = 0;
+    out[text::EncodeUtf8(text, out)] = 0;
+}
+
+void EncodeEnglish(const char16_t* field, char* out) {
+    if (field == nullptr) {
+        out[0] = 0;
+        return;
+    }
+    EncodeUnits(field, NameLength16(field, EnglishNameUnits), out);
+}
 
 // A NUL-terminated slot as NUL-terminated UTF-8.
 void EncodeName(const char16_t* slot, char* out) { out[text::EncodeUtf8(slot, out)] = 0; }
@@ -31,8 +57,9 @@ void EncodeField(const char16_t (&field)[Units], char* out) {
     EncodeName(name, out);
 }
 
-// The carrier and card type of a mobile number's block record.
-void DescribeCarrier(const char16_t* number, WhereaboutsDetails* details) {
+// The carrier and card type of a mobile number's block record, and the
+// carrier's English name when english.
+void DescribeCarrier(const char16_t* number, bool english, WhereaboutsDetails* details) {
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return;
     const ClassifiedNumber c = ClassifyNumber(rest);
@@ -46,6 +73,65 @@ void DescribeCarrier(const char16_t* number, WhereaboutsDetails* details) {
     EncodeField(entry.CarrierName, details->carrier);
     if (record.CardTypeIndex < CardTypesPerCarrier)
         EncodeField(entry.CardTypeNames[record.CardTypeIndex], details->card_type);
+    int units = 0;
+    if (english)
+        if (const char16_t* name = CarrierNameEnOf(record.CarrierIndex, &units)) EncodeUnits(name, units, details->carrier_en);
+}
+
+// The digits a number's time zones are found by: the calling code and what
+// follows it, so "86" and the national number for a national number (its
+// trunk 0 left out), the digits after "+" or "00" for an international one.
+// Up to 9 digits, ending at the first non-digit; 0 when there are none.
+int TimeZoneDigits(const char16_t* remainder, NumberKind kind, char16_t (&digits)[TimeZonePrefixDigits]) {
+    int n = 0;
+    const char16_t* from = remainder;
+    if (kind == NumberKind::International) {
+        from += remainder[0] == u'+' ? 1 : 2;
+    } else {
+        digits[n++] = u'8';
+        digits[n++] = u'6';
+        if (from[0] == u'0') ++from;
+    }
+    for (; n < TimeZonePrefixDigits && IsDigit16(*from); ++from) digits[n++] = *from;
+    return n > HomeCallingCodeDigits || kind == NumberKind::International ? n : 0;
+}
+
+void DescribeTimeZones(const char16_t* remainder, NumberKind kind, WhereaboutsDetails* details) {
+    char16_t digits[TimeZonePrefixDigits];
+    const int n = TimeZoneDigits(remainder, kind, digits);
+    CodeRun run;
+    if (n == 0 || !FindTimeZoneRun(digits, n, &run)) return;
+    const TimeZoneCodeRecord* records = QueryWhereabouts.TimeZoneCodeTable + run.First;
+    int count = 0;
+    for (int i = 0; i < run.Length && count < WHEREABOUTS_DETAILS_MAX_TIME_ZONES; ++i) {
+        int units = 0;
+        const char16_t* name = TimeZoneNameOf(records[i].ZoneIndex, &units);
+        if (name == nullptr) continue;
+        // Zone names are ASCII, checked when they are built.
+        char* out = details->time_zones[count++];
+        for (int u = 0; u < units; ++u) out[u] = name[u] < 0x80 ? static_cast<char>(name[u]) : '?';
+        out[units] = 0;
+    }
+    details->time_zone_count = count;
+}
+
+// The kind of a national number that has no place: the digits after the
+// home prefix, all of them, looked up whole; or, when they begin with the
+// trunk 0 (as the clean-up writes 400 and short numbers given after +86),
+// the digits after it.
+void DescribeUnplaced(const char16_t* number, unsigned parts, WhereaboutsDetails* details) {
+    const char16_t* remainder = NormaliseNumber(number);
+    if (remainder == nullptr) return;
+    int length = TextLengthUpTo16(remainder, NumberKindMaxDigits + 2);
+    NumberKindRecord record;
+    bool found = length <= NumberKindMaxDigits && FindNumberKind(remainder, length, &record);
+    if (!found && remainder[0] == u'0' && remainder[1] != u'0')
+        found = FindNumberKind(remainder + 1, length - 1, &record);
+    if (!found || record.Kind < TollFreeNumber || record.Kind > LastNumberKindCode) return;
+    details->kind = WHEREABOUTS_KIND_TOLL_FREE + (record.Kind - TollFreeNumber);
+    details->cost = record.Cost <= LastNumberCostCode ? record.Cost : WHEREABOUTS_COST_UNKNOWN;
+    // A number of the country: the country's zones.
+    if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0) DescribeTimeZones(remainder, NumberKind::Unclassified, details);
 }
 
 }  // namespace
@@ -61,15 +147,48 @@ void ClearDetails(WhereaboutsDetails* details) noexcept {
     for (auto& country : details->countries) country[0] = 0;
     details->carrier[0] = 0;
     details->card_type[0] = 0;
+    details->cost = WHEREABOUTS_COST_UNKNOWN;
+    details->time_zone_count = 0;
+    details->filled = 0;
+    details->answer_en[0] = 0;
+    details->province_en[0] = 0;
+    for (auto& city : details->cities_en) city[0] = 0;
+    for (auto& country : details->countries_en) country[0] = 0;
+    details->carrier_en[0] = 0;
+    for (auto& zone : details->time_zones) zone[0] = 0;
     details->complete = WHEREABOUTS_COMPLETE_NOT_JUDGED;
 }
 
-int DescribeNumber(const char16_t* number, WhereaboutsDetails* details) noexcept {
+namespace {
+
+// The parts a data set can give: those of the optional tables it has.
+unsigned AvailableParts() {
+    const CQueryWhereabouts& q = QueryWhereabouts;
+    unsigned parts = 0;
+    if (q.ProvinceAndCityEnTable != nullptr || q.CarrierNameEnTable != nullptr || q.CountryNameEnTable != nullptr)
+        parts |= WHEREABOUTS_DETAILS_ENGLISH;
+    if (q.TimeZoneCodeTable != nullptr && q.TimeZoneNameTable != nullptr) parts |= WHEREABOUTS_DETAILS_TIME_ZONES;
+    return parts;
+}
+
+}  // namespace
+
+int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* details) noexcept {
     ClearDetails(details);
+    // A part the data set cannot give is not filled, so that the JSON of a
+    // data set without it is what it always was.
+    parts &= OptionalParts & AvailableParts();
+    details->filled = parts;
+    const bool english = (parts & WHEREABOUTS_DETAILS_ENGLISH) != 0;
     AnswerSlots slots;
     for (auto& slot : slots.Slots) slot[0] = 0;
-    const Resolution resolution = ResolveNumber(number, &slots);
-    if (!resolution.Answered) return details->result;
+    EnglishNames inEnglish;
+    const Resolution resolution =
+        english ? ResolveNumberWithEnglish(number, &slots, &inEnglish) : ResolveNumber(number, &slots);
+    if (!resolution.Answered) {
+        if (number != nullptr) DescribeUnplaced(number, parts, details);
+        return details->result;
+    }
     switch (resolution.Kind) {
         case NumberKind::Handset: details->kind = WHEREABOUTS_KIND_MOBILE; break;
         case NumberKind::Landline: details->kind = WHEREABOUTS_KIND_LANDLINE; break;
@@ -82,16 +201,29 @@ int DescribeNumber(const char16_t* number, WhereaboutsDetails* details) noexcept
     char16_t answer[ComposedAnswerUnits];
     ComposeAnswer(slots, resolution.Kind, resolution.SlotCount, answer);
     EncodeName(answer, details->answer);
+    if (english) {
+        ComposeEnglishAnswer(slots, inEnglish, resolution.Kind, resolution.SlotCount, answer);
+        EncodeName(answer, details->answer_en);
+    }
+    if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0)
+        if (const char16_t* remainder = NormaliseNumber(number)) DescribeTimeZones(remainder, resolution.Kind, details);
 
     if (details->kind == WHEREABOUTS_KIND_INTERNATIONAL) {
         details->country_count = resolution.SlotCount;
-        for (int i = 0; i < resolution.SlotCount; ++i) EncodeName(slots.Slots[i], details->countries[i]);
+        for (int i = 0; i < resolution.SlotCount; ++i) {
+            EncodeName(slots.Slots[i], details->countries[i]);
+            if (english) EncodeEnglish(inEnglish.Fields[i], details->countries_en[i]);
+        }
         return details->result;
     }
     EncodeName(slots.Slots[0], details->province);
+    if (english) EncodeEnglish(inEnglish.Fields[0], details->province_en);
     details->city_count = resolution.SlotCount - 1;
-    for (int i = 1; i < resolution.SlotCount; ++i) EncodeName(slots.Slots[i], details->cities[i - 1]);
-    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(number, details);
+    for (int i = 1; i < resolution.SlotCount; ++i) {
+        EncodeName(slots.Slots[i], details->cities[i - 1]);
+        if (english) EncodeEnglish(inEnglish.Fields[i], details->cities_en[i - 1]);
+    }
+    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(number, english, details);
     return details->result;
 }
 

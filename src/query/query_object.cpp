@@ -25,7 +25,19 @@ CQueryWhereabouts::CQueryWhereabouts()
       CompanyAndCardSize(0),
       HandSetDirectory{},
       HandSetDirectoryCount(0),
-      ViewSize(0) {
+      ViewSize(0),
+      ProvinceAndCityEnTable(nullptr),
+      CarrierNameEnTable(nullptr),
+      CountryNameEnTable(nullptr),
+      TimeZoneCodeTable(nullptr),
+      TimeZoneNameTable(nullptr),
+      NumberKindTable(nullptr),
+      ProvinceAndCityEnSize(0),
+      CarrierNameEnSize(0),
+      CountryNameEnSize(0),
+      TimeZoneCodeSize(0),
+      TimeZoneNameSize(0),
+      NumberKindSize(0) {
     FillDataDirs();
 }
 
@@ -51,6 +63,12 @@ void CQueryWhereabouts::ClearTableStarts() {
     HandSetCodeTables = nullptr;
     AllFileInfoTable = nullptr;
     CompanyAndCardTable = nullptr;
+    ProvinceAndCityEnTable = nullptr;
+    CarrierNameEnTable = nullptr;
+    CountryNameEnTable = nullptr;
+    TimeZoneCodeTable = nullptr;
+    TimeZoneNameTable = nullptr;
+    NumberKindTable = nullptr;
 }
 
 // Constructed before any other static object of the library, so that the

@@ -59,11 +59,26 @@ public:
     // Zero when there is no region.
     std::uint64_t ViewSize;
 
+    // The optional tables, placed after AllFileInfo in this order. A table
+    // the data set lacks has a planned size of 0 and a null start.
+    const ProvinceAndCityEnEntry* ProvinceAndCityEnTable;
+    const CarrierNameEnEntry* CarrierNameEnTable;
+    const CountryNameEnEntry* CountryNameEnTable;
+    const TimeZoneCodeRecord* TimeZoneCodeTable;
+    const TimeZoneNameEntry* TimeZoneNameTable;
+    const NumberKindRecord* NumberKindTable;
+    std::uint32_t ProvinceAndCityEnSize;
+    std::uint32_t CarrierNameEnSize;
+    std::uint32_t CountryNameEnSize;
+    std::uint32_t TimeZoneCodeSize;
+    std::uint32_t TimeZoneNameSize;
+    std::uint32_t NumberKindSize;
+
     // Unmaps the view and closes the section, in that order; afterwards the
     // object has no region. Makes no system call when nothing is held.
     void ReleaseRegion();
 
-    // Sets the seven table starts to null.
+    // Sets every table start to null.
     void ClearTableStarts();
 };
 

@@ -11,7 +11,8 @@ namespace {
 constexpr int MaxLandlineCities = AnswerSlotCount - 1;
 constexpr int MaxCountries = AnswerSlotCount;
 
-// A name found in a table, not yet written into a slot.
+// A name found in a table, not yet written into a slot. A null Field is
+// the empty name.
 struct FoundName {
     const char16_t* Field;
     int FieldUnits;
@@ -43,6 +44,32 @@ int LookUpCountryName(std::uint32_t n, FoundName* name) noexcept {
     return 1;
 }
 
+// The English names of the optional tables, by the same indexes. An index
+// beyond the English table, or a table the data set lacks, gives no name:
+// English names never keep an answer from being given.
+const char16_t* ProvinceNameEn(std::uint32_t p) noexcept {
+    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (query.ProvinceAndCityEnTable == nullptr ||
+        p >= query.ProvinceAndCityEnSize / sizeof(ProvinceAndCityEnEntry))
+        return nullptr;
+    return query.ProvinceAndCityEnTable[p].ProvinceName;
+}
+
+const char16_t* CityNameEn(std::uint32_t p, std::uint32_t k) noexcept {
+    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (query.ProvinceAndCityEnTable == nullptr || k >= CitiesPerProvince ||
+        p >= query.ProvinceAndCityEnSize / sizeof(ProvinceAndCityEnEntry))
+        return nullptr;
+    return query.ProvinceAndCityEnTable[p].CityNames[k];
+}
+
+const char16_t* CountryNameEn(std::uint32_t n) noexcept {
+    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (query.CountryNameEnTable == nullptr || n >= query.CountryNameEnSize / sizeof(CountryNameEnEntry))
+        return nullptr;
+    return query.CountryNameEnTable[n].Name;
+}
+
 // Slot i receives the name and a NUL; the rest of the slot stays as it was.
 // One pass: the name ends at its first NUL or at the end of its field.
 void FillSlot(AnswerSlots* slots, int i, const FoundName& name) noexcept {
@@ -60,10 +87,26 @@ int FillSlots(AnswerSlots* slots, const FoundName* names, int count) noexcept {
     return count;
 }
 
+// Where a resolver puts the English names: nowhere for the Chinese answer,
+// whose code is then what it always was.
+struct NoEnglish {
+    void Province(int, std::uint32_t) noexcept {}
+    void City(int, std::uint32_t, std::uint32_t) noexcept {}
+    void Country(int, std::uint32_t) noexcept {}
+};
+
+struct EnglishFields {
+    EnglishNames* Names;
+    void Province(int i, std::uint32_t p) noexcept { Names->Fields[i] = ProvinceNameEn(p); }
+    void City(int i, std::uint32_t p, std::uint32_t k) noexcept { Names->Fields[i] = CityNameEn(p, k); }
+    void Country(int i, std::uint32_t n) noexcept { Names->Fields[i] = CountryNameEn(n); }
+};
+
 // Each resolver below gives the number of slots it filled; 0 when the
 // number is not answered.
 
-int ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
+template <typename English>
+int ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots, English& english) noexcept {
     if (number.Key.Length < 5) return 0;
     const std::int32_t keyValue = DecimalValue16(number.Key.Units, 5);
     HandSetCodeRecord record;
@@ -73,10 +116,13 @@ int ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots) noexcept 
     FoundName names[2];
     if (!LookUpProvinceName(record.ProvinceIndex, &names[0])) return 0;
     if (!LookUpCityName(record.ProvinceIndex, record.CityIndex, &names[1])) return 0;
+    english.Province(0, record.ProvinceIndex);
+    english.City(1, record.ProvinceIndex, record.CityIndex);
     return FillSlots(slots, names, 2);
 }
 
-int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
+template <typename English>
+int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots, English& english) noexcept {
     // Two tries: the whole key, then the key without its last digit.
     std::int32_t code = DecimalValue16(number.Key.Units, number.Key.Length);
     CodeRun run;
@@ -94,10 +140,13 @@ int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots) noexcept
     for (int j = 1; j <= cities; ++j) {
         if (!LookUpCityName(p, records[j - 1].CityIndex, &names[j])) return 0;
     }
+    english.Province(0, p);
+    for (int j = 1; j <= cities; ++j) english.City(j, p, records[j - 1].CityIndex);
     return FillSlots(slots, names, cities + 1);
 }
 
-int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
+template <typename English>
+int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots, English& english) noexcept {
     // No calling code begins with 0; keys that begin with 179 get no answer.
     if (number.Key.Units[0] == u'0' || BeginsWith16(number.Key.Units, u"179")) return 0;
     CodeRun run;
@@ -109,12 +158,12 @@ int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots) noe
     for (int j = 0; j < countries; ++j) {
         if (!LookUpCountryName(records[j].NameIndex, &names[j])) return 0;
     }
+    for (int j = 0; j < countries; ++j) english.Country(j, records[j].NameIndex);
     return FillSlots(slots, names, countries);
 }
 
-}  // namespace
-
-Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
+template <typename English>
+Resolution Resolve(const char16_t* number, AnswerSlots* slots, English english) noexcept {
     if (number == nullptr || slots == nullptr) return Resolution{false, NumberKind::Invalid, 0};
 
     const char16_t* remainder = NormaliseNumber(number);
@@ -130,18 +179,29 @@ Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
     std::int32_t filled = 0;
     switch (kind) {
         case NumberKind::Handset:
-            filled = ResolveHandset(classified, slots);
+            filled = ResolveHandset(classified, slots, english);
             break;
         case NumberKind::Landline:
-            filled = ResolveLandline(classified, slots);
+            filled = ResolveLandline(classified, slots, english);
             break;
         case NumberKind::International:
-            filled = ResolveInternational(classified, slots);
+            filled = ResolveInternational(classified, slots, english);
             break;
         default:
             break;
     }
     return Resolution{filled > 0, kind, filled};
+}
+
+}  // namespace
+
+Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
+    return Resolve(number, slots, NoEnglish{});
+}
+
+Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, EnglishNames* english) noexcept {
+    if (english == nullptr) return Resolution{false, NumberKind::Invalid, 0};
+    return Resolve(number, slots, EnglishFields{english});
 }
 
 }  // namespace whereabouts

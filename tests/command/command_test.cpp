@@ -30,15 +30,17 @@ const std::string Replacement = "\xEF\xBF\xBD";
 
 class CommandTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { SetUpWith(SampleDataSet()); }
+
+    // A copy of the command in a folder of its own with data beside it.
+    static void SetUpWith(const FixtureDataSet& data) {
         char name[] = "/tmp/whereabouts-command-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         Folder = name;
         Program = Folder + "/whereabouts";
         fs::copy_file(WHEREABOUTS_COMMAND, Program);
         fs::create_directory(Folder + "/TelCodeData");
-
-        ASSERT_TRUE(SampleDataSet().WriteTo(Folder + "/TelCodeData"));
+        ASSERT_TRUE(data.WriteTo(Folder + "/TelCodeData"));
     }
 
     static void TearDownTestSuite() { fs::remove_all(Folder); }
@@ -476,6 +478,47 @@ TEST_F(CommandTest, EachAnswerGoesOutWhenTheInputPauses) {
     EXPECT_EQ(ReadTextFile(outPath), "13812345678\t广东省" + Sep + "深圳市\n01012345678\t北京市\n"
                                      "+85221234567\t中国香港\n");
     EXPECT_EQ(run.Status, 0) << run.Err;
+}
+
+// The command on the sample with its optional tables: English names, time
+// zones and kinds of number.
+class CommandExtrasTest : public CommandTest {
+protected:
+    static void SetUpTestSuite() { SetUpWith(SampleDataSetWithExtras()); }
+};
+
+TEST_F(CommandExtrasTest, LangEnAnswersInEnglishInEveryLayout) {
+    EXPECT_EQ(Run({"--lang", "en", "138 1234 5678", "075712345678", "+12125551234", "95588"}).Out,
+              "138 1234 5678\tGuangdong, Shenzhen\n075712345678\tGuangdong, 佛山市, \U0002000B城\n"
+              "+12125551234\tUnited States, 加拿大\n95588\t\n");
+    // Columns in English too, the Chinese name where there is none.
+    EXPECT_EQ(Run({"--lang=en", "--details", "13812345678", "+12125551234", "95588"}).Out,
+              "13812345678\tGuangdong, Shenzhen\tmobile\tGuangdong\tShenzhen\t\tChina Mobile\t全球通\ttrue\n"
+              "+12125551234\tUnited States, 加拿大\tinternational\t\t\tUnited States, 加拿大\t\t\t\n"
+              "95588\t\tshort\t\t\t\t\t\t\n");
+    EXPECT_EQ(Run({"--lang", "en", "--field", "2", "--delimiter", ","}, "1,13812345678\n").Out,
+              "1,13812345678,\"Guangdong, Shenzhen\"\n");
+    EXPECT_EQ(Run({"--lang", "zh", "13812345678"}).Out, "13812345678\t广东省" + Sep + "深圳市\n");
+    const CommandRun bad = Run({"--lang", "fr", "13812345678"});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_NE(bad.Err.find("--lang needs en or zh"), std::string::npos) << bad.Err;
+}
+
+TEST_F(CommandExtrasTest, JsonCarriesBothLanguagesTheTimeZonesAndTheKind) {
+    // 0123456789 and 01234567890 share what a mobile answer depends on, but
+    // not their kind: each is asked for its own.
+    EXPECT_EQ(Run({"--json", "13812345678", "0123456789", "01234567890", "0123456789"}).Out,
+              "{\"number\":\"13812345678\",\"result\":0,\"answer\":\"广东省" + Sep +
+                  "深圳市\",\"kind\":\"mobile\",\"province\":\"广东省\",\"cities\":[\"深圳市\"],"
+                  "\"carrier\":\"中国移动\",\"card_type\":\"全球通\",\"answer_en\":\"Guangdong, Shenzhen\","
+                  "\"province_en\":\"Guangdong\",\"cities_en\":[\"Shenzhen\"],\"carrier_en\":\"China Mobile\","
+                  "\"time_zones\":[\"Asia/Shanghai\"],\"complete\":true}\n"
+                  "{\"number\":\"0123456789\",\"result\":2,\"answer\":\"\",\"kind\":\"premium_rate\","
+                  "\"time_zones\":[\"Asia/Shanghai\"],\"complete\":null}\n"
+                  "{\"number\":\"01234567890\",\"result\":2,\"answer\":\"\",\"kind\":\"none\",\"time_zones\":[],"
+                  "\"complete\":null}\n"
+                  "{\"number\":\"0123456789\",\"result\":2,\"answer\":\"\",\"kind\":\"premium_rate\","
+                  "\"time_zones\":[\"Asia/Shanghai\"],\"complete\":null}\n");
 }
 
 }  // namespace

@@ -28,10 +28,13 @@ protected:
         WriteFile(folder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)}));
         WriteFile(folder / HandSetFile(15), BytesOf(std::vector{HandSet(12345, 1, 0)}));
     }
-    // The fingerprints of the data and of the base folder, in one reading.
-    std::pair<Fingerprint, Fingerprint> Prints() {
+    // The fingerprints of the region this data loads and of the base
+    // folder, in one reading.
+    std::pair<Fingerprint, Fingerprint> Prints(std::uint32_t layoutVersion = RegionLayoutVersion) {
         EXPECT_TRUE(BeginDataReading(platform::MonotonicMilliseconds() + 1000));
-        const Fingerprint data = ReadingDataFingerprint();
+        testing::ResetQueryObject();
+        EXPECT_NE(PlanDataSetFromReading(), 0u);
+        const Fingerprint data = ReadingRegionFingerprint(layoutVersion);
         const Fingerprint base = ReadingFolderFingerprint(BaseFolderKind);
         EndDataReading();
         return {data, base};
@@ -98,7 +101,11 @@ TEST_F(ReadingTest, TheDataFingerprintFollowsTheContentOfEveryTableNotItsPlace) 
         {"a name table changed",
          [](const Folders& f) { WriteFile(f.Base / "ProvinceAndCity.dat", ProvinceAndCityTable({{"北京", {"北京"}}})); },
          false},
-        {"an update file", [](const Folders& f) { WriteFile(f.Update / HandSetFile(13), Bytes{}); }, false},
+        {"an empty update handset file, which loads nothing",
+         [](const Folders& f) { WriteFile(f.Update / HandSetFile(13), Bytes{}); }, true},
+        {"an update record", [](const Folders& f) { WriteFile(f.Update / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 1)})); }, false},
+        {"an update copy of a name table",
+         [](const Folders& f) { fs::copy(f.Base / "CountryName.dat", f.Update / "CountryName.dat"); }, false},
         {"the same table as update instead of base",
          [](const Folders& f) { fs::rename(f.Base / HandSetFile(15), f.Update / HandSetFile(15)); },
          false},
@@ -113,6 +120,31 @@ TEST_F(ReadingTest, TheDataFingerprintFollowsTheContentOfEveryTableNotItsPlace) 
         c.Change(Folders{Base(), Update(), temp_.Path()});
         EXPECT_EQ(Prints().first == original, c.Same);
     }
+}
+
+// What a creator's load fingerprints as it reads is what a process that
+// attaches computes from the same files; a build of another layout version
+// computes another fingerprint of them.
+TEST_F(ReadingTest, TheLoadFingerprintsWhatAnAttacherComputesForTheSameFiles) {
+    WriteBase(Base());
+    WriteFile(Update() / HandSetFile(13), BytesOf(std::vector{HandSet(90000, 1, 0)}));
+    WriteFile(Update() / HandSetFile(18), BytesOf(std::vector{HandSet(1, 0, 2)}));
+    WriteFile(Update() / "CountryName.dat", ReadFile(Base() / "CountryName.dat"));
+    WriteFile(Update() / "AllFileInfo.dat", ReadFile(Base() / "AllFileInfo.dat"));
+    const auto [computed, base] = Prints();
+    EXPECT_FALSE(computed == Prints(RegionLayoutVersion + 1).first);
+
+    ASSERT_TRUE(BeginDataReading(platform::MonotonicMilliseconds() + 1000));
+    testing::ResetQueryObject();
+    ASSERT_NE(PlanDataSetFromReading(), 0u);
+    viewSize_ = SectionBytesFor(TableRegionBytes());
+    view_.assign(viewSize_ / 8, 0);
+    Fingerprint loaded;
+    ASSERT_EQ(LoadAndPublishRegion(view_.data(), viewSize_, &loaded), 1);
+    EndDataReading();
+    EXPECT_EQ(Text(loaded), Text(computed));
+    EXPECT_EQ(Text(PrintOf(*DescriptorOf(view_.data(), viewSize_))), Text(computed));
+    EXPECT_EQ(Answer("13900001111"), "北京") << "the update was loaded";
 }
 
 #ifndef _WIN32

@@ -18,7 +18,9 @@
 
 #include "host_fixture.h"
 #include "dataset/data_files.h"
+#include "dataset/data_reading.h"
 #include "dataset/open_data_set.h"
+#include "dataset/plan_data_set.h"
 #include "dataset/region_descriptor.h"
 #include "fixture_writer.h"
 #include "platform/platform.h"
@@ -471,6 +473,62 @@ TEST_F(SharedRegionTest, AnUnusableRegionIsLeftForOneUnderTheDataSetsOwnName) {
     }
 }
 
+// A build of another layout version, with the same data files, left its
+// region under the primary name: complete with the fingerprint that build
+// takes of these files, or still under load. This process neither uses it
+// nor waits for it, and answers from a region of its own data set.
+TEST_F(SharedRegionTest, ARegionOfAnotherLayoutVersionIsNeitherUsedNorWaitedFor) {
+    HostApp app(TestHost, TestingLibrary);
+    WriteDataSet(app);
+    const std::u16string base = FolderText(app.Data());
+    std::copy(base.c_str(), base.c_str() + base.size() + 1, BaseDataDir);
+    const std::uint32_t other = RegionLayoutVersion + 1;
+
+    for (const bool complete : {true, false}) {
+        SCOPED_TRACE(complete ? "complete" : "under load");
+        testing::ResetQueryObject();
+        ASSERT_TRUE(BeginDataReading(platform::MonotonicMilliseconds() + 1000));
+        ASSERT_NE(PlanDataSetFromReading(), 0u);
+        const Fingerprint theirs = ReadingRegionFingerprint(other);
+        EXPECT_FALSE(theirs == ReadingRegionFingerprint());
+        EndDataReading();
+        const std::uint32_t bytes = static_cast<std::uint32_t>(SectionBytesFor(TableRegionBytes()));
+        bool existed = true;
+        platform::Section* section = platform::CreateOrOpenSection(MapDataName.c_str(), bytes, &existed);
+        ASSERT_NE(section, nullptr);
+        ASSERT_FALSE(existed);
+        std::size_t size = 0;
+        void* view = platform::MapSection(section, platform::SectionAccess::ReadWrite, &size);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(LoadAndPublishRegion(view, size), 1);
+        testing::ResetQueryObject(testing::HeldRegion::Forget);
+        RegionDescriptor* d = DescriptorOf(view, size);
+        d->LayoutVersion = other;
+        d->DataPrint[0] = static_cast<std::uint32_t>(theirs.High);
+        d->DataPrint[1] = static_cast<std::uint32_t>(theirs.High >> 32);
+        d->DataPrint[2] = static_cast<std::uint32_t>(theirs.Low);
+        d->DataPrint[3] = static_cast<std::uint32_t>(theirs.Low >> 32);
+        if (complete)
+            platform::EndSectionLoad(section);
+        else
+            d->State = RegionLoading;  // and its loader lives: this process
+
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(OpenDataSet(), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2000ms) << "not waited for";
+        EXPECT_EQ(CurrentDataSetRole(), DataSetRole::Creator);
+        EXPECT_FALSE(CurrentDataSetIdentity().OnPrimarySection);
+        EXPECT_EQ(CurrentDataSetIdentity().Primary, PrimaryRegion::OtherData);
+        char16_t answer[WHEREABOUTS_ANSWER_UNITS];
+        EXPECT_EQ(GetWhereabouts(u"15222221111", answer), WHEREABOUTS_ANSWERED);
+        EXPECT_EQ(std::u16string(answer), Utf16("广东，广州"));
+
+        testing::ResetQueryObject();
+        platform::UnmapSection(section, view);
+        platform::CloseSection(section);
+    }
+}
+
 #ifndef _WIN32
 // Starts hosts as a user that file modes bind (root reads every file): as
 // nobody when this is root, else as this user.
@@ -536,6 +594,47 @@ TEST_F(SharedRegionTest, ARegionWithoutATableItsCreatorCouldNotReadIsNotSharedWi
     for (auto& host : complete) {
         host->CloseInput();
         EXPECT_EQ(host->Wait(), 0);
+    }
+}
+
+// A table is changed in place (an editor's save, a cp over it) between two
+// steps of a creator's load, and changed back once the load is done. The
+// region holds what the load read: it is never served to a process under
+// the old content's fingerprint, and it is served to one whose files hold
+// what was read. (On Windows the creator holds its files open without
+// sharing them for writing, so no table can change under its load.)
+TEST_F(SharedRegionTest, ATableChangedDuringTheLoadIsServedOnlyUnderWhatWasRead) {
+    HostApp app(TestHost, TestingLibrary);
+    WriteDataSet(app);
+    // The table that the load takes after each step: handset tables 13, 15
+    // and 18 (update only), then the fixed tables in region order.
+    const std::pair<int, fs::path> nextTable[] = {
+        {1, app.Data() / HandSetFile(15)},        {2, UpdateFolder / HandSetFile(18)},
+        {3, app.Data() / "CompanyAndCard.dat"},   {4, app.Data() / "CountryCode.dat"},
+        {5, app.Data() / "CountryName.dat"},      {6, app.Data() / "CityCode.dat"},
+        {7, app.Data() / "ProvinceAndCity.dat"},  {8, app.Data() / "AllFileInfo.dat"}};
+    for (const auto& [step, file] : nextTable) {
+        SCOPED_TRACE("changed after step " + std::to_string(step) + ": " + file.string());
+        const Bytes original = ReadFile(file);
+        auto creator = app.Start({}, true,
+                                 {"WHEREABOUTS_TESTING_LOAD_EDIT=" + std::to_string(step) + ":0:" +
+                                  file.string()});
+        ASSERT_EQ(Collect(*creator, true).Role, "role creator");
+        const Bytes read = ReadFile(file);
+        ASSERT_NE(read, original) << "the table was changed during the load";
+
+        WriteFile(file, original);
+        auto old = app.Start(Numbers(FixtureAnswers), false);
+        const Outcome fromOld = Collect(*old, false);
+        EXPECT_EQ(fromOld.Role, "role set-creator") << "not the region of the changed table";
+        EXPECT_EQ(fromOld.Answers, AnswerLines(FixtureAnswers));
+
+        WriteFile(file, read);
+        auto same = app.Start({"13812345678"}, false);
+        EXPECT_EQ(Collect(*same, false).Role, "role attached") << "files as the load read them";
+        WriteFile(file, original);
+        creator->CloseInput();
+        EXPECT_EQ(creator->Wait(), 0);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iterator>
 #include <thread>
 
@@ -59,9 +61,20 @@ const char16_t* const UpdFlagSectionName = UpdFlagName;
 // place. WHEREABOUTS_TESTING_LOAD_STEP_MS: a pause after every table.
 // WHEREABOUTS_TESTING_LOAD_SIGNAL "STEP:SIGNAL": the loader sends itself
 // SIGNAL (e.g. 9 to die, 19 to stop) after table STEP, counted from 1.
+// WHEREABOUTS_TESTING_LOAD_EDIT "STEP:OFFSET:PATH": after table STEP, the
+// byte at OFFSET of the file PATH is changed in place, as an editor or a
+// cp over the file would change it while the load runs.
 void LoadStepHook() {
     static int step = 0;
     ++step;
+    if (const char* edit = std::getenv("WHEREABOUTS_TESTING_LOAD_EDIT")) {
+        int at = 0, offset = 0, used = 0;
+        if (std::sscanf(edit, "%d:%d:%n", &at, &offset, &used) == 2 && used > 0 && at == step) {
+            std::fstream file(edit + used, std::ios::in | std::ios::out | std::ios::binary);
+            char byte = 0;
+            if (file.seekg(offset).get(byte)) file.seekp(offset).put(static_cast<char>(byte ^ 1));
+        }
+    }
     if (const char* mark = std::getenv("WHEREABOUTS_TESTING_LOAD_MARK")) {
         if (std::FILE* f = std::fopen(mark, "ab")) std::fclose(f);
     }

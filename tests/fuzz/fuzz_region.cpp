@@ -12,7 +12,10 @@
 #include "dataset/load_table_region.h"
 #include "dataset/plan_data_set.h"
 #include "platform/utf8_text.h"
+#include "query/answer_number.h"
+#include "query/optional_searches.h"
 #include "query/query_object.h"
+#include "query/text16.h"
 #include "support/reset_query_object.h"
 #include "whereabouts.h"
 
@@ -32,6 +35,8 @@ void SetFolder(char16_t* folder, const std::string& path) {
 
 const char* const FixedNames[] = {"AllFileInfo.dat",     "CityCode.dat",    "CountryCode.dat",
                                   "ProvinceAndCity.dat", "CountryName.dat", "CompanyAndCard.dat"};
+const char* const OptionalNames[] = {"ProvinceAndCityEn.dat", "CarrierNameEn.dat", "CountryNameEn.dat",
+                                     "TimeZoneCode.dat",      "TimeZoneName.dat",  "NumberKind.dat"};
 
 }  // namespace
 
@@ -69,6 +74,30 @@ int Ask(const char16_t* number) {
     if (result == WHEREABOUTS_NO_ANSWER && length != 0) std::abort();
     for (int i = length + 1; i < WHEREABOUTS_ANSWER_UNITS; ++i)
         if (answer[i] != Mark) std::abort();  // written beyond the answer
+
+    // The optional tables: the English answer of the same records, within
+    // the same bounds; the time zones and kind of the number's digits, found
+    // inside their tables.
+    for (auto& unit : answer) unit = Mark;
+    char16_t* english = reinterpret_cast<char16_t*>(answer);
+    if (AnswerNumberInEnglish(number, english) != result) std::abort();
+    length = 0;
+    while (length < WHEREABOUTS_MAX_WRITTEN_UNITS && english[length] != 0) ++length;
+    if (length == WHEREABOUTS_MAX_WRITTEN_UNITS) std::abort();
+    for (int i = length + 1; i < WHEREABOUTS_ANSWER_UNITS; ++i)
+        if (answer[i] != Mark) std::abort();
+    const int digits = TextLengthUpTo16(number, 16);
+    CodeRun run;
+    if (FindTimeZoneRun(number, digits, &run)) {
+        const auto records = QueryWhereabouts.TimeZoneCodeSize / sizeof(TimeZoneCodeRecord);
+        if (run.First < 0 || run.Length < 1 || static_cast<std::uint64_t>(run.First) + run.Length > records)
+            std::abort();
+        int units = 0;
+        for (int i = 0; i < run.Length; ++i)
+            TimeZoneNameOf(QueryWhereabouts.TimeZoneCodeTable[run.First + i].ZoneIndex, &units);
+    }
+    NumberKindRecord kind;
+    FindNumberKind(number, digits, &kind);
     return result;
 }
 
@@ -116,6 +145,8 @@ void SplitFiles(const std::uint8_t* data, std::size_t size, Files& first, Files&
         std::string name;
         if (which < 6) {
             name = FixedNames[which];
+        } else if (which >= 100 && which < 106) {
+            name = OptionalNames[which - 100];
         } else {
             char handSet[32];
             std::snprintf(handSet, sizeof handSet, "HandSetCode_%02d.dat", 10 + (which - 6) % 90);

@@ -29,8 +29,8 @@ block() {
     on && $0 == "```" { on = 0; if (text ~ /prints: / && index(text, holds) > 0) { printf "%s", text; exit } next }
     on { text = text $0 "\n" }' "$readme"
 }
-# What a block's comment says it prints.
-shown() { sed -n 's/.*prints: \(.*\)$/\1/p' | sed 's/ \*\/$//' | head -n 1; }
+# What a block's comments say it prints, a line each.
+shown() { sed -n 's/.*prints: \(.*\)$/\1/p' | sed 's/ \*\/$//'; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -f "$prefix/share/whereabouts/TelCodeData/AllFileInfo.dat" ] || fail "no installed data set"

@@ -134,6 +134,7 @@ SELECT proname, provolatile, proparallel, proisstrict, prorettype::regtype
 EOF
 )
 expect "function declarations" "whereabouts|s|s|t|text
+whereabouts|s|s|t|text
 whereabouts_data_set|s|s|t|text
 whereabouts_details|s|s|t|jsonb" "$got"
 
@@ -143,6 +144,7 @@ whereabouts_details|s|s|t|jsonb" "$got"
 ! grep -q '\\' "$work/numbers.txt" || fail "numbers with a backslash do not load as they are"
 as_user "$command" <"$work/numbers.txt" >"$work/expected.tsv" || [ $? -eq 1 ] || fail "the command failed"
 as_user "$command" --json <"$work/numbers.txt" >"$work/expected.json" || [ $? -eq 1 ] || fail "the command --json failed"
+as_user "$command" --lang en <"$work/numbers.txt" >"$work/expected-en.tsv" || [ $? -eq 1 ] || fail "the command --lang en failed"
 [ "$(wc -l <"$work/expected.tsv")" -eq $((2 * count_each)) ] || fail "the command answered $(wc -l <"$work/expected.tsv") lines"
 chmod 644 "$work"/*.txt "$work"/*.tsv "$work"/*.json
 sql postgres >/dev/null <<EOF || fail "loading the numbers"
@@ -152,11 +154,20 @@ CREATE TABLE expected (n bigserial PRIMARY KEY, details jsonb);
 \\copy expected (details) FROM '$work/expected.json' WITH (FORMAT csv, QUOTE E'\\x01', DELIMITER E'\\x02')
 ANALYZE calls;
 \\copy (SELECT number, coalesce(whereabouts(number), '') FROM calls ORDER BY n) TO '$work/got.tsv'
+\\copy (SELECT number, coalesce(whereabouts(number, 'en'), '') FROM calls ORDER BY n) TO '$work/got-en.tsv'
 EOF
 if ! cmp -s "$work/expected.tsv" "$work/got.tsv"; then
   diff "$work/expected.tsv" "$work/got.tsv" | head -n 20 >&2 || true
   fail "whereabouts() differs from the command"
 fi
+if ! cmp -s "$work/expected-en.tsv" "$work/got-en.tsv"; then
+  diff "$work/expected-en.tsv" "$work/got-en.tsv" | head -n 20 >&2 || true
+  fail "whereabouts(number, 'en') differs from the command --lang en"
+fi
+got=$(echo "SELECT whereabouts('13812345678', 'zh'), whereabouts('13812345678', NULL) IS NULL;" | sql postgres)
+expect "the language zh, and none" "江苏省，连云港市|t" "$got"
+got=$(echo "SELECT whereabouts('13812345678', 'fr');" | sql postgres) && fail "accepted the language fr"
+grep -q "the language is 'zh' or 'en'" <<<"$got" || fail "the language fr: $got"
 got=$(sql postgres <<'EOF'
 SELECT count(*), count(*) FILTER (WHERE whereabouts_details(c.number) IS DISTINCT FROM e.details)
   FROM calls c JOIN expected e USING (n);

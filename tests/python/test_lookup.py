@@ -34,10 +34,21 @@ def as_json_fields(result):
     empty are left out."""
     fields = {"number": result.number, "result": result.result,
               "answer": result.answer, "kind": result.kind}
-    for name in ("province", "cities", "countries", "carrier", "card_type"):
+    for name in ("province", "cities", "countries", "carrier", "card_type", "cost"):
         value = getattr(result, name)
         if value:
             fields[name] = list(value) if isinstance(value, tuple) else value
+    # The English parts of an answer, part for part (an empty name is shown).
+    if result.result == 0:
+        fields["answer_en"] = result.answer_en
+        if result.kind == "international":
+            fields["countries_en"] = list(result.countries_en)
+        else:
+            fields["province_en"] = result.province_en
+            fields["cities_en"] = list(result.cities_en)
+        if result.carrier:
+            fields["carrier_en"] = result.carrier_en
+    fields["time_zones"] = list(result.time_zones)
     fields["complete"] = result.complete
     return fields
 
@@ -57,12 +68,25 @@ def test_answers_are_the_commands(mix, raw):
 
 
 @pytest.mark.parametrize("raw", [False, True])
+def test_english_answers_are_the_commands(mix, raw):
+    expected = command_answers(mix, raw, lang="en")
+    assert [whereabouts.answer(n, raw=raw, lang="en") for n in mix[::13]] == expected[::13]
+    assert _lookup.answers(mix, raw, lang="en") == expected
+    with pytest.raises(ValueError):
+        whereabouts.answer("13812345678", lang="EN")
+
+
+@pytest.mark.parametrize("raw", [False, True])
 def test_results_are_the_commands_json(mix, raw):
     expected = command_json(mix, raw)
-    got = [as_json_fields(r) for r in whereabouts.lookup_many(mix, raw=raw)]
+    got = [as_json_fields(r) for r in whereabouts.lookup_many(mix, raw=raw, english=True, time_zones=True)]
     assert got == expected
     sample = mix[::97]
-    assert [as_json_fields(whereabouts.lookup(n, raw=raw)) for n in sample] == expected[::97]
+    assert [as_json_fields(whereabouts.lookup(n, raw=raw, english=True, time_zones=True))
+            for n in sample] == expected[::97]
+    # Not asked for, the English names and time zones are left out.
+    plain = whereabouts.lookup_many(mix[:2000], raw=raw)
+    assert all(r.answer_en == "" and r.time_zones == () for r in plain)
 
 
 def test_awkward_numbers_keep_their_place_in_a_batch():
@@ -128,7 +152,10 @@ def test_lookup_many_is_lazy():
 def test_results_are_immutable_records():
     result = whereabouts.lookup("02423456789")
     assert result == ("02423456789", 0, "辽宁省，沈阳市，铁岭市，抚顺市", "landline", "辽宁省",
-                      ("沈阳市", "铁岭市", "抚顺市"), (), "", "", True)
+                      ("沈阳市", "铁岭市", "抚顺市"), (), "", "", "", "", "", (), (), "", (), True)
+    assert whereabouts.lookup("02423456789", english=True, time_zones=True)[10:16] == (
+        "Liaoning, Shenyang, Tieling, Fushun", "Liaoning", ("Shenyang", "Tieling", "Fushun"), (), "",
+        ("Asia/Shanghai",))
     with pytest.raises(AttributeError):
         result.answer = "x"
     assert hash(result) == hash(whereabouts.lookup("02423456789"))

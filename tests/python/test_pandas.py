@@ -26,16 +26,39 @@ def test_answers_and_details_are_the_commands(mix):
     assert plain["answer"].tolist() == [e["answer"] for e in expected]
     assert plain.index.equals(frame.index)
 
-    full = whereabouts.pandas.enrich(frame, "number", details=True)
+    full = whereabouts.pandas.enrich(frame, "number", details=True, time_zones=True)
     assert list(full.columns) == ["id", "number", "answer", "kind", "province", "cities",
-                                  "countries", "carrier", "card_type", "complete"]
-    for name in ("answer", "kind", "province", "carrier", "card_type"):
+                                  "countries", "carrier", "card_type", "cost", "complete", "time_zones"]
+    for name in ("answer", "kind", "province", "carrier", "card_type", "cost"):
         assert full[name].tolist() == [e.get(name, "") for e in expected], name
     assert full["complete"].tolist() == [e["complete"] for e in expected]
-    for name in ("cities", "countries"):
+    for name in ("cities", "countries", "time_zones"):
         values = full[name].tolist()
         assert all(type(v) is list for v in values)
         assert values == [e.get(name, []) for e in expected], name
+
+
+def test_english_answers_and_names_are_the_commands(mix):
+    frame = pandas.DataFrame({"number": mix})
+    assert whereabouts.pandas.enrich(frame, "number", lang="en")["answer"].tolist() == \
+        command_answers(mix, lang="en")
+    full = whereabouts.pandas.enrich(frame, "number", details=True, lang="en")
+    expected = command_json(mix)
+    # Each name in English, the Chinese one where there is none.
+    for name in ("province", "carrier"):
+        assert full[name].tolist() == [e.get(name + "_en") or e.get(name, "") for e in expected], name
+    for name in ("cities", "countries"):
+        assert full[name].tolist() == [
+            [en or zh for zh, en in zip(e.get(name, []), e.get(name + "_en", []))] for e in expected], name
+    with pytest.raises(ValueError):
+        whereabouts.pandas.enrich(frame, "number", lang="fr")
+
+
+def test_time_zones_alone_are_a_column_of_their_own():
+    frame = pandas.DataFrame({"number": ["13812345678", None, "+12125551234", "12345"]})
+    zones = whereabouts.pandas.enrich(frame, "number", time_zones=True)
+    assert list(zones.columns) == ["number", "answer", "time_zones"]
+    assert zones["time_zones"].tolist() == [["Asia/Shanghai"], [], ["America/New_York"], []]
 
 
 def test_raw_looks_numbers_up_as_given():
@@ -108,7 +131,11 @@ def test_enrich_csv_gives_the_commands_records(tmp_path, mix, details):
         command = subprocess.run([command_path(), *options], stdin=f, capture_output=True)
     assert command.returncode in (0, 1), command.stderr
     (tmp_path / "command.csv").write_bytes(command.stdout)
-    assert read_rows(target) == read_rows(tmp_path / "command.csv")
+    got = read_rows(target)
+    if details:  # the command has no column of the cost of short numbers
+        cost = got[0].index("cost")
+        got = [row[:cost] + row[cost + 1:] for row in got]
+    assert got == read_rows(tmp_path / "command.csv")
     assert sorted(p.name for p in tmp_path.iterdir()) == ["calls.csv", "command.csv", "enriched.csv"]
 
 

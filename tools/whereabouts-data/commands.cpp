@@ -12,6 +12,7 @@
 #include "data_set_tables.h"
 #include "diagnostics.h"
 #include "folder_io.h"
+#include "optional_sources.h"
 #include "source_compiler.h"
 #include "source_dump.h"
 #include "update_builder.h"
@@ -42,16 +43,26 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
     }
     bool readable = true;
     for (const Named& f : files) {
-        f.File->Name = source + "/" + f.Name;
+        f.File->Name = InFolder(source, f.Name);
         if (!ReadTextFile(f.File->Name, f.File->Text, error)) {
             err << error << '\n';
             readable = false;
         }
     }
-    set.Names.Name = source + "/names.tsv";
-    if (PathExists(set.Names.Name)) {
-        set.HasNames = true;
-        if (!ReadTextFile(set.Names.Name, set.Names.Text, error)) {
+    // The optional files, each read when it is there.
+    struct Optional {
+        const char* Name;
+        bool* Has;
+        SourceFile* File;
+    } optional[] = {{"names.tsv", &set.HasNames, &set.Names},
+                    {"english.tsv", &set.HasEnglish, &set.English},
+                    {"timezones.tsv", &set.HasTimeZones, &set.TimeZones},
+                    {"numberkinds.tsv", &set.HasNumberKinds, &set.NumberKinds}};
+    for (const Optional& f : optional) {
+        f.File->Name = InFolder(source, f.Name);
+        if (!PathExists(f.File->Name)) continue;
+        *f.Has = true;
+        if (!ReadTextFile(f.File->Name, f.File->Text, error)) {
             err << error << '\n';
             readable = false;
         }
@@ -68,7 +79,7 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
     DataSetFiles built = EncodeDataSet(tables);
     // Where the data came from: the source's own information file, dated.
     DataSetInfo info;
-    const std::string infoPath = source + "/" + DataSetInfoFileNameUtf8;
+    const std::string infoPath = InFolder(source, DataSetInfoFileNameUtf8);
     if (PathExists(infoPath)) {
         std::vector<std::uint8_t> bytes;
         if (!ReadInputFile(infoPath, bytes, error)) {
@@ -99,7 +110,7 @@ bool ReadCheckedDataSet(const std::string& folder, DataSetFiles& files, std::ost
     }
     Diagnostics report;
     if (CheckDataSet(files, report)) return true;
-    for (const auto& e : GroupRepeated(report.Errors)) err << folder << '/' << e << '\n';
+    for (const auto& e : GroupRepeated(report.Errors)) err << InFolder(folder, e) << '\n';
     err << "whereabouts-data: " << folder << " is not a sound data set (see 'whereabouts-data check'); nothing written\n";
     return false;
 }
@@ -147,12 +158,13 @@ int RunDump(const std::string& folder, const std::string& updateFolder, const st
     if (!ReadCombined(folder, updateFolder, files, err)) return 1;
     const DataSetTables tables = DecodeDataSet(files);
     Diagnostics unwritable;
-    if (!SourceCanExpress(tables, unwritable)) {
-        for (const auto& e : unwritable.Errors) err << folder << '/' << e << '\n';
+    if (!SourceCanExpress(tables, unwritable) | !OptionalSourcesCanExpress(tables, unwritable)) {
+        for (const auto& e : unwritable.Errors) err << InFolder(folder, e) << '\n';
         err << "whereabouts-data: the source format cannot express " << folder << "; nothing written\n";
         return 1;
     }
     DataSetFiles source = DumpSource(tables);
+    DumpOptionalSources(tables, source);
     // The provenance goes along, so that a build of the source keeps it.
     DataSetInfo info;
     DataSetFiles infoFiles;
@@ -177,7 +189,7 @@ int RunCheck(const std::string& folder, const std::string& updateFolder, std::os
     // An update folder holds only what changed; it is a whole only with its base.
     if (check.Readable && updateFolder.empty() &&
         std::any_of(check.Findings.begin(), check.Findings.end(),
-                    [&](const CheckFinding& f) { return f.Text == folder + "/AllFileInfo.dat: missing"; }))
+                    [&](const CheckFinding& f) { return f.Text == InFolder(folder, "AllFileInfo.dat: missing"); }))
         out << folder << ": no AllFileInfo.dat; if this is an update folder, check it with its base: "
             << "whereabouts-data check BASE --update " << folder << '\n';
     return check.Problems() == 0 ? 0 : 1;
@@ -187,9 +199,8 @@ namespace {
 
 std::string Leaf(const std::string& path) {
     std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    const std::size_t slash = p.rfind('/');
-    return slash == std::string::npos ? p : p.substr(slash + 1);
+    while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+    return LastPart(p);
 }
 
 std::vector<std::u16string> CarrierNamesOf(const NameTables& tables) {

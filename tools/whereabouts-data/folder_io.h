@@ -15,6 +15,14 @@ namespace whereabouts::datatool {
 bool IsDataSetName(const std::string& name);
 bool IsSourceName(const std::string& name);
 
+// name in folder, joined by the system's separator ('\\' on Windows, '/'
+// elsewhere) unless folder ends with a separator already: the form of a
+// path in messages, so that they never mix the two.
+std::string InFolder(const std::string& folder, const std::string& name);
+
+// The part of path after its last separator of either kind.
+std::string LastPart(const std::string& path);
+
 // True when something stands at path, or a folder (a link is followed).
 bool PathExists(const std::string& path);
 bool FolderExists(const std::string& path);

@@ -20,6 +20,7 @@
 #include "dataset/open_data_set.h"
 #include "dataset/plan_data_set.h"
 #include "diagnostics.h"
+#include "folder_io.h"
 #include "platform/platform.h"
 #include "query/query_object.h"
 #include "query/table_records.h"
@@ -99,6 +100,33 @@ HostFolder FindHostFolder() {
     return host;
 }
 
+// The host folder given (--host-folder), made absolute as the system would
+// name the folder of an executable in it, without a separator at its end.
+HostFolder GivenHostFolder(const std::string& given) {
+    HostFolder host;
+    std::u16string wide;
+    text::Utf8ToUtf16(given, wide, text::IllFormed::Replace);
+    std::error_code failed;
+#ifdef _WIN32
+    std::filesystem::path path(std::wstring(wide.begin(), wide.end()));
+#else
+    std::filesystem::path path(given);
+#endif
+    path = std::filesystem::absolute(path, failed).lexically_normal();
+    if (failed) return host;
+    if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
+#ifdef _WIN32
+    const std::wstring native = path.native();
+    wide.assign(native.begin(), native.end());
+    host.Text = Utf8(wide.c_str());
+#else
+    host.Text = path.native();
+    text::Utf8ToUtf16(host.Text, wide, text::IllFormed::Replace);
+#endif
+    host.Units = wide.size();
+    return host;
+}
+
 bool FolderExists(const char16_t* path) {
 #ifdef _WIN32
     const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path));
@@ -118,6 +146,13 @@ const FixedTable FixedTables[] = {
     {CompanyAndCardFile, sizeof(CompanyAndCardEntry)},   {CityCodeFile, sizeof(CityCodeRecord)},
     {CountryCodeFile, sizeof(CountryCodeRecord)},        {CountryNameFile, sizeof(CountryNameEntry)},
     {ProvinceAndCityFile, sizeof(ProvinceAndCityEntry)}, {AllFileInfoFile, sizeof(AllFileInfoRecord)},
+};
+
+// The optional tables, which a data set may lack.
+const FixedTable OptionalTables[] = {
+    {ProvinceAndCityEnFile, sizeof(ProvinceAndCityEnEntry)}, {CarrierNameEnFile, sizeof(CarrierNameEnEntry)},
+    {CountryNameEnFile, sizeof(CountryNameEnEntry)},         {TimeZoneCodeFile, sizeof(TimeZoneCodeRecord)},
+    {TimeZoneNameFile, sizeof(TimeZoneNameEntry)},           {NumberKindFile, sizeof(NumberKindRecord)},
 };
 
 std::string FileName(int index) { return Utf8(DataFileNames[index % UpdateIndexOffset]) + ".dat"; }
@@ -177,8 +212,10 @@ bool NameListed(const char16_t* folder, const std::u16string& name) {
     return search.Found;
 }
 
-void AddFixedFiles(const char16_t* folder, int offset, const char* which, std::vector<DataFile>* files) {
-    for (const FixedTable& t : FixedTables) {
+template <std::size_t N>
+void AddFixedFiles(const char16_t* folder, int offset, const char* which, const FixedTable (&tables)[N],
+                   std::vector<DataFile>* files) {
+    for (const FixedTable& t : tables) {
         char16_t path[platform::MaxPathUnits];
         if (!DataFilePath(t.Index + offset, path)) continue;
         const std::string name = FileName(t.Index);
@@ -263,17 +300,48 @@ void ForgetPlan() {
     q.HandSetCodeSize = q.AllFileInfoSize = q.CompanyAndCardSize = 0;
 }
 
+// The longest path the library takes, in units (without its NUL).
+constexpr std::size_t PathLimitUnits = platform::MaxPathUnits - 1;
+
+std::size_t Units(const std::string& utf8) {
+    std::u16string wide;
+    text::Utf8ToUtf16(utf8, wide, text::IllFormed::Replace);
+    return wide.size();
+}
+
+// Whether the path of name in folder (which ends with a separator) is too
+// long for the library, and what to say of it.
+bool PathPastLimit(const char16_t* folder, const std::string& name) {
+    return folder[0] != 0 && Units(Utf8(folder)) + Units(name) > PathLimitUnits;
+}
+
+std::string PastLimitText(const char16_t* folder, const std::string& name, const HostFolder& host) {
+    const std::string path = Utf8(folder) + name;
+    const std::size_t over = Units(path) - PathLimitUnits;
+    return "the path of " + name + ", " + path + ", is " + std::to_string(Units(path)) +
+           " units long, past the limit of " + std::to_string(PathLimitUnits) +
+           " units the library takes for a path (the host folder is " + std::to_string(host.Units) +
+           " units long; at most " + std::to_string(host.Units > over ? host.Units - over : 0) + " would do)";
+}
+
 // The folders, the plan and what keeps the library from any answer: no
 // data folder, a required file missing. Reads no table.
-Findings ExamineFolders() {
+Findings ExamineFolders(const std::string& hostFolder) {
     Findings f;
-    f.Host = FindHostFolder();
-    FillBaseDataDirFromExecutable();
+    std::u16string given;
+    if (hostFolder.empty()) {
+        f.Host = FindHostFolder();
+        FillBaseDataDirFromExecutable();
+    } else {
+        f.Host = GivenHostFolder(hostFolder);
+        text::Utf8ToUtf16(f.Host.Text, given, text::IllFormed::Replace);
+        FillBaseDataDirFromFolder(given.c_str());
+    }
     f.BesideHost = Utf8(BaseDataDir);
     // A host folder that fits, but not with TelCodeData after it.
     if (f.BesideHost.empty() && !f.Host.Text.empty()) f.Host.PastLimit = true;
 #ifndef _WIN32
-    FillDataDirsFor(LibraryCode());
+    FillDataDirsFor(LibraryCode(), hostFolder.empty() ? nullptr : given.c_str());
 #endif
     f.Base = Utf8(BaseDataDir);
     f.BaseOrigin = BaseDataDirOrigin;
@@ -292,7 +360,9 @@ Findings ExamineFolders() {
         std::uint32_t updateSize = 0;
         const bool update = DataFileSize(t.Index + UpdateIndexOffset, &updateSize) == 1 && updateSize != 0;
         if (f.Problem.empty() && !update && DataFileSize(t.Index, &size) == 0)
-            f.Problem = "no answers: a required file is missing: " + FileName(t.Index) + " is in neither folder";
+            f.Problem = PathPastLimit(BaseDataDir, FileName(t.Index))
+                            ? "no answers: " + PastLimitText(BaseDataDir, FileName(t.Index), f.Host)
+                            : "no answers: a required file is missing: " + FileName(t.Index) + " is in neither folder";
     }
     if (f.Problem.empty() && DataFileSize(AllFileInfoFile, &size) == 0)
         f.Problem = "no answers: a required file is missing: the base folder has no AllFileInfo.dat";
@@ -311,8 +381,7 @@ Findings ExamineFolders() {
         } else if (f.Host.PastLimit) {
             const std::string separator = Utf8(std::u16string(1, platform::PathSeparator).c_str());
             f.Problem = "no answers: no data folder: the folder beside the host, " + f.Host.Text + separator +
-                        "TelCodeData" + separator + ", is longer than the " +
-                        std::to_string(platform::MaxPathUnits - 1) +
+                        "TelCodeData" + separator + ", is longer than the " + std::to_string(PathLimitUnits) +
                         " units the library takes for a path (the host folder is " +
                         std::to_string(f.Host.Units) + " units long)";
         } else
@@ -328,8 +397,10 @@ Findings ExamineFolders() {
 // Reads every data file of both folders, marks the copies the library
 // takes, and checks the data set they make as the data tool checks it.
 void ExamineFiles(Findings& f) {
-    AddFixedFiles(BaseDataDir, 0, "base", &f.Files);
-    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", &f.Files);
+    AddFixedFiles(BaseDataDir, 0, "base", FixedTables, &f.Files);
+    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", FixedTables, &f.Files);
+    AddFixedFiles(BaseDataDir, 0, "base", OptionalTables, &f.Files);
+    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", OptionalTables, &f.Files);
     const std::size_t fixedFiles = f.Files.size();
     AddHandSetFiles(BaseDataDir, "base", &f.Files);
     AddHandSetFiles(UpdateDataDir, "update", &f.Files);
@@ -368,10 +439,15 @@ void ExamineFiles(Findings& f) {
     // Files the library cannot read are lost to it whatever they hold.
     for (const DataFile& file : f.Files)
         if (!file.Readable && file.Note != "empty") {
-            const std::string text = FolderName(file.Folder == "base" ? BaseDataDir : UpdateDataDir) + "/" +
-                                     file.Name + ": cannot be read" +
+            const std::string text = datatool::InFolder(FolderName(file.Folder == "base" ? BaseDataDir : UpdateDataDir),
+                                                        file.Name) +
+                                     ": cannot be read" +
                                      (file.Note.empty() || file.Note == "cannot be read" ? "" : ": " + file.Note);
-            f.Lost.push_back(LostText(datatool::LostOf(file.Name + ": missing")) + ": " + text);
+            const unsigned lost = datatool::LostOf(file.Name + ": missing");
+            if (lost == datatool::LostNone)
+                f.Problems.push_back(text);  // an optional table: no answer is lost
+            else
+                f.Lost.push_back(LostText(lost) + ": " + text);
         }
 
     // The data set as loaded, checked by the data tool's own check.
@@ -426,14 +502,16 @@ void PrintRegion(std::FILE* out, Findings& f) {
     const DataSetIdentity& identity = CurrentDataSetIdentity();
     const std::string primary = Utf8(MapDataSectionName);
     if (identity.Fingerprinted) {
-        char data[33], base[33];
+        char data[33];
         FingerprintText(identity.Data, data);
-        FingerprintText(identity.Base, base);
         std::fprintf(out, "data set:      fingerprint %s%s\n", data,
-                     identity.Data == identity.Base ? " (the base folder alone)" : "");
+                     identity.UpdateInUse ? "" : " (the base folder alone)");
     }
     switch (identity.Primary) {
     case PrimaryRegion::Absent:
+        std::fprintf(out, "shared region: %s was free: this program loaded it with the data of the files above\n",
+                     primary.c_str());
+        break;
     case PrimaryRegion::SameData:
         std::fprintf(out, "shared region: %s holds the data of the files above%s\n", primary.c_str(),
                      OtherHolders(MapDataSectionName).c_str());
@@ -471,12 +549,23 @@ void PrintRegion(std::FILE* out, Findings& f) {
 
 }  // namespace
 
-int PrintDataStatus(std::FILE* out) {
-    Findings f = ExamineFolders();
+int PrintDataStatus(std::FILE* out, const std::string& hostFolder) {
+    Findings f = ExamineFolders(hostFolder);
     ExamineFiles(f);
-    const std::string limit = " (" + std::to_string(f.Host.Units) + " units: with TelCodeData past the limit of " +
-                              std::to_string(platform::MaxPathUnits - 1) + " units for a path)";
-    std::fprintf(out, "host folder:   %s%s\n", f.Host.Text.c_str(), f.Host.PastLimit ? limit.c_str() : "");
+    std::string limit = " (" + std::to_string(f.Host.Units) + " units: with TelCodeData past the limit of " +
+                        std::to_string(PathLimitUnits) + " units for a path)";
+#ifdef _WIN32
+    // The library takes its folder from the path of the host's .exe, which
+    // must be within the limit too: it bounds the length of the host's name.
+    if (!f.Host.PastLimit && f.Host.Units + 1 < PathLimitUnits)
+        limit = " (" + std::to_string(f.Host.Units) + " units: a host's .exe here answers when its name is at most " +
+                std::to_string(PathLimitUnits - f.Host.Units - 1) + " units long, its path within the limit of " +
+                std::to_string(PathLimitUnits) + " units)";
+    const bool showLimit = !f.Host.Text.empty();
+#else
+    const bool showLimit = f.Host.PastLimit;
+#endif
+    std::fprintf(out, "host folder:   %s%s\n", f.Host.Text.c_str(), showLimit ? limit.c_str() : "");
     std::fprintf(out, "base folder:   %s (%s%s; %s)\n", f.Base.empty() ? "none" : f.Base.c_str(),
                  DataDirOriginText(f.BaseOrigin, false),
                  f.BaseOrigin == DataDirOrigin::Installed ? ", as the host folder has no TelCodeData" : "",
@@ -519,6 +608,6 @@ int PrintDataStatus(std::FILE* out) {
     return 1;
 }
 
-std::string DataSetProblem() { return ExamineFolders().Problem; }
+std::string DataSetProblem() { return ExamineFolders("").Problem; }
 
 }  // namespace whereabouts::command

@@ -8,8 +8,9 @@
 
 namespace whereabouts::command {
 
-// Prints the report to out. 0 when answers are possible, 1 otherwise.
-int PrintDataStatus(std::FILE* out);
+// Prints the report to out, for a host in hostFolder (empty: in this
+// command's own folder). 0 when answers are possible, 1 otherwise.
+int PrintDataStatus(std::FILE* out, const std::string& hostFolder = "");
 
 // What keeps the library here from some or all answers (no data folder, a
 // required base file that only the loading process can do without, ...),

@@ -44,14 +44,22 @@ const char Usage[] =
     "printed as given (a TAB in it as a space).\n"
     "\n"
     "  --raw          look each number up exactly as given\n"
+    "  --lang LANG    the language of the answer and of the detail columns:\n"
+    "                 zh (Chinese, the default) or en (English; a name the\n"
+    "                 data set has no English name for stays in Chinese)\n"
     "  --details      add TAB-separated columns after the answer: kind,\n"
     "                 province, cities, countries, carrier, card type and\n"
     "                 complete (true or false for mobile and landline\n"
     "                 numbers: whether they have all their digits; else empty)\n"
     "  --json         print one JSON object per line: number, result (0 is\n"
-    "                 answered, 2 is no answer), answer, kind, as the kind\n"
-    "                 has them province, cities, countries, carrier, card_type,\n"
-    "                 and complete (true, false or null)\n"
+    "                 answered, 2 is no answer), answer, kind and as the kind\n"
+    "                 has them province, cities, countries, carrier,\n"
+    "                 card_type and cost; then answer_en, province_en,\n"
+    "                 cities_en, countries_en and carrier_en, in English; and\n"
+    "                 time_zones. Kinds: mobile, landline, international, and\n"
+    "                 for numbers without a place toll_free, shared_cost,\n"
+    "                 premium_rate, short, emergency or none; and last\n"
+    "                 complete (true, false or null)\n"
     "  --field N      each input record is a line of fields, or more than one\n"
     "                 line where a quoted field holds line breaks: look up\n"
     "                 its N-th field (1 for the first) and print the record\n"
@@ -67,6 +75,9 @@ const char Usage[] =
     "                 carrier, card_type, complete)\n"
     "  --data-status  tell what data the library reads and whether it can\n"
     "                 answer (exit status 0 when it can, 1 otherwise)\n"
+    "  --host-folder DIR\n"
+    "                 with --data-status: tell it for a host whose executable\n"
+    "                 lies in DIR, rather than beside this command\n"
     "  --help, -h     print this help and exit\n"
     "  --version      print the version of the command and of its data set\n"
     "  --             end of options: later arguments are numbers, even with \"-\"\n"
@@ -90,6 +101,7 @@ const char Usage[] =
 struct Options {
     bool Json = false;
     bool Raw = false;
+    bool English = false;  // --lang en
     bool Details = false;
     bool Header = false;  // with Field: the first record names the columns
     int Field = 0;  // 0: a line is a number; else the field of a record
@@ -117,7 +129,12 @@ public:
                   : options.Json    ? Layout::Json
                   : options.Details ? Layout::Details
                                     : Layout::Plain),
-          WithDetails_(options.Details || options.Json) {}
+          WithDetails_(options.Details || options.Json),
+          // JSON carries everything; the other layouts show one language.
+          Flags_(WHEREABOUTS_DETAILS_RAW |
+                 (options.Json ? WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES
+                  : options.English ? WHEREABOUTS_DETAILS_ENGLISH
+                                    : 0u)) {}
 
     // Handles one line or argument: looks up the number it is (or, for a
     // record, the number of its field) and prints its line. overlong: the
@@ -210,7 +227,7 @@ private:
     void WriteAnswer(bool lookUp) {
         if (!lookUp) {
             AllAnswered_ = false;
-            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
+            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr, Options_.English};
             if (WithDetails_) {
                 Details_ = WhereaboutsDetails{};
                 Details_.result = WHEREABOUTS_NO_ANSWER;
@@ -239,17 +256,22 @@ private:
         bool answered = false;
         if (slot == AnswerMemo::NoSlot || !Memo_.Find(slot, shape, &kept, &keptBytes, &answered)) {
             const auto* text = reinterpret_cast<const WhereaboutsUnit*>(number);
-            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
+            AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr, Options_.English};
+            bool keepable = true;
             if (WithDetails_) {
                 // The details hold the answer too.
-                answered = WhereaboutsGetDetails16(text, WHEREABOUTS_DETAILS_RAW, &Details_) ==
-                           WHEREABOUTS_ANSWERED;
-                parts.Answer = Details_.answer;
-                parts.AnswerBytes = std::strlen(Details_.answer);
+                answered = WhereaboutsGetDetails16(text, Flags_, &Details_) == WHEREABOUTS_ANSWERED;
+                const char* answer = Options_.English && !Options_.Json ? Details_.answer_en : Details_.answer;
+                parts.Answer = answer;
+                parts.AnswerBytes = std::strlen(answer);
                 parts.Details = &Details_;
+                // The kind of a number without a place depends on all its
+                // digits, and time zones on more of them than an area-code
+                // or calling-code key holds; a mobile key holds all that
+                // its time zones depend on.
+                keepable = answered && (!Options_.Json || Details_.kind == WHEREABOUTS_KIND_MOBILE);
             } else {
-                answered = WhereaboutsGetAnswer16(text, WHEREABOUTS_DETAILS_RAW,
-                                                  reinterpret_cast<WhereaboutsUnit*>(Answer_)) ==
+                answered = WhereaboutsGetAnswer16(text, Flags_, reinterpret_cast<WhereaboutsUnit*>(Answer_)) ==
                            WHEREABOUTS_ANSWERED;
                 parts.AnswerBytes = answered ? EncodeUtf8(Answer_, AnswerText_) : 0;
             }
@@ -257,7 +279,7 @@ private:
             RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
             kept = Text_.Data();
             keptBytes = Text_.Size();
-            if (slot != AnswerMemo::NoSlot) Memo_.Keep(slot, shape, answered, kept, keptBytes);
+            if (slot != AnswerMemo::NoSlot && keepable) Memo_.Keep(slot, shape, answered, kept, keptBytes);
         }
         if (!answered) AllAnswered_ = false;
         Out_.Append(kept, keptBytes);
@@ -267,6 +289,7 @@ private:
     Options Options_;
     Layout Layout_;
     bool WithDetails_;
+    unsigned Flags_;  // for the library: raw, and the language and parts asked for
     bool AllAnswered_ = true;
     bool HeaderPending_ = Options_.Header;
     const char* LineEnd_ = "\n";  // records keep theirs; other lines end with LF
@@ -321,6 +344,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
     int numbers = 0;
     bool endOfOptions = false;
     bool version = false;
+    bool dataStatus = false;
+    const char* hostFolder = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!endOfOptions && arg[0] == '-') {
@@ -332,6 +357,15 @@ int ParseOptions(int argc, char** argv, Options* options) {
                 options->Json = true;
             } else if (std::strcmp(arg, "--raw") == 0) {
                 options->Raw = true;
+            } else if ((value = OptionValue("--lang", argc, argv, &i, &missing)) != nullptr) {
+                if (missing) return UsageError("missing value for", arg);
+                if (std::strcmp(value, "en") == 0) {
+                    options->English = true;
+                } else if (std::strcmp(value, "zh") == 0) {
+                    options->English = false;
+                } else {
+                    return UsageError("--lang needs en or zh, not", value);
+                }
             } else if (std::strcmp(arg, "--details") == 0) {
                 options->Details = true;
             } else if (std::strcmp(arg, "--header") == 0) {
@@ -358,8 +392,10 @@ int ParseOptions(int argc, char** argv, Options* options) {
                 std::fputs(Usage, stdout);
                 return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
             } else if (std::strcmp(arg, "--data-status") == 0) {
-                const int status = PrintDataStatus(stdout);
-                return std::fflush(stdout) == 0 ? status : ExitInputOutput;
+                dataStatus = true;
+            } else if ((value = OptionValue("--host-folder", argc, argv, &i, &missing)) != nullptr) {
+                if (missing) return UsageError("missing value for", arg);
+                hostFolder = value;
             } else if (std::strcmp(arg, "--version") == 0) {
                 version = true;
             } else {
@@ -369,6 +405,11 @@ int ParseOptions(int argc, char** argv, Options* options) {
         }
         // Gather the numbers at the front of argv, in order.
         argv[1 + numbers++] = argv[i];
+    }
+    if (hostFolder != nullptr && !dataStatus) return UsageError("--host-folder needs", "--data-status");
+    if (dataStatus) {
+        const int status = PrintDataStatus(stdout, hostFolder != nullptr ? hostFolder : "");
+        return std::fflush(stdout) == 0 ? status : ExitInputOutput;
     }
     if (version) return PrintVersion();
     if (options->Json && options->Field > 0) return UsageError("--json cannot be used with", "--field");

@@ -35,7 +35,7 @@ public:
     std::size_t Size() const { return Used_; }
 
 private:
-    static constexpr std::size_t Capacity = 16 * 1024;
+    static constexpr std::size_t Capacity = WHEREABOUTS_DETAILS_JSON_BYTES;
     char Text_[Capacity];
     std::size_t Used_ = 0;
 };
@@ -46,6 +46,7 @@ struct AnswerParts {
     const char* Answer;
     std::size_t AnswerBytes;
     const WhereaboutsDetails* Details;  // null unless the layout shows details
+    bool English = false;  // detail columns in English (the Chinese name where there is none)
 };
 
 // The start of the line: the number and what separates it from the answer
