@@ -32,6 +32,7 @@
 #include "direct_index.h"
 #include "largest_data_set.h"
 #include "number_text.h"
+#include "query/answer_number.h"
 #include "support/utf_text.h"
 #include "whereabouts.h"
 #include "whereabouts_details.h"
@@ -303,7 +304,9 @@ std::size_t FirstOf(const benchmark::State& state, std::size_t size) {
     return (size / 16 * static_cast<std::size_t>(state.thread_index())) % size;
 }
 
-enum class Path { Library, Floor, Bare };
+// Library: GetWhereabouts; English: the same numbers answered in English,
+// as a host asks for them.
+enum class Path { Library, Floor, Bare, English };
 
 void Query(benchmark::State& state, const char* name, bool random, Path path) {
     const Workload& workload = The->ByName.at(name);
@@ -318,6 +321,7 @@ void Query(benchmark::State& state, const char* name, bool random, Path path) {
         switch (path) {
             case Path::Library: result = GetWhereabouts(number, answer); break;
             case Path::Floor: result = workload.Floor(index, number, answer); break;
+            case Path::English: result = whereabouts::AnswerNumberInEnglish(number, answer); break;
             default: result = workload.Bare(tables, number, answer); break;
         }
         benchmark::DoNotOptimize(result);
@@ -367,7 +371,7 @@ void Batch(benchmark::State& state, const char* name, bool random, Path path) {
 
 const char* const Classes[] = {"mobile",        "landline",     "landline-2-digit-code", "landline-3-digit-code",
                                "international", "unanswerable", "mix"};
-const char* const PathNames[] = {"library", "floor", "bare"};
+const char* const PathNames[] = {"library", "floor", "bare", "english"};
 
 // Keeps the fastest of every benchmark's repetitions ("min"), or its one run
 // when it is not repeated: on a shared machine other work only adds time.
@@ -464,7 +468,7 @@ int main(int argc, char** argv) {
     };
     for (const char* name : Classes)
         for (bool random : {false, true})
-            for (int path = 0; path < 3; ++path)
+            for (int path = 0; path < 4; ++path)
                 add(Register("query", name, random, path), Query, name, random, static_cast<Path>(path));
     for (const char* name : {"mobile", "plain-mix"})
         for (bool random : {false, true})
@@ -497,6 +501,16 @@ int main(int argc, char** argv) {
             if (l == 0 || f == 0) continue;
             std::printf("%sGetWhereabouts %s, %s\t%.1f ns\tfloor %.1f ns, bare search %.1f ns\t%.2fx\t<= 3x\n", set.c_str(),
                         name, random ? "random" : "hot", l, f, b, l / f);
+        }
+    }
+    // The answer in English against the Chinese one of the same numbers.
+    for (const char* name : Classes) {
+        for (bool random : {false, true}) {
+            const double l = reporter.Nanoseconds(Timed(Register("query", name, random, 0)));
+            const double e = reporter.Nanoseconds(Timed(Register("query", name, random, 3)));
+            if (l == 0 || e == 0) continue;
+            std::printf("%sanswer in English %s, %s\t%.1f ns\tChinese %.1f ns\t%.2fx\t<= 1.20x\n", set.c_str(), name,
+                        random ? "random" : "hot", e, l, e / l);
         }
     }
     for (const char* name : {"mobile", "plain-mix"}) {

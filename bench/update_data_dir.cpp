@@ -5,6 +5,6 @@
 
 namespace whereabouts {
 
-const char16_t* const UpdateDataDir = u"" WHEREABOUTS_BENCH_UPDATE_DIR;
+const char16_t* const DefaultUpdateDataDir = u"" WHEREABOUTS_BENCH_UPDATE_DIR;
 
 }  // namespace whereabouts

@@ -18,3 +18,8 @@ file(REMOVE ${OUT}.md)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "lowdown failed on ${IN}")
 endif()
+# The NAME section as whatis and apropos read it: ".SH NAME", then
+# "name \- what it does" in plain text.
+file(READ ${OUT} page)
+string(REGEX REPLACE "\\.SH\nNAME\n\\.LP\n\\\\fC([^\\]*)\\\\fR — " ".SH NAME\n\\1 \\\\- " page "${page}")
+file(WRITE ${OUT} "${page}")

@@ -9,6 +9,11 @@
  *   the number as given, with WHEREABOUTS_DETAILS_RAW).
  * - The parts of the answer: the kind of number, the province, the cities
  *   or the countries, and for a mobile block its carrier and card type.
+ * - On request, the answer and its names in English and the number's time
+ *   zones, from the optional tables of the data set; and the kind of a
+ *   number without a place (toll free, shared cost, premium rate, short,
+ *   emergency) with the cost of a short number.
+ * - Whether a number of this country has all its digits.
  * - The JSON object that `whereabouts --json` prints for the number.
  *
  * The library reads the same shared data set as libwhereabouts, through the
@@ -62,7 +67,7 @@
 #endif
 
 /* Changes whenever a function or WhereaboutsDetails changes incompatibly. */
-#define WHEREABOUTS_DETAILS_ABI_VERSION 1
+#define WHEREABOUTS_DETAILS_ABI_VERSION 3
 
 /* Results. 0, 1 and 2 are those of GetWhereabouts. */
 /* WHEREABOUTS_ANSWERED        0  answered (clean-up: cleaned) */
@@ -74,6 +79,12 @@
 /* flags */
 #define WHEREABOUTS_DETAILS_RAW 1u /* look the number up exactly as given */
 #define WHEREABOUTS_DETAILS_BATCH_JSON 2u /* WhereaboutsLookUpBatch: JSON records */
+/* The answer in English (WhereaboutsGetAnswer, the batch), and the English
+ * fields of the details and of the JSON. A name the data set has no English
+ * name for stands in Chinese in the English answer and is empty in its
+ * English field. */
+#define WHEREABOUTS_DETAILS_ENGLISH 4u
+#define WHEREABOUTS_DETAILS_TIME_ZONES 8u /* the time zones, in the details and the JSON */
 
 /* A length that means: the text ends at its first NUL byte. */
 #define WHEREABOUTS_DETAILS_NUL_TERMINATED ((size_t)-1)
@@ -84,35 +95,79 @@
 /* Buffer sizes, in bytes, NUL included. */
 #define WHEREABOUTS_DETAILS_NAME_BYTES 120    /* a name of up to 39 UTF-16 units */
 #define WHEREABOUTS_DETAILS_ANSWER_BYTES 1560 /* an answer of up to 519 units */
-#define WHEREABOUTS_DETAILS_JSON_BYTES 16384  /* the JSON object of any number */
+#define WHEREABOUTS_DETAILS_JSON_BYTES 32768  /* the JSON object of any number */
+#define WHEREABOUTS_DETAILS_MESSAGE_BYTES 32768 /* the message of a missing data set */
+#define WHEREABOUTS_DETAILS_VERSION_BYTES 2048  /* the data set's lines of --version */
 /* The cleaned form of a number of n bytes (or n UTF-16 units) needs at most
  * n + 2 bytes (units): a trunk 0 may be added, and the NUL. */
 #define WHEREABOUTS_DETAILS_CLEAN_BYTES(n) ((n) + 2)
 
 #define WHEREABOUTS_DETAILS_MAX_CITIES 12
 #define WHEREABOUTS_DETAILS_MAX_COUNTRIES 13
+#define WHEREABOUTS_DETAILS_MAX_TIME_ZONES 48
+#define WHEREABOUTS_DETAILS_ZONE_BYTES 40 /* a time-zone name of up to 32 units */
 
-/* Kinds of number. */
-#define WHEREABOUTS_KIND_NONE 0 /* no answer */
+/* Kinds of number. The kinds from TOLL_FREE on are national numbers without
+ * a place: they get no answer (result WHEREABOUTS_NO_ANSWER). */
+#define WHEREABOUTS_KIND_NONE 0 /* no answer, and no kind the data set knows */
 #define WHEREABOUTS_KIND_MOBILE 1
 #define WHEREABOUTS_KIND_LANDLINE 2
 #define WHEREABOUTS_KIND_INTERNATIONAL 3
+#define WHEREABOUTS_KIND_TOLL_FREE 4    /* 800 numbers */
+#define WHEREABOUTS_KIND_SHARED_COST 5  /* 400 numbers */
+#define WHEREABOUTS_KIND_PREMIUM_RATE 6
+#define WHEREABOUTS_KIND_SHORT 7        /* a valid short number: 95588, 10086 */
+#define WHEREABOUTS_KIND_EMERGENCY 8    /* 110, 119, 120 */
+
+/* What calling a short number (or an emergency number) costs. */
+#define WHEREABOUTS_COST_UNKNOWN 0
+#define WHEREABOUTS_COST_TOLL_FREE 1
+#define WHEREABOUTS_COST_STANDARD_RATE 2
+#define WHEREABOUTS_COST_PREMIUM_RATE 3
+
+/* Whether a number has all its digits (WhereaboutsDetails.complete). The
+ * answer does not depend on it: a number cut short or too long is answered
+ * by its block or area code all the same, while a peer that checks numbers
+ * rejects it. A mobile number is complete at exactly 11 digits (a trunk 0
+ * written before it not counted). A landline is complete at its trunk 0,
+ * its area code and 8 digits for codes of 3 digits with the 0 (010, 02x),
+ * 7 or 8 digits for codes of 4 (0755). Only digits count: any other
+ * character after the home-country prefix (a number looked up raw, say)
+ * makes it incomplete. International numbers, the kinds from TOLL_FREE on
+ * and numbers without an answer are not judged. */
+#define WHEREABOUTS_COMPLETE_NOT_JUDGED (-1)
+#define WHEREABOUTS_COMPLETE_NO 0
+#define WHEREABOUTS_COMPLETE_YES 1
 
 /* The details of one number. Every text is NUL-terminated UTF-8, empty when
  * the number has no such part: province and cities for mobile and landline
  * numbers (a mobile number has one city), countries for international ones,
- * carrier and card type for mobile numbers whose block names them. */
+ * carrier and card type for mobile numbers whose block names them. The
+ * English fields are filled with WHEREABOUTS_DETAILS_ENGLISH (each empty
+ * where the data set has no English name), the time zones with
+ * WHEREABOUTS_DETAILS_TIME_ZONES (those of an answered number, and of a
+ * national number of a kind from TOLL_FREE on); every other field always. */
 typedef struct WhereaboutsDetails {
     int32_t result;        /* WHEREABOUTS_ANSWERED or WHEREABOUTS_NO_ANSWER */
     int32_t kind;          /* WHEREABOUTS_KIND_... */
-    int32_t city_count;    /* entries of cities in use */
-    int32_t country_count; /* entries of countries in use */
+    int32_t city_count;    /* entries of cities (and cities_en) in use */
+    int32_t country_count; /* entries of countries (and countries_en) in use */
     char answer[WHEREABOUTS_DETAILS_ANSWER_BYTES];
     char province[WHEREABOUTS_DETAILS_NAME_BYTES];
     char cities[WHEREABOUTS_DETAILS_MAX_CITIES][WHEREABOUTS_DETAILS_NAME_BYTES];
     char countries[WHEREABOUTS_DETAILS_MAX_COUNTRIES][WHEREABOUTS_DETAILS_NAME_BYTES];
     char carrier[WHEREABOUTS_DETAILS_NAME_BYTES];
     char card_type[WHEREABOUTS_DETAILS_NAME_BYTES];
+    int32_t cost;            /* WHEREABOUTS_COST_... of a short or emergency number */
+    int32_t time_zone_count; /* entries of time_zones in use */
+    uint32_t filled;         /* WHEREABOUTS_DETAILS_ENGLISH and _TIME_ZONES: what was filled */
+    char answer_en[WHEREABOUTS_DETAILS_ANSWER_BYTES];
+    char province_en[WHEREABOUTS_DETAILS_NAME_BYTES];
+    char cities_en[WHEREABOUTS_DETAILS_MAX_CITIES][WHEREABOUTS_DETAILS_NAME_BYTES];
+    char countries_en[WHEREABOUTS_DETAILS_MAX_COUNTRIES][WHEREABOUTS_DETAILS_NAME_BYTES];
+    char carrier_en[WHEREABOUTS_DETAILS_NAME_BYTES];
+    char time_zones[WHEREABOUTS_DETAILS_MAX_TIME_ZONES][WHEREABOUTS_DETAILS_ZONE_BYTES];
+    int32_t complete; /* WHEREABOUTS_COMPLETE_YES, ..._NO or ..._NOT_JUDGED; always filled */
 } WhereaboutsDetails;
 
 #ifdef __cplusplus
@@ -137,9 +192,36 @@ WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL WhereaboutsDetailsHasDataSe
 WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
 WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written);
 
-/* The name of a kind: "none", "mobile", "landline" or "international";
- * "none" for any other value. A static text. */
+/* What `whereabouts --version` prints of the data set, as lines that end
+ * with LF: "data set: " and the text of WhereaboutsDescribeDataSet, then
+ * "data from: " and "update data from: " where the information files of
+ * the base and update folders in use say where their data came from.
+ * Returns WHEREABOUTS_ANSWERED when a data set is open, WHEREABOUTS_NO_ANSWER
+ * when none is, or ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL.
+ * WHEREABOUTS_DETAILS_VERSION_BYTES always suffice. */
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsDescribeDataSetVersion(char* text, size_t size, size_t* written);
+
+/* The error of a host that has no data set (WhereaboutsDetailsHasDataSet
+ * is 0), in one line: the base and update folders the library tried, where
+ * each came from (beside the host, installed with the library, the
+ * environment variables WHEREABOUTS_DATA_DIR and WHEREABOUTS_UPDATE_DIR,
+ * the host's own setting, the default), and that `whereabouts
+ * --data-status` tells why. Returns WHEREABOUTS_NO_ANSWER with that text
+ * when no data set is open, WHEREABOUTS_ANSWERED with the empty text when
+ * one is, or ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL.
+ * WHEREABOUTS_DETAILS_MESSAGE_BYTES always suffice. */
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsNoDataSetMessage(char* text, size_t size, size_t* written);
+
+/* The name of a kind: "none", "mobile", "landline", "international",
+ * "toll_free", "shared_cost", "premium_rate", "short" or "emergency"; "none"
+ * for any other value. A static text. */
 WHEREABOUTS_DETAILS_API const char* WHEREABOUTS_DETAILS_CALL WhereaboutsKindName(int kind);
+
+/* The name of a cost: "toll_free", "standard_rate", "premium_rate", or ""
+ * for WHEREABOUTS_COST_UNKNOWN and any other value. A static text. */
+WHEREABOUTS_DETAILS_API const char* WHEREABOUTS_DETAILS_CALL WhereaboutsCostName(int cost);
 
 /* Cleans number up into out (out_size bytes): the form that gets the answer
  * of its plain form. Blanks, hyphens, dots and brackets (ASCII and
@@ -157,8 +239,10 @@ WhereaboutsCleanNumber16(const WhereaboutsUnit* number, WhereaboutsUnit* out, si
                          size_t* written);
 
 /* The answer text of number into answer (answer_size bytes; the empty text
- * when there is none). Returns WHEREABOUTS_ANSWERED, ..._NO_ANSWER,
- * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
+ * when there is none), in English with WHEREABOUTS_DETAILS_ENGLISH ("Jiangsu,
+ * Lianyungang": the parts of the Chinese answer in its order, joined by
+ * ", "). Returns WHEREABOUTS_ANSWERED, ..._NO_ANSWER, ..._MISSING_POINTER or
+ * ..._BUFFER_TOO_SMALL. */
 WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
 WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags, char* answer,
                      size_t answer_size, size_t* written);
@@ -177,7 +261,11 @@ WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
 WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsDetails* details);
 
 /* The JSON object of `whereabouts --json` for number, without a line end:
- * {"number":"...","result":0,"answer":"...","kind":"mobile",...}. The
+ * {"number":"...","result":0,"answer":"...","kind":"mobile",...}, with the
+ * English members ("answer_en", "province_en", "cities_en", "countries_en",
+ * "carrier_en") with WHEREABOUTS_DETAILS_ENGLISH, "time_zones" with
+ * WHEREABOUTS_DETAILS_TIME_ZONES, "cost" for a short number whose cost
+ * is known, and last "complete": true, false or null (not judged). The
  * number is shown as given (not valid UTF-8: with U+FFFD for each bad part;
  * too long: its first bytes and "..."). Returns the lookup's result or
  * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
@@ -186,8 +274,9 @@ WhereaboutsGetJson(const char* number, size_t number_bytes, unsigned flags, char
                    size_t json_size, size_t* written);
 
 /* The JSON object for details already looked up, showing number as
- * WhereaboutsGetJson shows it. Returns WHEREABOUTS_ANSWERED,
- * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
+ * WhereaboutsGetJson shows it, with the English and time-zone members when
+ * the details were filled with them (their field filled). Returns
+ * WHEREABOUTS_ANSWERED, ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
 WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
 WhereaboutsRenderJson(const char* number, size_t number_bytes, const WhereaboutsDetails* details,
                       char* json, size_t json_size, size_t* written);
@@ -198,9 +287,11 @@ WhereaboutsRenderJson(const char* number, size_t number_bytes, const Whereabouts
  * text ("a\n\nb" holds "a", "" and "b"; numbers past the end of text are
  * empty). For number i, out receives one record and ends[i] the offset in
  * out just past it; records are not NUL-terminated. A record is the answer
- * text (empty when there is none; records are not separated), or with
+ * text (empty when there is none; records are not separated; in English
+ * with WHEREABOUTS_DETAILS_ENGLISH), or with
  * WHEREABOUTS_DETAILS_BATCH_JSON the JSON object of the number's details
- * with an empty number ("number":"") and an LF (JSON Lines: the object
+ * with an empty number ("number":"") and an LF, with the members that
+ * WHEREABOUTS_DETAILS_ENGLISH and _TIME_ZONES ask for (JSON Lines: the object
  * holds no LF), so that numbers of equal details have equal records. Stops
  * before a record that would not fit into
  * out_size bytes; an out_size of WHEREABOUTS_DETAILS_JSON_BYTES always

@@ -11,16 +11,19 @@ read-only copy of the tables.
 """
 
 from . import _library
+from ._clean import clean
+from ._data_set import NoDataSet
 from ._lookup import answer, lookup, lookup_many
 from ._result import Result
 
-__all__ = ["Result", "answer", "has_data_set", "lookup", "lookup_many", "library_version"]
+__all__ = ["NoDataSet", "Result", "answer", "clean", "has_data_set", "lookup", "lookup_many",
+           "library_version"]
 __version__ = "0.1.0"
 
 
 def has_data_set() -> bool:
     """True when the native library opened a data set, so numbers can be
-    answered; False means every answer is empty."""
+    answered; False means every lookup raises :class:`NoDataSet`."""
     return bool(_library.has_data_set())
 
 

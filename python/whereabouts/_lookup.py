@@ -9,6 +9,7 @@ from itertools import islice, repeat
 from operator import add
 from typing import Iterable, Iterator, List, Optional, Sequence
 
+from . import _data_set
 from . import _library as native
 from ._result import Result
 
@@ -51,6 +52,20 @@ def _flags(raw: bool) -> int:
     return native.RAW if raw else 0
 
 
+def _parts(english: bool, time_zones: bool) -> int:
+    """The flags of the parts a lookup fills beyond the Chinese answer: each
+    costs only the callers that ask for it."""
+    return (native.ENGLISH if english else 0) | (native.TIME_ZONES if time_zones else 0)
+
+
+def _language(lang: str) -> int:
+    if lang == "zh":
+        return 0
+    if lang == "en":
+        return native.ENGLISH
+    raise ValueError(f"lang must be 'zh' or 'en', not {lang!r}")
+
+
 def _encode(number: str) -> bytes:
     if not isinstance(number, str):
         raise TypeError(f"a number must be a str, not {type(number).__name__}")
@@ -71,6 +86,14 @@ def _rest_of_json(record: bytes) -> tuple:
         tuple(fields.get("countries", ())),
         fields.get("carrier", ""),
         fields.get("card_type", ""),
+        fields.get("cost", ""),
+        fields.get("answer_en", ""),
+        fields.get("province_en", ""),
+        tuple(fields.get("cities_en", ())),
+        tuple(fields.get("countries_en", ())),
+        fields.get("carrier_en", ""),
+        tuple(fields.get("time_zones", ())),
+        fields["complete"],
     )
 
 
@@ -96,16 +119,35 @@ def _rest_of_details(data: bytes, flags: int) -> tuple:
     """All fields but the number, through one call for one number."""
     details = _buffers().details
     native.get_details(data, len(data), flags, ctypes.byref(details))
+    kinds, costs = native.KIND_NAMES, native.COST_NAMES
+    cities, countries = range(details.city_count), range(details.country_count)
+    # The English parts as the JSON has them: only those of an answer, and
+    # only when filled.
+    english = details.filled & native.ENGLISH and details.result == native.ANSWERED
+    cities_en, countries_en = (cities, countries) if english else ((), ())
     return (
         details.result,
         details.answer.decode("utf-8"),
-        native.KIND_NAMES[details.kind] if 0 <= details.kind < 4 else "none",
+        kinds[details.kind] if 0 <= details.kind < len(kinds) else "none",
         details.province.decode("utf-8"),
-        tuple(details.cities[i].value.decode("utf-8") for i in range(details.city_count)),
-        tuple(details.countries[i].value.decode("utf-8") for i in range(details.country_count)),
+        tuple(details.cities[i].value.decode("utf-8") for i in cities),
+        tuple(details.countries[i].value.decode("utf-8") for i in countries),
         details.carrier.decode("utf-8"),
         details.card_type.decode("utf-8"),
+        costs[details.cost] if details.kind >= 7 and 0 <= details.cost < len(costs) else "",
+        details.answer_en.decode("utf-8"),
+        details.province_en.decode("utf-8"),
+        tuple(details.cities_en[i].value.decode("utf-8") for i in cities_en),
+        tuple(details.countries_en[i].value.decode("utf-8") for i in countries_en),
+        details.carrier_en.decode("utf-8"),
+        tuple(details.time_zones[i].value.decode("ascii") for i in range(details.time_zone_count)),
+        _complete(details.complete),
     )
+
+
+def _complete(value: int) -> Optional[bool]:
+    """The details' complete as Result.complete."""
+    return None if value == native.COMPLETE_NOT_JUDGED else value == 1
 
 
 def _one_answer(data: bytes, flags: int) -> str:
@@ -252,9 +294,10 @@ def _results(plan: list, called: list, flags: int) -> Iterator[Result]:
             yield _new_tuple(Result, (number,) + _rest_of_details(_encode(number), flags))
 
 
-def answers(numbers: List, raw: bool = False) -> List[str]:
+def answers(numbers: List, raw: bool = False, lang: str = "zh") -> List[str]:
     """The answer of each number of a list, in one batch call per chunk."""
-    flags = _flags(raw)
+    _data_set.require()
+    flags = _flags(raw) | _language(lang)
     if native.look_up_batch is None:
         return [_one_answer(_encode(number), flags) for number in numbers]
     texts: List[str] = []
@@ -274,12 +317,17 @@ def _answer_function():
     call = native.get_answer
     room = native.ANSWER_BYTES
     raw_flag = native.RAW
+    language = _language
+    require = _data_set.require
     local = threading.local()
     new_buffer = ctypes.create_string_buffer
 
-    def answer(number: str, raw: bool = False) -> str:
+    def answer(number: str, raw: bool = False, lang: str = "zh") -> str:
         """The answer text for number: where it belongs, parts joined by the
-        fullwidth comma, or ``''`` when there is no answer.
+        fullwidth comma, or ``''`` when there is no answer. With ``lang="en"``
+        the same parts in English, joined by ``", "`` (``'Guangdong,
+        Shenzhen'``); a part the data set has no English name for stays in
+        Chinese.
 
         The number is cleaned up first, so written forms such as
         ``'+86 755 1234 5678'``, ``'0755-12345678'`` or
@@ -292,12 +340,18 @@ def _answer_function():
             # Lone surrogates pass as they are: the library finds the text
             # not valid UTF-8 and gives no answer.
             data = number.encode("utf-8", "surrogatepass")
+        flags = raw_flag if raw else 0
+        if lang != "zh":
+            flags |= language(lang)
         try:
             buffer = local.buffer
         except AttributeError:
             buffer = local.buffer = new_buffer(room)
-        call(data, len(data), raw_flag if raw else 0, buffer, room, None)
-        return buffer.value.decode()
+        call(data, len(data), flags, buffer, room, None)
+        text = buffer.value.decode()
+        if not text:
+            require()  # no answer: is it for want of a data set?
+        return text
 
     return answer
 
@@ -305,15 +359,23 @@ def _answer_function():
 answer = _answer_function()
 
 
-def lookup(number: str, raw: bool = False) -> Result:
+def lookup(number: str, raw: bool = False, english: bool = False,
+           time_zones: bool = False) -> Result:
     """Everything known about number, as a :class:`Result` (the fields of
-    ``whereabouts --json``). Cleaned up first unless ``raw``."""
+    ``whereabouts --json``). Cleaned up first unless ``raw``. The English
+    fields are filled with ``english=True``, ``time_zones`` with
+    ``time_zones=True``; without, they are empty."""
     data = _encode(number)
-    return _new_tuple(Result, (number,) + _rest_of_details(data, _flags(raw)))
+    rest = _rest_of_details(data, _flags(raw) | _parts(english, time_zones))
+    if rest[0] != native.ANSWERED:
+        _data_set.require()  # no answer: is it for want of a data set?
+    return _new_tuple(Result, (number,) + rest)
 
 
-def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
-    """A lazy iterator of the :class:`Result` of each number, in order.
+def lookup_many(numbers: Iterable[str], raw: bool = False, english: bool = False,
+                time_zones: bool = False) -> Iterator[Result]:
+    """A lazy iterator of the :class:`Result` of each number, in order; the
+    English fields and ``time_zones`` filled as ``lookup`` fills them.
 
     Made for millions of numbers: it takes them in chunks and looks each
     chunk up in one call of the native library, which runs on a helper
@@ -321,16 +383,18 @@ def lookup_many(numbers: Iterable[str], raw: bool = False) -> Iterator[Result]:
     holds at most two chunks. A number that is no str raises TypeError when
     its turn comes.
     """
-    return _pipeline(numbers, _flags(raw), _results)
+    return _pipeline(numbers, _flags(raw) | _parts(english, time_zones), _results)
 
 
-def rests_many(numbers: Iterable[str], raw: bool = False) -> Iterator[tuple]:
+def rests_many(numbers: Iterable[str], raw: bool = False, english: bool = False,
+               time_zones: bool = False) -> Iterator[tuple]:
     """lookup_many without the records: for each number the fields after
     the number, as a tuple shared by the numbers of equal details."""
-    return _pipeline(numbers, _flags(raw), _rests)
+    return _pipeline(numbers, _flags(raw) | _parts(english, time_zones), _rests)
 
 
 def _pipeline(numbers: Iterable[str], flags: int, finish) -> Iterator:
+    _data_set.require()
     numbers = iter(numbers)
     chunk, failure = _read(numbers)
     plan = _plan(chunk, flags)

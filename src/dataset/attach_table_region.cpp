@@ -1,6 +1,7 @@
 #include "dataset/data_files.h"
 #include "dataset/data_reading.h"
 #include "dataset/open_data_set.h"
+#include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
 #include "query/query_object.h"
 
@@ -52,6 +53,10 @@ int AttachTableRegion() {
     const auto* end = reinterpret_cast<const unsigned char*>(q.AllFileInfoTable) +
                       AllFileInfoRoom(q.AllFileInfoSize);
     if (static_cast<std::uint64_t>(end - region) > q.ViewSize) return 0;
+    // The optional tables, placed as the loading process placed them; they
+    // need no file of this process's own.
+    if (OptionalTablesOffset() + OptionalTablesBytes() > q.ViewSize) return 0;
+    PlaceOptionalTables();
     // 9.
     return 1;
 }

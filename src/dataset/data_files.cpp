@@ -1,16 +1,21 @@
 #include "dataset/data_files.h"
 
 #ifndef _WIN32
+#include "dataset/environment_data_dirs.h"
 #include "dataset/installed_data_dir.h"
 #endif
 
 namespace whereabouts {
 
 char16_t BaseDataDir[platform::MaxPathUnits];
+char16_t UpdateDataDir[platform::MaxPathUnits];
+DataDirOrigin BaseDataDirOrigin = DataDirOrigin::None;
+DataDirOrigin UpdateDataDirOrigin = DataDirOrigin::None;
 
 const char16_t* const DataFileNames[DataFileNameCount] = {
     u"AllFileInfo", u"HandSetCode_%s", u"CityCode",       u"CountryCode",
     u"ProvinceAndCity", u"CountryName",  u"CompanyAndCard",
+    u"ProvinceAndCityEn", u"CarrierNameEn", u"CountryNameEn", u"TimeZoneCode", u"TimeZoneName", u"NumberKind",
 };
 const char16_t DataFileExtension[] = u".dat";
 const char16_t HandSetNameStart[] = u"HandSetCode_";
@@ -25,13 +30,69 @@ std::size_t Length(const char16_t* text) {
 
 }  // namespace
 
-void FillBaseDataDir() { FillBaseDataDirFor(reinterpret_cast<const void*>(&FillBaseDataDir)); }
+void FillDataDirs() { FillDataDirsFor(reinterpret_cast<const void*>(&FillDataDirs)); }
 
-void FillBaseDataDirFor([[maybe_unused]] const void* libraryCode) {
-    FillBaseDataDirFromExecutable();
+void FillDataDirsFor([[maybe_unused]] const void* libraryCode, const char16_t* hostFolder) {
 #ifndef _WIN32
-    UseInstalledDataDirWhenMissing(libraryCode);
+    char16_t library[platform::MaxPathUnits];
+    if (platform::LibraryFolder(libraryCode, library, platform::MaxPathUnits)) {
+        FillDataDirsIn(library, hostFolder);
+        return;
+    }
 #endif
+    FillDataDirsIn(nullptr, hostFolder);
+}
+
+void FillDataDirsIn([[maybe_unused]] const char16_t* libraryFolder, const char16_t* hostFolder) {
+    if (hostFolder != nullptr)
+        FillBaseDataDirFromFolder(hostFolder);
+    else
+        FillBaseDataDirFromExecutable();
+    BaseDataDirOrigin = DataDirOrigin::BesideHost;
+    SetDataDir(UpdateDataDir, DefaultUpdateDataDir);
+    UpdateDataDirOrigin = DataDirOrigin::BuiltIn;
+#ifndef _WIN32
+    if (UseEnvironmentDataDir(BaseDataDirVariable, BaseDataDir)) {
+        BaseDataDirOrigin = DataDirOrigin::Environment;
+    } else if (libraryFolder != nullptr && UseInstalledDataDirWhenMissing(libraryFolder)) {
+        BaseDataDirOrigin = DataDirOrigin::Installed;
+    }
+    if (UseEnvironmentDataDir(UpdateDataDirVariable, UpdateDataDir))
+        UpdateDataDirOrigin = DataDirOrigin::Environment;
+#endif
+}
+
+const char* DataDirOriginText(DataDirOrigin origin, [[maybe_unused]] bool update) {
+    switch (origin) {
+        case DataDirOrigin::BesideHost: return "beside the host";
+        case DataDirOrigin::Installed: return "installed with the library";
+#ifndef _WIN32
+        case DataDirOrigin::Environment:
+            return update ? "from " WHEREABOUTS_UPDATE_DATA_DIR_VARIABLE : "from " WHEREABOUTS_BASE_DATA_DIR_VARIABLE;
+#endif
+        case DataDirOrigin::HostSetting: return "set by the host program";
+        case DataDirOrigin::BuiltIn: return "default";
+        default: return "not chosen";
+    }
+}
+
+void UseDataDirs(const char16_t* base, const char16_t* update) {
+    SetDataDir(BaseDataDir, base);
+    SetDataDir(UpdateDataDir, update);
+    BaseDataDirOrigin = UpdateDataDirOrigin = DataDirOrigin::HostSetting;
+}
+
+bool SetDataDir(char16_t* dir, const char16_t* folder) {
+    dir[0] = 0;
+    const std::size_t n = Length(folder);
+    if (n == 0) return false;
+    const bool ended = folder[n - 1] == platform::PathSeparator || folder[n - 1] == u'/';
+    if (n + (ended ? 0 : 1) + 1 > static_cast<std::size_t>(platform::MaxPathUnits)) return false;
+    for (std::size_t i = 0; i < n; ++i) dir[i] = folder[i];
+    std::size_t at = n;
+    if (!ended) dir[at++] = platform::PathSeparator;
+    dir[at] = 0;
+    return true;
 }
 
 void FillBaseDataDirFromExecutable() {

@@ -5,6 +5,7 @@
 
 #include "dataset/data_set_info.h"
 #include "dataset/file_identities.h"
+#include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
 #include "dataset/region_descriptor.h"
 #include "query/query_object.h"
@@ -70,8 +71,18 @@ void ListHandSetName(const char16_t* name, void* context) {
     file.Listed = platform::FileSizeIn(folder->Folder, name, &file.Size, &file.Listing, &file.Identified);
 }
 
+// The optional tables, which a folder may lack.
+constexpr int OptionalOrder[] = {ProvinceAndCityEnFile, CarrierNameEnFile, CountryNameEnFile,
+                                 TimeZoneCodeFile,      TimeZoneNameFile,  NumberKindFile};
+
 void ListFolderTables(FolderReading& folder) {
     char16_t name[platform::MaxPathUnits];
+    for (int index : OptionalOrder) {
+        TableFileName(index, 0, name);
+        TableFile& file = folder.Fixed[index];
+        file.Listed = platform::FileSizeIn(folder.Folder, name, &file.Size, &file.Listing, &file.Identified);
+        file.Named = file.Listed;
+    }
     for (int index : FingerprintOrder) {
         TableFileName(index, 0, name);
         TableFile& file = folder.Fixed[index];
@@ -179,11 +190,12 @@ std::uint32_t RegionTableTag(int folder, int index, std::int32_t prefix) {
 // and the planned handset directory.
 void HashRegionLayout(FingerprintHasher& hasher, std::uint32_t layoutVersion) {
     const CQueryWhereabouts& q = QueryWhereabouts;
-    std::uint32_t words[9 + 2 * HandSetDirectorySlots] = {
+    std::uint32_t words[9 + OptionalFileCount + 2 * HandSetDirectorySlots] = {
         layoutVersion,        q.HandSetCodeSize, q.CompanyAndCardSize,
         q.CountryCodeSize,    q.CountryNameSize, q.CityCodeSize,
         q.ProvinceAndCitySize, q.AllFileInfoSize, static_cast<std::uint32_t>(q.HandSetDirectoryCount)};
     std::uint32_t n = 9;
+    for (int i = 0; i < OptionalFileCount; ++i) words[n++] = OptionalTableSize(FirstOptionalFile + i);
     for (int i = 0; i < q.HandSetDirectoryCount && i < HandSetDirectorySlots; ++i) {
         words[n++] = static_cast<std::uint32_t>(q.HandSetDirectory[i].Prefix);
         words[n++] = q.HandSetDirectory[i].Size;
@@ -226,6 +238,8 @@ bool TryFolderFingerprint(int folder, Fingerprint* print) {
 
 bool FolderHoldsTables(const FolderReading& f) {
     for (int index : FingerprintOrder)
+        if (f.Fixed[index].Listed && !f.Fixed[index].Unreadable) return true;
+    for (int index : OptionalOrder)
         if (f.Fixed[index].Listed && !f.Fixed[index].Unreadable) return true;
     for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix)
         if (f.HandSets[prefix].Listed && !f.HandSets[prefix].Unreadable) return true;
@@ -422,6 +436,13 @@ Fingerprint ReadingRegionFingerprint(std::uint32_t layoutVersion) {
     HashReadingFile(hasher, BaseFolderKind, AllFileInfoFile, 0, sizeof(AllFileInfoRecord), &size);
     HashReadingFile(hasher, UpdateFolderKind, AllFileInfoFile, 0, AllFileInfoRoom(q.AllFileInfoSize),
                     &size);
+    // The optional tables after it, each from the folder the load takes it
+    // from.
+    for (int index = FirstOptionalFile; index < FirstOptionalFile + OptionalFileCount; ++index) {
+        const std::uint32_t room = OptionalTableSize(index);
+        const int folder = OptionalTableFolder(index);
+        if (room != 0 && folder >= 0) HashReadingFile(hasher, folder, index, 0, room, &size);
+    }
     return hasher.Finish();
 }
 
@@ -478,6 +499,7 @@ bool ReadingFileIdentities(FileIdentities* identities) {
     for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
         const FolderReading& f = TheReading.Folders[folder];
         for (int index : FingerprintOrder) addFile(folder, FixedTableTag(index), f.Fixed[index]);
+        for (int index : OptionalOrder) addFile(folder, FixedTableTag(index), f.Fixed[index]);
         for (int prefix = LowestHandSetPrefix; prefix <= HighestHandSetPrefix; ++prefix)
             addFile(folder, HandSetTableTag(prefix), f.HandSets[prefix]);
     }

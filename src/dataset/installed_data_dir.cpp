@@ -16,32 +16,46 @@ const char16_t* const LibraryToDataDir = u"" WHEREABOUTS_LIBRARY_TO_DATA_DIR;
 bool InstalledDataDir(const void* libraryCode, char16_t* folder) {
     folder[0] = 0;
     char16_t library[platform::MaxPathUnits];
-    if (!platform::LibraryFolder(libraryCode, library, platform::MaxPathUnits)) return false;
-    // Each leading "../" of the way to the data takes one folder off the
-    // library's, so the base folder reads as a plain path.
-    const char16_t* rest = LibraryToDataDir;
+    return platform::LibraryFolder(libraryCode, library, platform::MaxPathUnits) &&
+           InstalledDataDirOf(library, folder);
+}
+
+bool FolderByRelativePath(const char16_t* from, const char16_t* relative, char16_t* folder) {
+    folder[0] = 0;
+    char16_t start[platform::MaxPathUnits];
+    if (!ComposePath(start, from, u"")) return false;
+    // Each leading "../" takes one folder off, so the result reads as a
+    // plain path.
+    const char16_t* rest = relative;
     while (rest[0] == u'.' && rest[1] == u'.' && rest[2] == platform::PathSeparator) {
         std::size_t end = 0, cut = 0;
-        for (; library[end] != 0; ++end)
-            if (library[end] == platform::PathSeparator) cut = end;
+        for (; start[end] != 0; ++end)
+            if (start[end] == platform::PathSeparator) cut = end;
         if (cut == 0) break;  // the root, or nearly: keep the text as it is
-        library[cut] = 0;
+        start[cut] = 0;
         rest += 3;
     }
+    if (rest[0] == 0) return ComposePath(folder, start, u"");
+    const char16_t Separator[] = {platform::PathSeparator, 0};
+    return ComposePath(folder, start, Separator, rest);
+}
+
+bool InstalledDataDirOf(const char16_t* libraryFolder, char16_t* folder) {
     const char16_t Separator[] = {platform::PathSeparator, 0};
     char16_t start[platform::MaxPathUnits];
-    return ComposePath(start, library, Separator, rest) &&
+    return FolderByRelativePath(libraryFolder, LibraryToDataDir, start) &&
            ComposePath(folder, start, u"TelCodeData", Separator);
 }
 
-void UseInstalledDataDirWhenMissing(const void* libraryCode) {
-    if (BaseDataDir[0] != 0 && platform::FolderExists(BaseDataDir)) return;
+bool UseInstalledDataDirWhenMissing(const char16_t* libraryFolder) {
+    if (BaseDataDir[0] != 0 && platform::FolderExists(BaseDataDir)) return false;
     char16_t installed[platform::MaxPathUnits];
-    if (!InstalledDataDir(libraryCode, installed)) return;
+    if (!InstalledDataDirOf(libraryFolder, installed)) return false;
     for (int i = 0; i < platform::MaxPathUnits; ++i) {
         BaseDataDir[i] = installed[i];
         if (installed[i] == 0) break;
     }
+    return true;
 }
 
 }  // namespace whereabouts

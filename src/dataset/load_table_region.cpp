@@ -7,6 +7,7 @@
 #include "dataset/data_files.h"
 #include "dataset/data_reading.h"
 #include "dataset/merge_hand_set_table.h"
+#include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
 #include "query/query_object.h"
 
@@ -137,6 +138,9 @@ int LoadTableRegionFromReading() {
     record->CityCodeCount = static_cast<std::uint16_t>((q.CityCodeSize & 0xFFFF) >> 2);
     record->CountryCodeCount = static_cast<std::uint16_t>((q.CountryCodeSize & 0xFFFF) >> 3);
     LoadStepHook();
+
+    // The optional tables after it; one that cannot be read answers nothing.
+    LoadOptionalTablesFromReading();
 
     // 5.
     return 1;

@@ -4,6 +4,7 @@
 
 #include "dataset/data_files.h"
 #include "dataset/data_reading.h"
+#include "dataset/optional_tables.h"
 #include "platform/platform.h"
 #include "query/query_object.h"
 
@@ -52,7 +53,7 @@ std::uint64_t TableRegionBytes() {
     const CQueryWhereabouts& q = QueryWhereabouts;
     return std::uint64_t{q.HandSetCodeSize} + q.CompanyAndCardSize + q.CountryCodeSize +
            q.CountryNameSize + q.CityCodeSize + q.ProvinceAndCitySize +
-           AllFileInfoRoom(q.AllFileInfoSize) + 100;
+           AllFileInfoRoom(q.AllFileInfoSize) + 100 + OptionalTablesBytes();
 }
 
 bool IsHandSetFileName(const char16_t* name, std::int32_t* prefix) {
@@ -133,6 +134,9 @@ std::uint32_t PlanDataSetFromReading() {
         q.*table.PlannedSize = size;
         total += size;
     }
+
+    // The optional tables, which a data set may lack.
+    total += PlanOptionalTablesFromReading();
 
     // 5. The sum of the planned sizes; the sections count sizes in 32 bits.
     if (total > MaxPlannedTotal) return 0;

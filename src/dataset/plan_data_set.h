@@ -16,13 +16,15 @@ constexpr std::uint32_t MaxHandSetTableBytes = 800000;
 std::uint32_t AllFileInfoRoom(std::uint32_t allFileInfoSize);
 
 // Bytes of the table region for the planned sizes of the query object: the
-// seven sizes, AllFileInfo at its room, and 100 spare bytes.
+// seven sizes, AllFileInfo at its room, 100 spare bytes, and the optional
+// tables after them (optional_tables.h).
 std::uint64_t TableRegionBytes();
 
 // Plans the data set into the one query object: the handset directory from
 // both folders and the planned size of each table. Returns the sum of the
-// seven planned sizes; 0 when the plan failed (a fixed table with no usable
-// copy, nothing to load, or a total too large for one section).
+// planned sizes, the optional tables' included; 0 when the plan failed (a
+// fixed table with no usable copy, nothing to load, or a total too large
+// for one section).
 std::uint32_t PlanDataSet();
 
 // The same on the active data reading (data_reading.h); clears the

@@ -7,6 +7,7 @@
 #include "dataset/data_reading.h"
 #include "dataset/file_identities.h"
 #include "dataset/load_table_region.h"
+#include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
 
 namespace whereabouts {
@@ -46,7 +47,7 @@ Fingerprint ReadPrint(const std::uint32_t (&words)[4]) {
 std::uint64_t RegionBytesOf(const RegionDescriptor& d) {
     return std::uint64_t{d.HandSetCodeSize} + d.CompanyAndCardSize + d.CountryCodeSize +
            d.CountryNameSize + d.CityCodeSize + d.ProvinceAndCitySize +
-           AllFileInfoRoom(d.AllFileInfoSize) + 100;
+           AllFileInfoRoom(d.AllFileInfoSize) + 100 + OptionalTablesBytesFor(d.OptionalSizes);
 }
 
 // Where the identities of the files lie in a view of viewSize bytes: just
@@ -169,6 +170,8 @@ int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) 
     descriptor->CompanyAndCardSize = q.CompanyAndCardSize;
     descriptor->HandSetDirectoryCount = q.HandSetDirectoryCount;
     std::memcpy(descriptor->HandSetDirectory, q.HandSetDirectory, sizeof q.HandSetDirectory);
+    for (int i = 0; i < OptionalFileCount; ++i)
+        descriptor->OptionalSizes[i] = OptionalTableSize(FirstOptionalFile + i);
     PublishLayoutVersion(descriptor);
     StoreState(descriptor, RegionComplete);
     return 1;
@@ -224,7 +227,8 @@ bool DescriptorChecksOut(const RegionDescriptor& d, std::size_t viewSize) {
     for (std::uint32_t size : {d.CompanyAndCardSize, d.CountryCodeSize, d.CountryNameSize,
                                d.CityCodeSize, d.ProvinceAndCitySize})
         at = NextTableStart(at, size);
-    if (at + AllFileInfoRoom(d.AllFileInfoSize) > regionBytes) return false;
+    at = NextTableStart(at, AllFileInfoRoom(d.AllFileInfoSize));
+    if (at + OptionalTablesBytesFor(d.OptionalSizes) > regionBytes) return false;
 
     // The answer index, if any, lies after the tables; the identities of
     // the files, if any, after it; both before the descriptor.
@@ -254,6 +258,7 @@ void AdoptDescriptorLayout(const RegionDescriptor& d) {
     q.CompanyAndCardSize = d.CompanyAndCardSize;
     q.HandSetDirectoryCount = d.HandSetDirectoryCount;
     std::memcpy(q.HandSetDirectory, d.HandSetDirectory, sizeof q.HandSetDirectory);
+    for (int i = 0; i < OptionalFileCount; ++i) OptionalTableSize(FirstOptionalFile + i) = d.OptionalSizes[i];
 }
 
 std::uint32_t RegionStateOf(const RegionDescriptor* descriptor) { return LoadState(descriptor); }

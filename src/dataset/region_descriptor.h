@@ -23,9 +23,9 @@ constexpr std::uint32_t DescriptorMarker = 0x44524857;  // "WHRD"
 // layouts never share a region, and it stands in the descriptor's word
 // before the state, which every layout keeps as its last two words, so that
 // a waiter can tell a region of another layout without waiting for it.
-// 3: the answer index after the tables, and the identities of the files
-// the region was loaded from.
-constexpr std::uint32_t RegionLayoutVersion = 3;
+// 3: the optional tables after AllFileInfo; 4: the answer index after the
+// tables, and the identities of the files the region was loaded from.
+constexpr std::uint32_t RegionLayoutVersion = 4;
 
 // The state word, written last by the creator with a release store.
 enum RegionState : std::uint32_t {
@@ -47,6 +47,9 @@ struct RegionDescriptor {
     std::uint32_t CompanyAndCardSize;
     std::int32_t HandSetDirectoryCount;
     HandSetDirectoryEntry HandSetDirectory[HandSetDirectorySlots];  // loaded sizes
+    // Planned sizes of the optional tables, by DataFileIndex from
+    // FirstOptionalFile (optional_tables.h).
+    std::uint32_t OptionalSizes[6];
     // The answer index (query/answer_index.h), from the view start; 0 bytes
     // when the region has none (its numbers are then answered by search).
     std::uint32_t AnswerIndexAt;
@@ -67,18 +70,19 @@ struct RegionDescriptor {
 };
 // 32-bit and 64-bit processes of one machine share regions, so no field's
 // size or alignment depends on the architecture: both builds assert these.
-static_assert(sizeof(RegionDescriptor) == 248);
+static_assert(sizeof(RegionDescriptor) == 272);
 static_assert(alignof(RegionDescriptor) == 4);
 static_assert(offsetof(RegionDescriptor, HandSetDirectoryCount) == 40);
 static_assert(offsetof(RegionDescriptor, HandSetDirectory) == 44);
-static_assert(offsetof(RegionDescriptor, AnswerIndexAt) == 204);
-static_assert(offsetof(RegionDescriptor, AnswerIndexBytes) == 208);
-static_assert(offsetof(RegionDescriptor, FileIdentitiesAt) == 212);
-static_assert(offsetof(RegionDescriptor, FileIdentitiesBytes) == 216);
-static_assert(offsetof(RegionDescriptor, DataPrint) == 220);
-static_assert(offsetof(RegionDescriptor, PrintState) == 236);
-static_assert(offsetof(RegionDescriptor, LayoutVersion) == 240);
-static_assert(offsetof(RegionDescriptor, State) == 244);
+static_assert(offsetof(RegionDescriptor, OptionalSizes) == 204);
+static_assert(offsetof(RegionDescriptor, AnswerIndexAt) == 228);
+static_assert(offsetof(RegionDescriptor, AnswerIndexBytes) == 232);
+static_assert(offsetof(RegionDescriptor, FileIdentitiesAt) == 236);
+static_assert(offsetof(RegionDescriptor, FileIdentitiesBytes) == 240);
+static_assert(offsetof(RegionDescriptor, DataPrint) == 244);
+static_assert(offsetof(RegionDescriptor, PrintState) == 260);
+static_assert(offsetof(RegionDescriptor, LayoutVersion) == 264);
+static_assert(offsetof(RegionDescriptor, State) == 268);
 
 constexpr std::uint32_t PrintIntended = 0x544E4950;  // "PINT"
 

@@ -1,6 +1,6 @@
 // The update folder of this binary, fixed when it is built. Linked behind
-// the core, so that a program that defines UpdateDataDir itself (a test)
-// keeps its own.
+// the core, so that a program that defines DefaultUpdateDataDir itself (a
+// test) keeps its own.
 #include "dataset/data_files.h"
 
 #ifndef WHEREABOUTS_UPDATE_DATA_DIR
@@ -9,6 +9,6 @@
 
 namespace whereabouts {
 
-const char16_t* const UpdateDataDir = u"" WHEREABOUTS_UPDATE_DATA_DIR;
+const char16_t* const DefaultUpdateDataDir = u"" WHEREABOUTS_UPDATE_DATA_DIR;
 
 }  // namespace whereabouts

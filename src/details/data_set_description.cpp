@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dataset/data_files.h"
+#include "details/data_set_provenance.h"
 #include "query/query_object.h"
 
 namespace whereabouts::details {
@@ -62,7 +64,7 @@ bool DescribeDataSet(char* text, std::size_t room) {
     if (tagLength > 0) add("%s, ", tag);
 
     std::uint32_t blocks = 0;
-    add("handset tables");
+    add("%s", "handset tables");
     for (int i = 0; i < query.HandSetDirectoryCount && i < HandSetDirectorySlots; ++i) {
         add(" %d", static_cast<int>(query.HandSetDirectory[i].Prefix));
         blocks += query.HandSetDirectory[i].Size / sizeof(HandSetCodeRecord);
@@ -71,6 +73,30 @@ bool DescribeDataSet(char* text, std::size_t room) {
         static_cast<unsigned>(info.CityCodeCount), static_cast<unsigned>(info.CountryCodeCount));
     add(", checksum %08x", static_cast<unsigned>(TablesChecksum(query)));
     return true;
+}
+
+bool DescribeDataSetVersion(char* text, std::size_t room) {
+    if (room == 0) return false;
+    text[0] = 0;
+    std::size_t at = 0;
+    auto line = [&](const char* label, const char* value) {
+        if (value[0] == 0) return;
+        const int n = std::snprintf(text + at, room - at, "%s%s\n", label, value);
+        if (n < 0 || static_cast<std::size_t>(n) >= room - at) {
+            text[at] = 0;  // whole lines only
+            return;
+        }
+        at += static_cast<std::size_t>(n);
+    };
+    char description[256];
+    const bool open = DescribeDataSet(description, sizeof description);
+    line("data set: ", description);
+    char provenance[512];
+    DescribeProvenance(BaseDataDir, provenance, sizeof provenance);
+    line("data from: ", provenance);
+    DescribeProvenance(UpdateDataDir, provenance, sizeof provenance);
+    line("update data from: ", provenance);
+    return open;
 }
 
 }  // namespace whereabouts::details

@@ -11,4 +11,12 @@ namespace whereabouts::details {
 // of its tables; or that no data set could be opened (then false).
 bool DescribeDataSet(char* text, std::size_t room);
 
+// The lines that tell which data set answers, as `whereabouts --version`
+// prints them after its first: "data set: " and DescribeDataSet's text,
+// then "data from: " and "update data from: " where the base and update
+// folders in use say where their data came from. Each line ends with LF;
+// the whole is NUL-terminated and cut short (at a line) when it does not
+// fit. False when no data set is open.
+bool DescribeDataSetVersion(char* text, std::size_t room);
+
 }  // namespace whereabouts::details

@@ -9,9 +9,12 @@
 #include "details/clean_number.h"
 #include "details/data_set_description.h"
 #include "details/details_json.h"
+#include "details/missing_data_set.h"
+#include "details/number_completeness.h"
 #include "details/number_details.h"
 #include "platform/utf8_text.h"
 #include "query/answer_number.h"
+#include "query/number_classification.h"
 #include "query/indexed_answer.h"
 #include "query/query_object.h"
 #include "query/text16.h"
@@ -34,7 +37,17 @@ static_assert(offsetof(WhereaboutsDetails, cities) == 1696);
 static_assert(offsetof(WhereaboutsDetails, countries) == 3136);
 static_assert(offsetof(WhereaboutsDetails, carrier) == 4696);
 static_assert(offsetof(WhereaboutsDetails, card_type) == 4816);
-static_assert(sizeof(WhereaboutsDetails) == 4936);
+static_assert(offsetof(WhereaboutsDetails, cost) == 4936);
+static_assert(offsetof(WhereaboutsDetails, time_zone_count) == 4940);
+static_assert(offsetof(WhereaboutsDetails, filled) == 4944);
+static_assert(offsetof(WhereaboutsDetails, answer_en) == 4948);
+static_assert(offsetof(WhereaboutsDetails, province_en) == 6508);
+static_assert(offsetof(WhereaboutsDetails, cities_en) == 6628);
+static_assert(offsetof(WhereaboutsDetails, countries_en) == 8068);
+static_assert(offsetof(WhereaboutsDetails, carrier_en) == 9628);
+static_assert(offsetof(WhereaboutsDetails, time_zones) == 9748);
+static_assert(offsetof(WhereaboutsDetails, complete) == 11668);
+static_assert(sizeof(WhereaboutsDetails) == 11672);
 
 namespace whereabouts::details {
 namespace {
@@ -147,6 +160,12 @@ bool PlainNumber(const char* number, std::size_t n) {
     return true;
 }
 
+// The answer in the language flags ask for.
+int AnswerIn(unsigned flags, const char16_t* number, char16_t* answer) {
+    return (flags & WHEREABOUTS_DETAILS_ENGLISH) != 0 ? AnswerNumberInEnglish(number, answer)
+                                                       : AnswerNumber(number, answer);
+}
+
 // The answer of a number that is not plain, or without an answer index:
 // decoded, cleaned up and looked up, its text encoded into room.
 __attribute__((noinline)) int AnswerUtf8Searched(const char* number, std::size_t n, unsigned flags, char* room,
@@ -159,7 +178,7 @@ __attribute__((noinline)) int AnswerUtf8Searched(const char* number, std::size_t
     char16_t clean[MaxNumberUnits + 2];
     const char16_t* looked = TextToLookUp(decoded.Units, decoded.Length, flags, clean);
     char16_t units[WHEREABOUTS_ANSWER_UNITS];
-    if (AnswerNumber(looked, units) != WHEREABOUTS_ANSWERED) return WHEREABOUTS_NO_ANSWER;
+    if (AnswerIn(flags, looked, units) != WHEREABOUTS_ANSWERED) return WHEREABOUTS_NO_ANSWER;
     *bytes = text::EncodeUtf8(units, room);
     room[*bytes] = 0;
     *text = room;
@@ -169,11 +188,12 @@ __attribute__((noinline)) int AnswerUtf8Searched(const char* number, std::size_t
 // The answer of number (n bytes of UTF-8) as UTF-8: *text, *bytes the text
 // without its NUL, which lies in the region or in room
 // (WHEREABOUTS_DETAILS_ANSWER_BYTES). A plain number is answered from the
-// answer index.
+// answer index, which holds the answers in the data set's own names.
 inline int AnswerUtf8(const char* number, std::size_t n, unsigned flags, char* room, const char** text,
                       std::size_t* bytes) {
     const AnswerIndexView& index = QueryWhereabouts.Answers;
-    if (index.Landline == nullptr || n > MaxNumberUnits || !PlainNumber(number, n))
+    if (index.Landline == nullptr || (flags & WHEREABOUTS_DETAILS_ENGLISH) != 0 || n > MaxNumberUnits ||
+        !PlainNumber(number, n))
         return AnswerUtf8Searched(number, n, flags, room, text, bytes);
     const SizedText<char> t{number, n};
     const std::uint32_t id =
@@ -193,7 +213,7 @@ int LookUp16(const char16_t* number, std::size_t length, unsigned flags, Whereab
         ClearDetails(details);
         return details->result;
     }
-    return DescribeNumber(text, details);
+    return DescribeNumber(text, flags, details);
 }
 
 int LookUp(const char* number, std::size_t bytes, unsigned flags, WhereaboutsDetails* details) {
@@ -281,14 +301,28 @@ std::size_t AnswerRecords(const Batch& b, std::size_t* consumed) {
     return done;
 }
 
+// The kind a details record gives an answer of the index.
+int DetailsKindOf(const AnswerIndexView& index, std::uint32_t id) {
+    switch (static_cast<NumberKind>(index.Sources[id].Kind)) {
+        case NumberKind::Handset: return WHEREABOUTS_KIND_MOBILE;
+        case NumberKind::Landline: return WHEREABOUTS_KIND_LANDLINE;
+        case NumberKind::International: return WHEREABOUTS_KIND_INTERNATIONAL;
+        default: return WHEREABOUTS_KIND_NONE;
+    }
+}
+
 // JSON records. The records of this call are kept by what they show (an
-// answer of the index and a block's carrier and card type), so that a
-// record shown before is copied rather than made again: numbers of equal
-// details have equal records.
+// answer of the index, a block's carrier and card type, and whether the
+// number is complete), so that a record shown before is copied rather than
+// made again: numbers of equal details have equal records. Records with
+// time zones, or of numbers without an answer (which may still have a
+// kind), are always made.
 std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
     const AnswerIndexView& index = QueryWhereabouts.Answers;
+    const bool indexed = index.Landline != nullptr && (b.Flags & WHEREABOUTS_DETAILS_ENGLISH) == 0;
+    const bool kept = (b.Flags & WHEREABOUTS_DETAILS_TIME_ZONES) == 0;
     struct ShownRecord {
-        std::uint32_t Key = 0xFFFFFFFF;
+        std::uint64_t Key = ~std::uint64_t{0};
         std::uint32_t At = 0;
         std::uint32_t Bytes = 0;
     };
@@ -299,28 +333,38 @@ std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
         const std::size_t bytes = NextNumber(b, position, &next);
         const char* number = b.Text + position;
         std::size_t n = 0;
-        if (index.Landline != nullptr && bytes <= MaxNumberUnits && PlainNumber(number, bytes)) {
+        if (indexed && bytes <= MaxNumberUnits && PlainNumber(number, bytes)) {
+            // Plain ASCII: widened unit for unit, then cleaned up as a
+            // single lookup would.
+            char16_t wide[MaxNumberUnits + 1];
+            for (std::size_t i = 0; i < bytes; ++i) wide[i] = static_cast<unsigned char>(number[i]);
+            wide[bytes] = 0;
+            char16_t clean[MaxNumberUnits + 2];
+            const char16_t* looked = TextToLookUp(wide, bytes, b.Flags, clean);
             IndexedBlock block;
-            const SizedText<char> t{number, bytes};
-            std::uint32_t id = (b.Flags & WHEREABOUTS_DETAILS_RAW) != 0 ? IndexedAnswerId(index, t, &block)
-                                                                        : IndexedCleanAnswerId(index, t, &block);
+            std::uint32_t id = IndexedAnswerId(index, NulText16{looked}, &block);
             if (FinishedAnswerOf(index, id) == nullptr) id = 0;
-            const std::uint32_t carrier = id != 0 && block.Slot >= 0 ? index.HandsetDetail[block.Slot][block.Key] : 0;
-            const std::uint32_t key = id << 16 | carrier;
-            ShownRecord& seen = shown[(key * 2654435761u) >> 22];
-            if (seen.Key == key && used + seen.Bytes <= b.OutSize) {
-                std::memmove(b.Out + used, b.Out + seen.At, seen.Bytes);
-                n = seen.Bytes;
+            ShownRecord* seen = nullptr;
+            std::uint64_t key = 0;
+            if (kept && id != 0) {
+                const std::uint32_t carrier = block.Slot >= 0 ? index.HandsetDetail[block.Slot][block.Key] : 0;
+                const int complete = JudgeCompleteness(looked, DetailsKindOf(index, id));
+                key = std::uint64_t{id} << 32 | std::uint64_t{carrier} << 8 | static_cast<std::uint8_t>(complete);
+                seen = &shown[(static_cast<std::uint32_t>(key ^ key >> 32) * 2654435761u) >> 22];
+            }
+            if (seen != nullptr && seen->Key == key && used + seen->Bytes <= b.OutSize) {
+                std::memmove(b.Out + used, b.Out + seen->At, seen->Bytes);
+                n = seen->Bytes;
             } else {
                 WhereaboutsDetails details;
-                DescribeIndexedAnswer(id, block, &details);
+                DescribeIndexedAnswer(looked, id, block, b.Flags, &details);
                 BoundedText record(b.Out + used, b.OutSize - used);
                 RenderJson(record, "", 0, details);
                 record.Append('\n');
                 if (!record.Fits()) break;
                 n = record.Size();
-                if (used + n <= 0xFFFFFFFFu)
-                    seen = ShownRecord{key, static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(n)};
+                if (seen != nullptr && used + n <= 0xFFFFFFFFu)
+                    *seen = ShownRecord{key, static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(n)};
             }
         } else {
             WhereaboutsDetails details;
@@ -358,6 +402,8 @@ int WhereaboutsDetailsHasDataSet(void) {
 
 const char* WhereaboutsKindName(int kind) { return KindName(kind); }
 
+const char* WhereaboutsCostName(int cost) { return CostName(cost); }
+
 int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written) {
     if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
     UseDataSet();
@@ -365,6 +411,23 @@ int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written) {
     const bool open = DescribeDataSet(line, sizeof line);
     return Deliver(line, std::strlen(line), text, size, written,
                    open ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER);
+}
+
+int WhereaboutsDescribeDataSetVersion(char* text, size_t size, size_t* written) {
+    if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
+    char lines[WHEREABOUTS_DETAILS_VERSION_BYTES];
+    const bool open = DescribeDataSetVersion(lines, sizeof lines);
+    return Deliver(lines, std::strlen(lines), text, size, written, open ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER);
+}
+
+int WhereaboutsNoDataSetMessage(char* text, size_t size, size_t* written) {
+    if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    UseDataSet();
+    if (QueryWhereabouts.ViewBase != nullptr) return Deliver("", 0, text, size, written, WHEREABOUTS_ANSWERED);
+    char message[WHEREABOUTS_DETAILS_MESSAGE_BYTES];
+    const std::size_t n = DescribeMissingDataSet(message, sizeof message);
+    return Deliver(message, n, text, size, written, WHEREABOUTS_NO_ANSWER);
 }
 
 int WhereaboutsCleanNumber16(const WhereaboutsUnit* number, WhereaboutsUnit* out, size_t out_units,
@@ -411,10 +474,11 @@ int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, Wherea
     UseDataSet();
     const auto* units = reinterpret_cast<const char16_t*>(number);
     auto* out = reinterpret_cast<char16_t*>(answer);
-    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerNumber(units, out);
+    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerIn(flags, units, out);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
     const AnswerIndexView& index = QueryWhereabouts.Answers;
-    if (index.Landline != nullptr && length <= MaxNumberUnits && PlainNumber(units, length)) {
+    if (index.Landline != nullptr && (flags & WHEREABOUTS_DETAILS_ENGLISH) == 0 && length <= MaxNumberUnits &&
+        PlainNumber(units, length)) {
         const std::uint32_t id = IndexedCleanAnswerId(index, SizedText<char16_t>{units, length});
         return GiveIndexedAnswer16(index, id, out);
     }
@@ -424,7 +488,7 @@ int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, Wherea
         answer[0] = 0;
         return WHEREABOUTS_NO_ANSWER;
     }
-    return AnswerNumber(text, out);
+    return AnswerIn(flags, text, out);
 }
 
 int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags, char* answer,
@@ -442,7 +506,7 @@ int WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags, Where
     if (number == nullptr || details == nullptr) return WHEREABOUTS_MISSING_POINTER;
     UseDataSet();
     const auto* units = reinterpret_cast<const char16_t*>(number);
-    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return DescribeNumber(units, details);
+    if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return DescribeNumber(units, flags, details);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
     return LookUp16(units, length, flags, details);
 }

@@ -16,9 +16,8 @@ std::size_t FieldBytes(const char (&field)[Room]) {
 int Clamp(int count, int most) { return count < 0 ? 0 : count > most ? most : count; }
 
 // opening: the comma, the key and what opens the value, as a literal.
-template <std::size_t N>
-void AppendNames(BoundedText& out, const char (&opening)[N], const char (*names)[WHEREABOUTS_DETAILS_NAME_BYTES],
-                 int count) {
+template <std::size_t N, std::size_t Room>
+void AppendNames(BoundedText& out, const char (&opening)[N], const char (*names)[Room], int count) {
     out.AppendLiteral(opening);
     for (int i = 0; i < count; ++i) {
         if (i > 0) out.Append(',');
@@ -43,7 +42,21 @@ const char* KindName(int kind) {
         case WHEREABOUTS_KIND_MOBILE: return "mobile";
         case WHEREABOUTS_KIND_LANDLINE: return "landline";
         case WHEREABOUTS_KIND_INTERNATIONAL: return "international";
+        case WHEREABOUTS_KIND_TOLL_FREE: return "toll_free";
+        case WHEREABOUTS_KIND_SHARED_COST: return "shared_cost";
+        case WHEREABOUTS_KIND_PREMIUM_RATE: return "premium_rate";
+        case WHEREABOUTS_KIND_SHORT: return "short";
+        case WHEREABOUTS_KIND_EMERGENCY: return "emergency";
         default: return "none";
+    }
+}
+
+const char* CostName(int cost) {
+    switch (cost) {
+        case WHEREABOUTS_COST_TOLL_FREE: return "toll_free";
+        case WHEREABOUTS_COST_STANDARD_RATE: return "standard_rate";
+        case WHEREABOUTS_COST_PREMIUM_RATE: return "premium_rate";
+        default: return "";
     }
 }
 
@@ -89,7 +102,29 @@ void RenderJson(BoundedText& out, const char* number, std::size_t n, const Where
     }
     if (d.carrier[0] != 0) AppendMember(out, ",\"carrier\":\"", d.carrier, FieldBytes(d.carrier));
     if (d.card_type[0] != 0) AppendMember(out, ",\"card_type\":\"", d.card_type, FieldBytes(d.card_type));
-    out.Append('}');
+    const char* cost = CostName(d.cost);
+    if ((d.kind == WHEREABOUTS_KIND_SHORT || d.kind == WHEREABOUTS_KIND_EMERGENCY) && *cost != 0)
+        AppendMember(out, ",\"cost\":\"", cost, std::strlen(cost));
+    // The English members follow the Chinese ones, part for part.
+    if ((d.filled & WHEREABOUTS_DETAILS_ENGLISH) != 0 && d.result == WHEREABOUTS_ANSWERED) {
+        AppendMember(out, ",\"answer_en\":\"", d.answer_en, FieldBytes(d.answer_en));
+        if (d.kind == WHEREABOUTS_KIND_MOBILE || d.kind == WHEREABOUTS_KIND_LANDLINE) {
+            AppendMember(out, ",\"province_en\":\"", d.province_en, FieldBytes(d.province_en));
+            AppendNames(out, ",\"cities_en\":[", d.cities_en, Clamp(d.city_count, WHEREABOUTS_DETAILS_MAX_CITIES));
+        } else if (d.kind == WHEREABOUTS_KIND_INTERNATIONAL) {
+            AppendNames(out, ",\"countries_en\":[", d.countries_en,
+                        Clamp(d.country_count, WHEREABOUTS_DETAILS_MAX_COUNTRIES));
+        }
+        if (d.carrier[0] != 0) AppendMember(out, ",\"carrier_en\":\"", d.carrier_en, FieldBytes(d.carrier_en));
+    }
+    if ((d.filled & WHEREABOUTS_DETAILS_TIME_ZONES) != 0)
+        AppendNames(out, ",\"time_zones\":[", d.time_zones,
+                    Clamp(d.time_zone_count, WHEREABOUTS_DETAILS_MAX_TIME_ZONES));
+    switch (d.complete) {
+        case WHEREABOUTS_COMPLETE_YES: out.AppendLiteral(",\"complete\":true}"); break;
+        case WHEREABOUTS_COMPLETE_NO: out.AppendLiteral(",\"complete\":false}"); break;
+        default: out.AppendLiteral(",\"complete\":null}"); break;
+    }
 }
 
 }  // namespace whereabouts::details

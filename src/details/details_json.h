@@ -36,15 +36,21 @@ private:
     std::size_t Used_ = 0;
 };
 
-// "none", "mobile", "landline" or "international"; "none" for any other.
+// "none", "mobile", "landline", "international", "toll_free",
+// "shared_cost", "premium_rate", "short" or "emergency"; "none" for any
+// other.
 const char* KindName(int kind);
+
+// "toll_free", "standard_rate" or "premium_rate"; "" for any other.
+const char* CostName(int cost);
 
 // A JSON string body: quote, backslash and the control characters U+0000 to
 // U+001F are escaped; everything else, UTF-8 included, goes out as it is.
 void AppendJsonString(BoundedText& out, const char* text, std::size_t n);
 
 // The whole object, {"number":...}, for number (UTF-8 as it is to be
-// shown, n bytes) and its details.
+// shown, n bytes) and its details, with the English and time-zone members
+// that the details were filled with.
 void RenderJson(BoundedText& out, const char* number, std::size_t n, const WhereaboutsDetails& details);
 
 }  // namespace whereabouts::details

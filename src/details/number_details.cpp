@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "details/number_completeness.h"
 #include "platform/utf8_text.h"
 #include "query/compose_answer.h"
 #include "query/indexed_answer.h"
 #include "query/number_classification.h"
+#include "query/optional_searches.h"
 #include "query/query_object.h"
 #include "query/resolve_number.h"
 #include "query/table_searches.h"
@@ -18,6 +20,31 @@ static_assert(AnswerSlotUnits * 3 <= WHEREABOUTS_DETAILS_NAME_BYTES, "a slot as 
 static_assert((ComposedAnswerUnits - 1) * 3 < WHEREABOUTS_DETAILS_ANSWER_BYTES, "an answer as UTF-8");
 static_assert(WHEREABOUTS_DETAILS_MAX_COUNTRIES == AnswerSlotCount);
 static_assert(WHEREABOUTS_DETAILS_MAX_CITIES == AnswerSlotCount - 1);
+static_assert(TimeZoneNameUnits < WHEREABOUTS_DETAILS_ZONE_BYTES, "a zone name is ASCII");
+static_assert(EnglishNameUnits * 3 < WHEREABOUTS_DETAILS_NAME_BYTES);
+
+constexpr unsigned OptionalParts = WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES;
+constexpr int HomeCallingCodeDigits = 2;  // "86"
+
+// An English name field (null: none) as NUL-terminated UTF-8.
+void EncodeEnglish(const char16_t* field, char* out);
+
+// A name of units units (not NUL-terminated) as NUL-terminated UTF-8.
+void EncodeUnits(const char16_t* name, int units, char* out) {
+    char16_t text[EnglishNameUnits + 1];
+    const int n = units < EnglishNameUnits ? units : EnglishNameUnits;
+    for (int i = 0; i < n; ++i) text[i] = name[i];
+    text[n] = 0;
+    out[text::EncodeUtf8(text, out)] = 0;
+}
+
+void EncodeEnglish(const char16_t* field, char* out) {
+    if (field == nullptr) {
+        out[0] = 0;
+        return;
+    }
+    EncodeUnits(field, NameLength16(field, EnglishNameUnits), out);
+}
 
 // A NUL-terminated slot as NUL-terminated UTF-8.
 void EncodeName(const char16_t* slot, char* out) { out[text::EncodeUtf8(slot, out)] = 0; }
@@ -33,25 +60,30 @@ void EncodeField(const char16_t (&field)[Units], char* out) {
     EncodeName(name, out);
 }
 
-// The carrier and card type of carrier entry carrier, card type card.
-void DescribeCarrierOf(std::uint32_t carrier, std::uint32_t card, WhereaboutsDetails* details) {
+// The carrier and card type of carrier entry carrier, card type card, and
+// the carrier's English name when english.
+void DescribeCarrierOf(std::uint32_t carrier, std::uint32_t card, bool english, WhereaboutsDetails* details) {
     const CQueryWhereabouts& query = QueryWhereabouts;
     if (query.CompanyAndCardTable == nullptr) return;
     if (carrier >= query.CompanyAndCardSize / sizeof(CompanyAndCardEntry)) return;
     const CompanyAndCardEntry& entry = query.CompanyAndCardTable[carrier];
     EncodeField(entry.CarrierName, details->carrier);
     if (card < CardTypesPerCarrier) EncodeField(entry.CardTypeNames[card], details->card_type);
+    int units = 0;
+    if (english)
+        if (const char16_t* name = CarrierNameEnOf(carrier, &units)) EncodeUnits(name, units, details->carrier_en);
 }
 
-// The carrier and card type of a mobile number's block record.
-void DescribeCarrier(const char16_t* number, WhereaboutsDetails* details) {
+// The carrier and card type of a mobile number's block record, and the
+// carrier's English name when english.
+void DescribeCarrier(const char16_t* number, bool english, WhereaboutsDetails* details) {
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return;
     const ClassifiedNumber c = ClassifyNumber(rest);
     if (c.Kind != NumberKind::Handset || c.Key.Length < 5) return;
     HandSetCodeRecord record;
     if (!FindHandSetRecord(c.Prefix, DecimalValue16(c.Key.Units, 5), &record)) return;
-    DescribeCarrierOf(record.CarrierIndex, record.CardTypeIndex, details);
+    DescribeCarrierOf(record.CarrierIndex, record.CardTypeIndex, english, details);
 }
 
 // The records from first on that hold the code of first, up to count.
@@ -93,6 +125,62 @@ int FillSlotsOfSource(const AnswerSource& source, NumberKind* kind, AnswerSlots*
     }
 }
 
+// The digits a number's time zones are found by: the calling code and what
+// follows it, so "86" and the national number for a national number (its
+// trunk 0 left out), the digits after "+" or "00" for an international one.
+// Up to 9 digits, ending at the first non-digit; 0 when there are none.
+int TimeZoneDigits(const char16_t* remainder, NumberKind kind, char16_t (&digits)[TimeZonePrefixDigits]) {
+    int n = 0;
+    const char16_t* from = remainder;
+    if (kind == NumberKind::International) {
+        from += remainder[0] == u'+' ? 1 : 2;
+    } else {
+        digits[n++] = u'8';
+        digits[n++] = u'6';
+        if (from[0] == u'0') ++from;
+    }
+    for (; n < TimeZonePrefixDigits && IsDigit16(*from); ++from) digits[n++] = *from;
+    return n > HomeCallingCodeDigits || kind == NumberKind::International ? n : 0;
+}
+
+void DescribeTimeZones(const char16_t* remainder, NumberKind kind, WhereaboutsDetails* details) {
+    char16_t digits[TimeZonePrefixDigits];
+    const int n = TimeZoneDigits(remainder, kind, digits);
+    CodeRun run;
+    if (n == 0 || !FindTimeZoneRun(digits, n, &run)) return;
+    const TimeZoneCodeRecord* records = QueryWhereabouts.TimeZoneCodeTable + run.First;
+    int count = 0;
+    for (int i = 0; i < run.Length && count < WHEREABOUTS_DETAILS_MAX_TIME_ZONES; ++i) {
+        int units = 0;
+        const char16_t* name = TimeZoneNameOf(records[i].ZoneIndex, &units);
+        if (name == nullptr) continue;
+        // Zone names are ASCII, checked when they are built.
+        char* out = details->time_zones[count++];
+        for (int u = 0; u < units; ++u) out[u] = name[u] < 0x80 ? static_cast<char>(name[u]) : '?';
+        out[units] = 0;
+    }
+    details->time_zone_count = count;
+}
+
+// The kind of a national number that has no place: the digits after the
+// home prefix, all of them, looked up whole; or, when they begin with the
+// trunk 0 (as the clean-up writes 400 and short numbers given after +86),
+// the digits after it.
+void DescribeUnplaced(const char16_t* number, unsigned parts, WhereaboutsDetails* details) {
+    const char16_t* remainder = NormaliseNumber(number);
+    if (remainder == nullptr) return;
+    int length = TextLengthUpTo16(remainder, NumberKindMaxDigits + 2);
+    NumberKindRecord record;
+    bool found = length <= NumberKindMaxDigits && FindNumberKind(remainder, length, &record);
+    if (!found && remainder[0] == u'0' && remainder[1] != u'0')
+        found = FindNumberKind(remainder + 1, length - 1, &record);
+    if (!found || record.Kind < TollFreeNumber || record.Kind > LastNumberKindCode) return;
+    details->kind = WHEREABOUTS_KIND_TOLL_FREE + (record.Kind - TollFreeNumber);
+    details->cost = record.Cost <= LastNumberCostCode ? record.Cost : WHEREABOUTS_COST_UNKNOWN;
+    // A number of the country: the country's zones.
+    if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0) DescribeTimeZones(remainder, NumberKind::Unclassified, details);
+}
+
 }  // namespace
 
 void ClearDetails(WhereaboutsDetails* details) noexcept {
@@ -106,15 +194,49 @@ void ClearDetails(WhereaboutsDetails* details) noexcept {
     for (auto& country : details->countries) country[0] = 0;
     details->carrier[0] = 0;
     details->card_type[0] = 0;
+    details->cost = WHEREABOUTS_COST_UNKNOWN;
+    details->time_zone_count = 0;
+    details->filled = 0;
+    details->answer_en[0] = 0;
+    details->province_en[0] = 0;
+    for (auto& city : details->cities_en) city[0] = 0;
+    for (auto& country : details->countries_en) country[0] = 0;
+    details->carrier_en[0] = 0;
+    for (auto& zone : details->time_zones) zone[0] = 0;
+    details->complete = WHEREABOUTS_COMPLETE_NOT_JUDGED;
 }
 
 namespace {
 
-// Fills details from the slots of an answer of kind; finished: its text
-// from the answer index, or null to compose it. Returns details->result.
-int DescribeSlots(const AnswerSlots& slots, const Resolution& resolution, const char* finished,
-                  std::size_t finishedBytes, WhereaboutsDetails* details) {
-    if (!resolution.Answered) return details->result;
+// The parts a data set can give: those of the optional tables it has.
+unsigned AvailableParts() {
+    const CQueryWhereabouts& q = QueryWhereabouts;
+    unsigned parts = 0;
+    if (q.ProvinceAndCityEnTable != nullptr || q.CarrierNameEnTable != nullptr || q.CountryNameEnTable != nullptr)
+        parts |= WHEREABOUTS_DETAILS_ENGLISH;
+    if (q.TimeZoneCodeTable != nullptr && q.TimeZoneNameTable != nullptr) parts |= WHEREABOUTS_DETAILS_TIME_ZONES;
+    return parts;
+}
+
+}  // namespace
+
+namespace {
+
+void ClearSlots(AnswerSlots* slots) {
+    for (auto& slot : slots->Slots) slot[0] = 0;
+}
+
+// Fills details from the resolution of number (its slots and, when
+// english, their English names); finished: the answer's text from the
+// answer index, or null to compose it. Returns details->result.
+int DescribeResolution(const char16_t* number, unsigned parts, const Resolution& resolution,
+                       const AnswerSlots& slots, const EnglishNames& inEnglish, const char* finished,
+                       std::size_t finishedBytes, WhereaboutsDetails* details) {
+    const bool english = (parts & WHEREABOUTS_DETAILS_ENGLISH) != 0;
+    if (!resolution.Answered) {
+        DescribeUnplaced(number, parts, details);
+        return details->result;
+    }
     switch (resolution.Kind) {
         case NumberKind::Handset: details->kind = WHEREABOUTS_KIND_MOBILE; break;
         case NumberKind::Landline: details->kind = WHEREABOUTS_KIND_LANDLINE; break;
@@ -122,6 +244,7 @@ int DescribeSlots(const AnswerSlots& slots, const Resolution& resolution, const 
         default: return details->result;
     }
     details->result = WHEREABOUTS_ANSWERED;
+    details->complete = JudgeCompleteness(number, details->kind);
     // The answer, composed as GetWhereabouts composes it.
     if (finished != nullptr) {
         std::memcpy(details->answer, finished, finishedBytes);
@@ -131,58 +254,86 @@ int DescribeSlots(const AnswerSlots& slots, const Resolution& resolution, const 
         ComposeAnswer(slots, resolution.Kind, resolution.SlotCount, answer);
         EncodeName(answer, details->answer);
     }
+    if (english) {
+        char16_t answer[ComposedAnswerUnits];
+        ComposeEnglishAnswer(slots, inEnglish, resolution.Kind, resolution.SlotCount, answer);
+        EncodeName(answer, details->answer_en);
+    }
+    if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0)
+        if (const char16_t* remainder = NormaliseNumber(number)) DescribeTimeZones(remainder, resolution.Kind, details);
+
     if (details->kind == WHEREABOUTS_KIND_INTERNATIONAL) {
         details->country_count = resolution.SlotCount;
-        for (int i = 0; i < resolution.SlotCount; ++i) EncodeName(slots.Slots[i], details->countries[i]);
+        for (int i = 0; i < resolution.SlotCount; ++i) {
+            EncodeName(slots.Slots[i], details->countries[i]);
+            if (english) EncodeEnglish(inEnglish.Fields[i], details->countries_en[i]);
+        }
         return details->result;
     }
     EncodeName(slots.Slots[0], details->province);
+    if (english) EncodeEnglish(inEnglish.Fields[0], details->province_en);
     details->city_count = resolution.SlotCount - 1;
-    for (int i = 1; i < resolution.SlotCount; ++i) EncodeName(slots.Slots[i], details->cities[i - 1]);
+    for (int i = 1; i < resolution.SlotCount; ++i) {
+        EncodeName(slots.Slots[i], details->cities[i - 1]);
+        if (english) EncodeEnglish(inEnglish.Fields[i], details->cities_en[i - 1]);
+    }
     return details->result;
-}
-
-void ClearSlots(AnswerSlots* slots) {
-    for (auto& slot : slots->Slots) slot[0] = 0;
 }
 
 }  // namespace
 
-int DescribeIndexedAnswer(std::uint32_t id, const IndexedBlock& block, WhereaboutsDetails* details) noexcept {
+int DescribeIndexedAnswer(const char16_t* number, std::uint32_t id, const IndexedBlock& block, unsigned parts,
+                          WhereaboutsDetails* details) noexcept {
     // The entry names the finished answer and its source; a block's carrier
     // and card type lie beside it.
     ClearDetails(details);
+    parts &= WHEREABOUTS_DETAILS_TIME_ZONES & AvailableParts();
+    details->filled = parts;
     const AnswerIndexView& index = QueryWhereabouts.Answers;
     std::size_t bytes = 0;
     const char* finished = IndexedAnswerText8(index, id, &bytes);
-    if (finished == nullptr) return details->result;
     AnswerSlots slots;
     ClearSlots(&slots);
     Resolution resolution{false, NumberKind::Invalid, 0};
-    resolution.SlotCount = FillSlotsOfSource(index.Sources[id], &resolution.Kind, &slots);
-    resolution.Answered = resolution.SlotCount > 0;
-    DescribeSlots(slots, resolution, finished, bytes, details);
+    if (finished != nullptr) {
+        resolution.SlotCount = FillSlotsOfSource(index.Sources[id], &resolution.Kind, &slots);
+        resolution.Answered = resolution.SlotCount > 0;
+    }
+    DescribeResolution(number, parts, resolution, slots, EnglishNames{}, finished, bytes, details);
     if (details->kind == WHEREABOUTS_KIND_MOBILE && block.Slot >= 0) {
         const std::uint16_t carrier = index.HandsetDetail[block.Slot][block.Key];
-        DescribeCarrierOf(carrier >> 8, carrier & 0xFF, details);
+        DescribeCarrierOf(carrier >> 8, carrier & 0xFF, false, details);
     }
     return details->result;
 }
 
-int DescribeNumber(const char16_t* number, WhereaboutsDetails* details) noexcept {
+int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* details) noexcept {
+    // A part the data set cannot give is not filled, so that the JSON of a
+    // data set without it is what it always was.
+    parts &= OptionalParts & AvailableParts();
     const AnswerIndexView& index = QueryWhereabouts.Answers;
-    if (index.Landline != nullptr) {
+    if (number == nullptr) {
+        ClearDetails(details);
+        details->filled = parts;
+        return details->result;
+    }
+    // The index holds the answers in the data set's own names.
+    if (index.Landline != nullptr && (parts & WHEREABOUTS_DETAILS_ENGLISH) == 0) {
         IndexedBlock block;
         const std::uint32_t id = IndexedAnswerId(index, NulText16{number}, &block);
-        return DescribeIndexedAnswer(id, block, details);
+        return DescribeIndexedAnswer(number, id, block, parts, details);
     }
     // Without the index, the searches.
     ClearDetails(details);
+    details->filled = parts;
+    const bool english = (parts & WHEREABOUTS_DETAILS_ENGLISH) != 0;
     AnswerSlots slots;
     ClearSlots(&slots);
-    const Resolution resolution = ResolveNumber(number, &slots);
-    DescribeSlots(slots, resolution, nullptr, 0, details);
-    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(number, details);
+    EnglishNames inEnglish{};
+    const Resolution resolution =
+        english ? ResolveNumberWithEnglish(number, &slots, &inEnglish) : ResolveNumber(number, &slots);
+    DescribeResolution(number, parts, resolution, slots, inEnglish, nullptr, 0, details);
+    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(number, english, details);
     return details->result;
 }
 

@@ -1,7 +1,9 @@
 // The parts of an answer, as the data set holds them: the kind of number,
 // the province and its cities or the countries, and for a mobile block its
-// carrier and card type, with the answer text itself. Read through the same
-// searches and the same composition that GetWhereabouts uses.
+// carrier and card type, with the answer text itself; on request the same
+// in English and the number's time zones; and the kind of a national number
+// without a place. Read through the same searches and the same composition
+// that GetWhereabouts uses.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +14,17 @@
 namespace whereabouts::details {
 
 // Fills every field of *details for a NUL-terminated number, looked up
-// exactly as given. Returns details->result.
-int DescribeNumber(const char16_t* number, WhereaboutsDetails* details) noexcept;
+// exactly as given; parts: WHEREABOUTS_DETAILS_ENGLISH and
+// WHEREABOUTS_DETAILS_TIME_ZONES, what to fill beyond the Chinese answer
+// (other bits are ignored). Returns details->result.
+int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* details) noexcept;
 
-// The same for the answer that entry id of the answer index names, found
-// at block (for a mobile number's carrier and card type).
-int DescribeIndexedAnswer(std::uint32_t id, const IndexedBlock& block, WhereaboutsDetails* details) noexcept;
+// The same for number when entry id of the answer index names its answer,
+// found at block (for a mobile number's carrier and card type); parts:
+// only WHEREABOUTS_DETAILS_TIME_ZONES is filled, as the index holds the
+// answers in the data set's own names.
+int DescribeIndexedAnswer(const char16_t* number, std::uint32_t id, const IndexedBlock& block, unsigned parts,
+                          WhereaboutsDetails* details) noexcept;
 
 // Sets *details to "no answer": result 2, kind none, every text empty.
 void ClearDetails(WhereaboutsDetails* details) noexcept;

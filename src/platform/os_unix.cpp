@@ -188,6 +188,14 @@ bool FolderExists(const char16_t* path) {
     return ToUtf8(path, bytes, sizeof bytes) && ::stat(bytes, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+SettingState EnvironmentSetting(const char* name, char16_t* value, std::size_t room) {
+    // secure_getenv gives nothing to a process whose rights exceed its
+    // user's, so that such a program cannot be pointed at other files.
+    const char* text = ::secure_getenv(name);
+    if (text == nullptr || text[0] == 0) return SettingState::Unset;
+    return FromUtf8(text, value, room) ? SettingState::Set : SettingState::Unusable;
+}
+
 // ---- Folders read as one snapshot ----------------------------------------
 //
 // The folder is held open: every name is looked up relative to it (openat),

@@ -54,7 +54,17 @@ void SleepMilliseconds(int milliseconds) {
     if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
 }
 
-std::uint64_t MonotonicMilliseconds() { return ::GetTickCount64(); }
+// The performance counter, not GetTickCount64: the tick count advances in
+// steps of the timer interrupt (15.6 ms by default), so a wait measured by
+// it could end that much before its bound.
+std::uint64_t MonotonicMilliseconds() {
+    LARGE_INTEGER frequency, count;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&count);
+    const std::uint64_t perSecond = static_cast<std::uint64_t>(frequency.QuadPart);
+    const std::uint64_t ticks = static_cast<std::uint64_t>(count.QuadPart);
+    return ticks / perSecond * 1000 + ticks % perSecond * 1000 / perSecond;
+}
 
 namespace {
 

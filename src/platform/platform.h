@@ -79,6 +79,19 @@ bool LibraryFolder(const void* address, char16_t* folder, std::size_t room);
 // True when path names an existing folder (a trailing separator is allowed).
 bool FolderExists(const char16_t* path);
 
+// What a process's environment says of a setting.
+enum class SettingState {
+    Unset,     // not given, or given empty
+    Set,       // given: its value is in the caller's buffer
+    Unusable,  // given, but longer than the buffer takes
+};
+
+// The environment variable name (ASCII) as UTF-16 into value (room units,
+// NUL included). A process that runs with more rights than its user's
+// (set-user-ID, set-group-ID or file capabilities) never reads its
+// environment: there every setting is Unset.
+SettingState EnvironmentSetting(const char* name, char16_t* value, std::size_t room);
+
 // The identity of a file as the system keeps it: which file it is (Linux:
 // device and inode; Windows: volume serial number and file index), its size,
 // and the times of its last write and of its last change (of content or of

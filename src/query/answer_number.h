@@ -8,4 +8,8 @@ namespace whereabouts {
 // answer, with the same buffer contract.
 int AnswerNumber(const char16_t* number, char16_t* answer) noexcept;
 
+// The same answer in English (ComposeEnglishAnswer), with the same buffer
+// contract.
+int AnswerNumberInEnglish(const char16_t* number, char16_t* answer) noexcept;
+
 }  // namespace whereabouts

@@ -1,5 +1,6 @@
 #include "query/compose_answer.h"
 
+#include "query/table_records.h"
 #include "query/text16.h"
 
 namespace whereabouts {
@@ -30,7 +31,44 @@ bool SameSlot(const AnswerSlots& slots, int a, int b) noexcept {
     return SameText16(slots.Slots[a], slots.Slots[b], AnswerSlotUnits);
 }
 
+// The parts an answer shows: slots first to last.
+struct ShownSlots {
+    int First;
+    int Last;
+};
+
+ShownSlots ShownSlotsOf(const AnswerSlots& slots, NumberKind kind, int count) noexcept {
+    switch (kind) {
+        case NumberKind::Landline: return {SameSlot(slots, 0, 1) ? 1 : 0, count - 1};
+        // Only slots 0 and 1 are ever shown.
+        case NumberKind::Handset: return {SameSlot(slots, 0, 1) ? 1 : 0, 1};
+        case NumberKind::International: return {0, count - 1};
+        default: return {0, -1};
+    }
+}
+
 }  // namespace
+
+void ComposeEnglishAnswer(const AnswerSlots& slots, const EnglishNames& english, NumberKind kind,
+                          std::int32_t slotCount, char16_t* text) noexcept {
+    const int count = slotCount < 0 ? 0 : (slotCount > AnswerSlotCount ? AnswerSlotCount : slotCount);
+    const ShownSlots shown = ShownSlotsOf(slots, kind, count);
+    int length = 0;
+    for (int i = shown.First; i <= shown.Last; ++i) {
+        if (i > shown.First) {
+            text[length++] = EnglishAnswerSeparator[0];
+            text[length++] = EnglishAnswerSeparator[1];
+        }
+        const char16_t* field = english.Fields[i];
+        if (field != nullptr && field[0] != 0) {
+            for (int u = 0; u < EnglishNameUnits && field[u] != 0; ++u) text[length++] = field[u];
+        } else {
+            const char16_t* part = slots.Slots[i];
+            for (int u = 0; u < AnswerSlotUnits - 1 && part[u] != 0; ++u) text[length++] = part[u];
+        }
+    }
+    text[length] = 0;
+}
 
 void ComposeAnswer(const AnswerSlots& slots, NumberKind kind, std::int32_t slotCount,
                    char16_t* text) noexcept {

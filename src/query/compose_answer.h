@@ -26,4 +26,15 @@ constexpr int ComposedAnswerUnits = 520;
 void ComposeAnswer(const AnswerSlots& slots, NumberKind kind, std::int32_t slotCount,
                    char16_t* text) noexcept;
 
+// Stands between two parts of an English answer: ", ".
+constexpr char16_t EnglishAnswerSeparator[] = u", ";
+
+// The English answer of the same resolution: the parts of ComposeAnswer's
+// answer, in its order and chosen by its rules on the Chinese slots, each
+// its English name, or the Chinese one where it has none, and joined by
+// ", ". At most 13 names of 32 units (an English name) or 39 (a Chinese
+// one) and 12 separators: within ComposedAnswerUnits.
+void ComposeEnglishAnswer(const AnswerSlots& slots, const EnglishNames& english, NumberKind kind,
+                          std::int32_t slotCount, char16_t* text) noexcept;
+
 }  // namespace whereabouts

@@ -26,8 +26,20 @@ CQueryWhereabouts::CQueryWhereabouts()
       HandSetDirectory{},
       HandSetDirectoryCount(0),
       ViewSize(0),
+      ProvinceAndCityEnTable(nullptr),
+      CarrierNameEnTable(nullptr),
+      CountryNameEnTable(nullptr),
+      TimeZoneCodeTable(nullptr),
+      TimeZoneNameTable(nullptr),
+      NumberKindTable(nullptr),
+      ProvinceAndCityEnSize(0),
+      CarrierNameEnSize(0),
+      CountryNameEnSize(0),
+      TimeZoneCodeSize(0),
+      TimeZoneNameSize(0),
+      NumberKindSize(0),
       Answers{} {
-    FillBaseDataDir();
+    FillDataDirs();
 }
 
 CQueryWhereabouts::~CQueryWhereabouts() { ReleaseRegion(); }
@@ -58,6 +70,12 @@ void CQueryWhereabouts::ClearTableStarts() {
     HandSetCodeTables = nullptr;
     AllFileInfoTable = nullptr;
     CompanyAndCardTable = nullptr;
+    ProvinceAndCityEnTable = nullptr;
+    CarrierNameEnTable = nullptr;
+    CountryNameEnTable = nullptr;
+    TimeZoneCodeTable = nullptr;
+    TimeZoneNameTable = nullptr;
+    NumberKindTable = nullptr;
     Answers = AnswerIndexView{};
 }
 

@@ -60,6 +60,21 @@ public:
     // Zero when there is no region.
     std::uint64_t ViewSize;
 
+    // The optional tables, placed after AllFileInfo in this order. A table
+    // the data set lacks has a planned size of 0 and a null start.
+    const ProvinceAndCityEnEntry* ProvinceAndCityEnTable;
+    const CarrierNameEnEntry* CarrierNameEnTable;
+    const CountryNameEnEntry* CountryNameEnTable;
+    const TimeZoneCodeRecord* TimeZoneCodeTable;
+    const TimeZoneNameEntry* TimeZoneNameTable;
+    const NumberKindRecord* NumberKindTable;
+    std::uint32_t ProvinceAndCityEnSize;
+    std::uint32_t CarrierNameEnSize;
+    std::uint32_t CountryNameEnSize;
+    std::uint32_t TimeZoneCodeSize;
+    std::uint32_t TimeZoneNameSize;
+    std::uint32_t NumberKindSize;
+
     // The answer index of the region, when it has one; numbers are answered
     // from it, and by searching the tables when it is absent.
     AnswerIndexView Answers;
@@ -68,7 +83,7 @@ public:
     // object has no region. Makes no system call when nothing is held.
     void ReleaseRegion();
 
-    // Sets the seven table starts to null, and forgets the answer index.
+    // Sets every table start to null, and forgets the answer index.
     void ClearTableStarts();
 };
 

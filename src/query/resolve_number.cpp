@@ -11,7 +11,8 @@ namespace {
 constexpr int MaxLandlineCities = AnswerSlotCount - 1;
 constexpr int MaxCountries = AnswerSlotCount;
 
-// A name found in a table, not yet written into a slot.
+// A name found in a table, not yet written into a slot. A null Field is
+// the empty name.
 struct FoundName {
     const char16_t* Field;
     int FieldUnits;
@@ -43,6 +44,32 @@ int LookUpCountryName(std::uint32_t n, FoundName* name) noexcept {
     return 1;
 }
 
+// The English names of the optional tables, by the same indexes. An index
+// beyond the English table, or a table the data set lacks, gives no name:
+// English names never keep an answer from being given.
+const char16_t* ProvinceNameEn(std::uint32_t p) noexcept {
+    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (query.ProvinceAndCityEnTable == nullptr ||
+        p >= query.ProvinceAndCityEnSize / sizeof(ProvinceAndCityEnEntry))
+        return nullptr;
+    return query.ProvinceAndCityEnTable[p].ProvinceName;
+}
+
+const char16_t* CityNameEn(std::uint32_t p, std::uint32_t k) noexcept {
+    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (query.ProvinceAndCityEnTable == nullptr || k >= CitiesPerProvince ||
+        p >= query.ProvinceAndCityEnSize / sizeof(ProvinceAndCityEnEntry))
+        return nullptr;
+    return query.ProvinceAndCityEnTable[p].CityNames[k];
+}
+
+const char16_t* CountryNameEn(std::uint32_t n) noexcept {
+    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (query.CountryNameEnTable == nullptr || n >= query.CountryNameEnSize / sizeof(CountryNameEnEntry))
+        return nullptr;
+    return query.CountryNameEnTable[n].Name;
+}
+
 // Slot i receives the name and a NUL; the rest of the slot stays as it was.
 // One pass: the name ends at its first NUL or at the end of its field.
 void FillSlot(AnswerSlots* slots, int i, const FoundName& name) noexcept {
@@ -60,47 +87,38 @@ int FillSlots(AnswerSlots* slots, const FoundName* names, int count) noexcept {
     return count;
 }
 
-// Each resolver below gives the number of slots it filled; 0 when the
-// number is not answered.
+// Where a resolver puts the English names: nowhere for the Chinese answer,
+// whose code is then what it always was.
+struct NoEnglish {
+    void Province(int, std::uint32_t) noexcept {}
+    void City(int, std::uint32_t, std::uint32_t) noexcept {}
+    void Country(int, std::uint32_t) noexcept {}
+};
 
-int ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
-    if (number.Key.Length < 5) return 0;
-    const std::int32_t keyValue = DecimalValue16(number.Key.Units, 5);
-    HandSetCodeRecord record;
-    if (!FindHandSetRecord(number.Prefix, keyValue, &record)) return 0;
-    return FillHandsetSlots(record, slots);
-}
+struct EnglishFields {
+    EnglishNames* Names;
+    void Province(int i, std::uint32_t p) noexcept { Names->Fields[i] = ProvinceNameEn(p); }
+    void City(int i, std::uint32_t p, std::uint32_t k) noexcept { Names->Fields[i] = CityNameEn(p, k); }
+    void Country(int i, std::uint32_t n) noexcept { Names->Fields[i] = CountryNameEn(n); }
+};
 
-int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
-    // Two tries: the whole key, then the key without its last digit.
-    std::int32_t code = DecimalValue16(number.Key.Units, number.Key.Length);
-    CodeRun run;
-    if (!FindCityCodeRun(code, &run)) {
-        code = code / 10;
-        if (!FindCityCodeRun(code, &run)) return 0;
-    }
-    return FillLandlineSlots(run, slots);
-}
+// The slots of what a search found, and the English names of the same
+// records; each gives the number of slots filled, 0 when a name the record
+// names is not there.
 
-int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
-    // No calling code begins with 0; keys that begin with 179 get no answer.
-    if (number.Key.Units[0] == u'0' || BeginsWith16(number.Key.Units, u"179")) return 0;
-    CodeRun run;
-    if (!FindCountryCodeRun(number.Key, &run)) return 0;
-    return FillInternationalSlots(run, slots);
-}
-
-}  // namespace
-
-int FillHandsetSlots(const HandSetCodeRecord& record, AnswerSlots* slots) noexcept {
+template <typename English>
+int FillHandset(const HandSetCodeRecord& record, AnswerSlots* slots, English& english) noexcept {
     // The card type and carrier are not part of the answer.
     FoundName names[2];
     if (!LookUpProvinceName(record.ProvinceIndex, &names[0])) return 0;
     if (!LookUpCityName(record.ProvinceIndex, record.CityIndex, &names[1])) return 0;
+    english.Province(0, record.ProvinceIndex);
+    english.City(1, record.ProvinceIndex, record.CityIndex);
     return FillSlots(slots, names, 2);
 }
 
-int FillLandlineSlots(const CodeRun& run, AnswerSlots* slots) noexcept {
+template <typename English>
+int FillLandline(const CodeRun& run, AnswerSlots* slots, English& english) noexcept {
     // Every city is looked up under the province of the run's first record.
     const CityCodeRecord* records = QueryWhereabouts.CityCodeTable + run.First;
     const std::uint32_t p = records[0].ProvinceIndex;
@@ -110,20 +128,58 @@ int FillLandlineSlots(const CodeRun& run, AnswerSlots* slots) noexcept {
     for (int j = 1; j <= cities; ++j) {
         if (!LookUpCityName(p, records[j - 1].CityIndex, &names[j])) return 0;
     }
+    english.Province(0, p);
+    for (int j = 1; j <= cities; ++j) english.City(j, p, records[j - 1].CityIndex);
     return FillSlots(slots, names, cities + 1);
 }
 
-int FillInternationalSlots(const CodeRun& run, AnswerSlots* slots) noexcept {
+template <typename English>
+int FillInternational(const CodeRun& run, AnswerSlots* slots, English& english) noexcept {
     const CountryCodeRecord* records = QueryWhereabouts.CountryCodeTable + run.First;
     const int countries = run.Length < MaxCountries ? run.Length : MaxCountries;
     FoundName names[AnswerSlotCount];
     for (int j = 0; j < countries; ++j) {
         if (!LookUpCountryName(records[j].NameIndex, &names[j])) return 0;
     }
+    for (int j = 0; j < countries; ++j) english.Country(j, records[j].NameIndex);
     return FillSlots(slots, names, countries);
 }
 
-Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
+// Each resolver below gives the number of slots it filled; 0 when the
+// number is not answered.
+
+template <typename English>
+int ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots, English& english) noexcept {
+    if (number.Key.Length < 5) return 0;
+    const std::int32_t keyValue = DecimalValue16(number.Key.Units, 5);
+    HandSetCodeRecord record;
+    if (!FindHandSetRecord(number.Prefix, keyValue, &record)) return 0;
+    return FillHandset(record, slots, english);
+}
+
+template <typename English>
+int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots, English& english) noexcept {
+    // Two tries: the whole key, then the key without its last digit.
+    std::int32_t code = DecimalValue16(number.Key.Units, number.Key.Length);
+    CodeRun run;
+    if (!FindCityCodeRun(code, &run)) {
+        code = code / 10;
+        if (!FindCityCodeRun(code, &run)) return 0;
+    }
+    return FillLandline(run, slots, english);
+}
+
+template <typename English>
+int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots, English& english) noexcept {
+    // No calling code begins with 0; keys that begin with 179 get no answer.
+    if (number.Key.Units[0] == u'0' || BeginsWith16(number.Key.Units, u"179")) return 0;
+    CodeRun run;
+    if (!FindCountryCodeRun(number.Key, &run)) return 0;
+    return FillInternational(run, slots, english);
+}
+
+template <typename English>
+Resolution Resolve(const char16_t* number, AnswerSlots* slots, English english) noexcept {
     if (number == nullptr || slots == nullptr) return Resolution{false, NumberKind::Invalid, 0};
 
     const char16_t* remainder = NormaliseNumber(number);
@@ -139,18 +195,44 @@ Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
     std::int32_t filled = 0;
     switch (kind) {
         case NumberKind::Handset:
-            filled = ResolveHandset(classified, slots);
+            filled = ResolveHandset(classified, slots, english);
             break;
         case NumberKind::Landline:
-            filled = ResolveLandline(classified, slots);
+            filled = ResolveLandline(classified, slots, english);
             break;
         case NumberKind::International:
-            filled = ResolveInternational(classified, slots);
+            filled = ResolveInternational(classified, slots, english);
             break;
         default:
             break;
     }
     return Resolution{filled > 0, kind, filled};
+}
+
+}  // namespace
+
+int FillHandsetSlots(const HandSetCodeRecord& record, AnswerSlots* slots) noexcept {
+    NoEnglish none;
+    return FillHandset(record, slots, none);
+}
+
+int FillLandlineSlots(const CodeRun& run, AnswerSlots* slots) noexcept {
+    NoEnglish none;
+    return FillLandline(run, slots, none);
+}
+
+int FillInternationalSlots(const CodeRun& run, AnswerSlots* slots) noexcept {
+    NoEnglish none;
+    return FillInternational(run, slots, none);
+}
+
+Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
+    return Resolve(number, slots, NoEnglish{});
+}
+
+Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, EnglishNames* english) noexcept {
+    if (english == nullptr) return Resolution{false, NumberKind::Invalid, 0};
+    return Resolve(number, slots, EnglishFields{english});
 }
 
 }  // namespace whereabouts

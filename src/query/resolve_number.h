@@ -39,4 +39,16 @@ int FillInternationalSlots(const CodeRun& run, AnswerSlots* slots) noexcept;
 // slots it fills, and only when it answers; SlotCount never exceeds 13.
 Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept;
 
+// The English names of the records a resolution found, in place in their
+// tables: Fields[i] is the English name of slot i, up to its first NUL or
+// its 32 units; null, or the empty text, where the name has none.
+struct EnglishNames {
+    const char16_t* Fields[AnswerSlotCount];
+};
+
+// The same as ResolveNumber, and the English names of the same records in
+// *english (set for the slots filled, when answered). The Chinese names
+// are those ResolveNumber gives.
+Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, EnglishNames* english) noexcept;
+
 }  // namespace whereabouts

@@ -1,7 +1,9 @@
-// The seven record formats of the data set. The same bytes lie in the data
-// files and in the table region, and searches read them in place, so every
-// size, alignment and offset is fixed here and checked at compile time, the
-// same for 32-bit and 64-bit builds, which share regions.
+// The record formats of the data set: the seven tables that every data set
+// has, and the optional tables beside them (English names, time zones,
+// kinds of number). The same bytes lie in the data files and in the table
+// region, and searches read them in place, so every size, alignment and
+// offset is fixed here and checked at compile time, the same for 32-bit and
+// 64-bit builds, which share regions.
 #pragma once
 
 #include <cstddef>
@@ -114,5 +116,106 @@ static_assert(offsetof(AllFileInfoRecord, EntryCount) == 320);
 static_assert(offsetof(AllFileInfoRecord, Opaque) == 322);
 static_assert(offsetof(AllFileInfoRecord, CityCodeCount) == 348);
 static_assert(offsetof(AllFileInfoRecord, CountryCodeCount) == 350);
+
+// ---- The optional tables --------------------------------------------------
+//
+// A data set may hold any of them or none. The English tables run parallel
+// to their Chinese ones: entry i names in English what entry i of the
+// Chinese table names, and an empty name says that the source has no
+// English form of it.
+
+constexpr int EnglishNameUnits = 32;
+constexpr int TimeZoneNameUnits = 32;
+
+// English names of the entry of ProvinceAndCity with the same index.
+struct ProvinceAndCityEnEntry {
+    char16_t ProvinceName[EnglishNameUnits];
+    char16_t CityNames[CitiesPerProvince][EnglishNameUnits];
+};
+static_assert(sizeof(ProvinceAndCityEnEntry) == 2624);
+static_assert(offsetof(ProvinceAndCityEnEntry, ProvinceName) == 0);
+static_assert(offsetof(ProvinceAndCityEnEntry, CityNames) == 64);
+static_assert(sizeof(ProvinceAndCityEnEntry::CityNames[0]) == 64);
+
+// The English name of the carrier of the CompanyAndCard entry with the
+// same index.
+struct CarrierNameEnEntry {
+    char16_t Name[EnglishNameUnits];
+};
+static_assert(sizeof(CarrierNameEnEntry) == 64);
+static_assert(offsetof(CarrierNameEnEntry, Name) == 0);
+
+// The English name of the CountryName entry with the same index.
+struct CountryNameEnEntry {
+    char16_t Name[EnglishNameUnits];
+};
+static_assert(sizeof(CountryNameEnEntry) == 64);
+static_assert(offsetof(CountryNameEnEntry, Name) == 0);
+
+// One time zone of the numbers that begin with Prefix: the calling code and
+// the first digits of the national number, 1 to 9 digits, never beginning
+// with 0, so that its value names it. Sorted by Prefix; the records of one
+// prefix stand together, one per zone, in the source's order.
+constexpr int TimeZonePrefixDigits = 9;
+struct TimeZoneCodeRecord {
+    std::uint32_t Prefix;
+    std::uint16_t ZoneIndex;  // index of a TimeZoneNameEntry
+    std::uint16_t Reserved;   // 0
+};
+static_assert(sizeof(TimeZoneCodeRecord) == 8);
+static_assert(offsetof(TimeZoneCodeRecord, Prefix) == 0);
+static_assert(offsetof(TimeZoneCodeRecord, ZoneIndex) == 4);
+static_assert(offsetof(TimeZoneCodeRecord, Reserved) == 6);
+
+// An IANA time zone name ("Asia/Shanghai").
+struct TimeZoneNameEntry {
+    char16_t Name[TimeZoneNameUnits];
+};
+static_assert(sizeof(TimeZoneNameEntry) == 64);
+static_assert(offsetof(TimeZoneNameEntry, Name) == 0);
+
+// What kind of number a national number without a place is.
+enum NumberKindCode : std::uint8_t {
+    TollFreeNumber = 1,
+    SharedCostNumber = 2,
+    PremiumRateNumber = 3,
+    ShortNumber = 4,      // a valid short number
+    EmergencyNumber = 5,  // an emergency number, which is short too
+};
+constexpr std::uint8_t LastNumberKindCode = EmergencyNumber;
+
+// What calling a short number costs, where the source says.
+enum NumberCostCode : std::uint8_t {
+    UnknownCost = 0,
+    TollFreeCost = 1,
+    StandardRateCost = 2,
+    PremiumRateCost = 3,
+};
+constexpr std::uint8_t LastNumberCostCode = PremiumRateCost;
+
+// The national numbers of NumberDigits digits whose first PrefixDigits
+// digits are Prefix (leading zeros counted by PrefixDigits) are of Kind.
+// Sorted by NumberDigits, then PrefixDigits, then Prefix, with no two
+// records alike in all three; the longest prefix that matches wins.
+constexpr int NumberKindPrefixDigits = 9;
+constexpr int NumberKindMaxDigits = 15;
+struct NumberKindRecord {
+    std::uint32_t Prefix;
+    std::uint8_t PrefixDigits;  // 1 to 9
+    std::uint8_t NumberDigits;  // PrefixDigits to 15
+    std::uint8_t Kind;          // a NumberKindCode
+    std::uint8_t Cost;          // a NumberCostCode
+};
+static_assert(sizeof(NumberKindRecord) == 8);
+static_assert(offsetof(NumberKindRecord, Prefix) == 0);
+static_assert(offsetof(NumberKindRecord, PrefixDigits) == 4);
+static_assert(offsetof(NumberKindRecord, NumberDigits) == 5);
+static_assert(offsetof(NumberKindRecord, Kind) == 6);
+static_assert(offsetof(NumberKindRecord, Cost) == 7);
+
+// The sort key of a NumberKindRecord.
+constexpr std::uint64_t NumberKindKey(std::uint32_t numberDigits, std::uint32_t prefixDigits, std::uint32_t prefix) {
+    return std::uint64_t{numberDigits} << 40 | std::uint64_t{prefixDigits} << 32 | prefix;
+}
 
 }  // namespace whereabouts

@@ -30,15 +30,17 @@ const std::string Replacement = "\xEF\xBF\xBD";
 
 class CommandTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { SetUpWith(SampleDataSet()); }
+
+    // A copy of the command in a folder of its own with data beside it.
+    static void SetUpWith(const FixtureDataSet& data) {
         char name[] = "/tmp/whereabouts-command-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         Folder = name;
         Program = Folder + "/whereabouts";
         fs::copy_file(WHEREABOUTS_COMMAND, Program);
         fs::create_directory(Folder + "/TelCodeData");
-
-        ASSERT_TRUE(SampleDataSet().WriteTo(Folder + "/TelCodeData"));
+        ASSERT_TRUE(data.WriteTo(Folder + "/TelCodeData"));
     }
 
     static void TearDownTestSuite() { fs::remove_all(Folder); }
@@ -180,7 +182,7 @@ TEST_F(CommandTest, OptionsStandAnywhereBeforeDoubleDash) {
     EXPECT_EQ(Run({"13912345678", "--json"}).Out,
               "{\"number\":\"13912345678\",\"result\":0,\"answer\":\"A\\\"B\\\\C\\u0001" + Sep +
                   "D\\tE\",\"kind\":\"mobile\",\"province\":\"A\\\"B\\\\C\\u0001\",\"cities\":[\"D\\tE\"],"
-                  "\"carrier\":\"Carrier\"}\n");
+                  "\"carrier\":\"Carrier\",\"complete\":true}\n");
     CommandRun run = Run({"--raw", "--", "-13812345678", "--json"});
     EXPECT_EQ(run.Out, "-13812345678\t\n--json\t\n");
     EXPECT_EQ(run.Status, 1) << run.Err;
@@ -189,8 +191,9 @@ TEST_F(CommandTest, OptionsStandAnywhereBeforeDoubleDash) {
 TEST_F(CommandTest, JsonEscapesNumberAndAnswer) {
     CommandRun run = Run({"--json", "q\"b\\s\x01\x1f\t\r\n\x7f", "12345"});
     EXPECT_EQ(run.Out,
-              "{\"number\":\"q\\\"b\\\\s\\u0001\\u001f\\t\\r\\n\x7f\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}\n"
-              "{\"number\":\"12345\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}\n");
+              "{\"number\":\"q\\\"b\\\\s\\u0001\\u001f\\t\\r\\n\x7f\",\"result\":2,\"answer\":\"\",\"kind\":\"none\","
+              "\"complete\":null}\n"
+              "{\"number\":\"12345\",\"result\":2,\"answer\":\"\",\"kind\":\"none\",\"complete\":null}\n");
 }
 
 TEST_F(CommandTest, LineEndsAndEmptyLines) {
@@ -226,7 +229,7 @@ TEST_F(CommandTest, InvalidUtf8IsShownWithReplacementsAndNotLookedUp) {
     std::string input, expected;
     for (const Case& c : cases) {
         input += c.Line + "\n";
-        expected += "{\"number\":\"" + c.Shown + "\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}\n";
+        expected += "{\"number\":\"" + c.Shown + "\",\"result\":2,\"answer\":\"\",\"kind\":\"none\",\"complete\":null}\n";
     }
     CommandRun run = Run({"--json"}, input);
     EXPECT_EQ(run.Out, expected);
@@ -309,38 +312,47 @@ TEST_F(CommandTest, WrittenFormsAreCleanedUpAndRawTakesThemAsGiven) {
     EXPECT_EQ(Run(rawArgs).Out, expectedRaw);
     // With --details the TAB stays out of the columns too.
     EXPECT_EQ(Run({"--details", "138\t1234\t5678"}).Out,
-              "138 1234 5678\t" + shenzhen + "\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\n");
+              "138 1234 5678\t" + shenzhen + "\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\ttrue\n");
 }
 
 TEST_F(CommandTest, DetailsSplitTheAnswerAsTheDataSetHoldsIt) {
-    // number, answer, kind, province, cities, countries, carrier, card type
+    // number, answer, kind, province, cities, countries, carrier, card
+    // type, complete
     const std::vector<std::string> numbers = {"138 1234 5678", "15000001234", "13800001111", "01012345678",
-                                              "075712345678", "+12125551234", "12345"};
+                                              "075712345678", "+12125551234", "12345", "1380000111",
+                                              "0757123456789"};
     std::vector<std::string> args = {"--details"};
     // Twice: the second time the command has each line's text kept already.
     for (int pass = 0; pass < 2; ++pass) args.insert(args.end(), numbers.begin(), numbers.end());
     const std::string expected =
-              "138 1234 5678\t广东省" + Sep + "深圳市\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\n"
-              "15000001234\t广东省" + Sep + "\U0002000B城\tmobile\t广东省\t\U0002000B城\t\t中国移动\t\n"
+              "138 1234 5678\t广东省" + Sep + "深圳市\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\ttrue\n"
+              "15000001234\t广东省" + Sep + "\U0002000B城\tmobile\t广东省\t\U0002000B城\t\t中国移动\t\ttrue\n"
               // Province and city the same: the answer names it once, the
               // columns keep both.
-              "13800001111\t北京市\tmobile\t北京市\t北京市\t\tCarrier\t\n"
-              "01012345678\t北京市\tlandline\t北京市\t北京市\t\t\t\n"
+              "13800001111\t北京市\tmobile\t北京市\t北京市\t\tCarrier\t\ttrue\n"
+              "01012345678\t北京市\tlandline\t北京市\t北京市\t\t\t\ttrue\n"
               "075712345678\t广东省" + Sep + "佛山市" + Sep + "\U0002000B城\tlandline\t广东省\t佛山市" + Sep +
-                  "\U0002000B城\t\t\t\n"
-              "+12125551234\t美国" + Sep + "加拿大\tinternational\t\t\t美国" + Sep + "加拿大\t\t\n"
-              "12345\t\tnone\t\t\t\t\t\n";
+                  "\U0002000B城\t\t\t\ttrue\n"
+              "+12125551234\t美国" + Sep + "加拿大\tinternational\t\t\t美国" + Sep + "加拿大\t\t\t\n"
+              "12345\t\tnone\t\t\t\t\t\t\n"
+              // Of the same block or area code as numbers above: the same
+              // answer, but not complete.
+              "1380000111\t北京市\tmobile\t北京市\t北京市\t\tCarrier\t\tfalse\n"
+              "0757123456789\t广东省" + Sep + "佛山市" + Sep + "\U0002000B城\tlandline\t广东省\t佛山市" + Sep +
+                  "\U0002000B城\t\t\t\tfalse\n";
     CommandRun run = Run(args);
     EXPECT_EQ(run.Out, expected + expected);
     EXPECT_EQ(run.Status, 1) << run.Err;
 
     EXPECT_EQ(Run({"--json", "13812345678", "075712345678", "+12125551234"}).Out,
               "{\"number\":\"13812345678\",\"result\":0,\"answer\":\"广东省" + Sep + "深圳市\",\"kind\":\"mobile\","
-              "\"province\":\"广东省\",\"cities\":[\"深圳市\"],\"carrier\":\"中国移动\",\"card_type\":\"全球通\"}\n"
+              "\"province\":\"广东省\",\"cities\":[\"深圳市\"],\"carrier\":\"中国移动\",\"card_type\":\"全球通\","
+              "\"complete\":true}\n"
               "{\"number\":\"075712345678\",\"result\":0,\"answer\":\"广东省" + Sep + "佛山市" + Sep +
-              "\U0002000B城\",\"kind\":\"landline\",\"province\":\"广东省\",\"cities\":[\"佛山市\",\"\U0002000B城\"]}\n"
+              "\U0002000B城\",\"kind\":\"landline\",\"province\":\"广东省\",\"cities\":[\"佛山市\",\"\U0002000B城\"],"
+              "\"complete\":true}\n"
               "{\"number\":\"+12125551234\",\"result\":0,\"answer\":\"美国" + Sep + "加拿大\","
-              "\"kind\":\"international\",\"countries\":[\"美国\",\"加拿大\"]}\n");
+              "\"kind\":\"international\",\"countries\":[\"美国\",\"加拿大\"],\"complete\":null}\n");
 }
 
 TEST_F(CommandTest, FieldOfEachRecordIsLookedUpAndTheAnswerAppended) {
@@ -363,7 +375,7 @@ TEST_F(CommandTest, FieldOfEachRecordIsLookedUpAndTheAnswerAppended) {
         {{"--field", "1", "--delimiter", "\t"}, "13912345678\n",
          "13912345678\t\"A\"\"B\\C\x01" + Sep + "D\tE\"\n"},
         {{"--field", "2", "--delimiter", ",", "--details"}, "x,13812345678\nx,12345\n",
-         "x,13812345678," + shenzhen + ",mobile,广东省,深圳市,,中国移动,全球通\nx,12345,,none,,,,,\n"},
+         "x,13812345678," + shenzhen + ",mobile,广东省,深圳市,,中国移动,全球通,true\nx,12345,,none,,,,,,\n"},
     };
     for (const Case& c : cases) {
         CommandRun run = Run(c.Options, c.Input);
@@ -408,8 +420,8 @@ TEST_F(CommandTest, FieldReadsRecordsAndKeepsTheirLineEnds) {
         {{"--field", "2", "--delimiter", ",", "--header"}, "name,phone\r\nx,13812345678\r\n",
          "name,phone,answer\r\nx,13812345678," + shenzhen + "\r\n", 0},
         {{"--field", "1", "--header", "--details"}, "phone\n13812345678\n",
-         "phone\tanswer\tkind\tprovince\tcities\tcountries\tcarrier\tcard_type\n13812345678\t" + shenzhen +
-             "\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\n", 0},
+         "phone\tanswer\tkind\tprovince\tcities\tcountries\tcarrier\tcard_type\tcomplete\n13812345678\t" +
+             shenzhen + "\tmobile\t广东省\t深圳市\t\t中国移动\t全球通\ttrue\n", 0},
         {{"--field", "1", "--header"}, "phone\n", "phone\tanswer\n", 0},
         {{"--field", "1", "--header"}, "", "", 0},
         {{"--field", "1", "--header"}, "\"ph\none\"\n12345\n", "\"ph\none\"\tanswer\n12345\t\n", 1},
@@ -523,6 +535,47 @@ TEST_F(CommandTest, JobsTakeNoMoreMemoryForALongerInput) {
     const CommandRun large = RunCommand(Program, {"--jobs", "4", "--json"}, "", feed(8000000), "/dev/null");
     EXPECT_EQ(large.Status, 1) << large.Err;
     EXPECT_LT(large.MaxResidentKiB, small.MaxResidentKiB + 16 * 1024);
+}
+
+// The command on the sample with its optional tables: English names, time
+// zones and kinds of number.
+class CommandExtrasTest : public CommandTest {
+protected:
+    static void SetUpTestSuite() { SetUpWith(SampleDataSetWithExtras()); }
+};
+
+TEST_F(CommandExtrasTest, LangEnAnswersInEnglishInEveryLayout) {
+    EXPECT_EQ(Run({"--lang", "en", "138 1234 5678", "075712345678", "+12125551234", "95588"}).Out,
+              "138 1234 5678\tGuangdong, Shenzhen\n075712345678\tGuangdong, 佛山市, \U0002000B城\n"
+              "+12125551234\tUnited States, 加拿大\n95588\t\n");
+    // Columns in English too, the Chinese name where there is none.
+    EXPECT_EQ(Run({"--lang=en", "--details", "13812345678", "+12125551234", "95588"}).Out,
+              "13812345678\tGuangdong, Shenzhen\tmobile\tGuangdong\tShenzhen\t\tChina Mobile\t全球通\ttrue\n"
+              "+12125551234\tUnited States, 加拿大\tinternational\t\t\tUnited States, 加拿大\t\t\t\n"
+              "95588\t\tshort\t\t\t\t\t\t\n");
+    EXPECT_EQ(Run({"--lang", "en", "--field", "2", "--delimiter", ","}, "1,13812345678\n").Out,
+              "1,13812345678,\"Guangdong, Shenzhen\"\n");
+    EXPECT_EQ(Run({"--lang", "zh", "13812345678"}).Out, "13812345678\t广东省" + Sep + "深圳市\n");
+    const CommandRun bad = Run({"--lang", "fr", "13812345678"});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_NE(bad.Err.find("--lang needs en or zh"), std::string::npos) << bad.Err;
+}
+
+TEST_F(CommandExtrasTest, JsonCarriesBothLanguagesTheTimeZonesAndTheKind) {
+    // 0123456789 and 01234567890 share what a mobile answer depends on, but
+    // not their kind: each is asked for its own.
+    EXPECT_EQ(Run({"--json", "13812345678", "0123456789", "01234567890", "0123456789"}).Out,
+              "{\"number\":\"13812345678\",\"result\":0,\"answer\":\"广东省" + Sep +
+                  "深圳市\",\"kind\":\"mobile\",\"province\":\"广东省\",\"cities\":[\"深圳市\"],"
+                  "\"carrier\":\"中国移动\",\"card_type\":\"全球通\",\"answer_en\":\"Guangdong, Shenzhen\","
+                  "\"province_en\":\"Guangdong\",\"cities_en\":[\"Shenzhen\"],\"carrier_en\":\"China Mobile\","
+                  "\"time_zones\":[\"Asia/Shanghai\"],\"complete\":true}\n"
+                  "{\"number\":\"0123456789\",\"result\":2,\"answer\":\"\",\"kind\":\"premium_rate\","
+                  "\"time_zones\":[\"Asia/Shanghai\"],\"complete\":null}\n"
+                  "{\"number\":\"01234567890\",\"result\":2,\"answer\":\"\",\"kind\":\"none\",\"time_zones\":[],"
+                  "\"complete\":null}\n"
+                  "{\"number\":\"0123456789\",\"result\":2,\"answer\":\"\",\"kind\":\"premium_rate\","
+                  "\"time_zones\":[\"Asia/Shanghai\"],\"complete\":null}\n");
 }
 
 }  // namespace

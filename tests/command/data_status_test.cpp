@@ -145,7 +145,7 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
                  << "made-for-base=0123456789abcdef0123456789abcdef\n";
          },
          1,
-         {"(exists; made for another base, so not used)\n",
+         {"(default; exists; made for another base, so not used)\n",
           "  update  HandSetCode_19.dat           8 bytes       1 records  (not used: the update folder was made "
           "for another base)\n"},
          "verdict: answers missing or wrong: mobile numbers: " + HostFolder::Update().parent_path().string() +
@@ -229,6 +229,41 @@ TEST(DataStatus, TellsWhetherTheSharedRegionHoldsThisProgramsData) {
         << sameStatus.Out;
 }
 
+// Folders named in the environment win over the folder beside the host and
+// the default update folder, and the report says where each came from.
+TEST(DataStatus, NamesTheFoldersThatTheEnvironmentGives) {
+    HostFolder host, other;
+    host.WriteData([](FixtureDataSet& d) { d.Blocks[1].City = 0; });  // 13812345678 in 广州市: not read
+    other.WriteData();
+    const fs::path update = fs::path(other.Program()).parent_path() / "update";
+    setenv("WHEREABOUTS_DATA_DIR", other.Data().c_str(), 1);
+    setenv("WHEREABOUTS_UPDATE_DIR", update.c_str(), 1);
+    const CommandRun status = RunCommand(host.Program(), {"--data-status"}, "");
+    const CommandRun answer = RunCommand(host.Program(), {"13812345678"}, "");
+    fs::create_directory(update);  // an empty one, to show its origin with "exists"
+    const CommandRun withUpdate = RunCommand(host.Program(), {"--data-status"}, "");
+    setenv("WHEREABOUTS_DATA_DIR", (other.Data() / "missing").c_str(), 1);
+    const CommandRun missing = RunCommand(host.Program(), {"--data-status"}, "");
+    unsetenv("WHEREABOUTS_DATA_DIR");
+    unsetenv("WHEREABOUTS_UPDATE_DIR");
+
+    EXPECT_EQ(status.Status, 0) << status.Out;
+    EXPECT_NE(status.Out.find("\nbase folder:   " + other.Data().string() + "/ (from WHEREABOUTS_DATA_DIR; exists)\n"),
+              std::string::npos)
+        << status.Out;
+    EXPECT_NE(status.Out.find("\nupdate folder: " + update.string() + "/ (from WHEREABOUTS_UPDATE_DIR; does not exist)\n"),
+              std::string::npos)
+        << status.Out;
+    EXPECT_EQ(answer.Out, "13812345678\t广东省，深圳市\n") << answer.Err;
+    EXPECT_NE(withUpdate.Out.find("/update/ (from WHEREABOUTS_UPDATE_DIR; exists)\n"), std::string::npos)
+        << withUpdate.Out;
+    EXPECT_EQ(missing.Status, 1) << missing.Out;
+    EXPECT_NE(missing.Out.find("\nverdict: no answers: no data folder: " + (other.Data() / "missing").string() +
+                               "/ (from WHEREABOUTS_DATA_DIR) does not exist\n"),
+              std::string::npos)
+        << missing.Out;
+}
+
 // Linux paths are not cut at the Windows limit of 260 units: a host deep
 // in folders finds the data set beside it and answers.
 TEST(DataStatus, AHostInAFolderPastTheWindowsLimitAnswers) {
@@ -251,13 +286,41 @@ TEST(DataStatus, AHostInAFolderPastTheWindowsLimitAnswers) {
         << status.Out;
 }
 
-TEST(DataStatus, TheCommandSaysOnceWhenItHasNoDataSetAndKeepsItsExitStatus) {
+// Without a data set the command answers nothing and fails, naming the
+// folders it tried, from wherever they were given; numbers from its input
+// are not read.
+TEST(DataStatus, TheCommandWithoutADataSetFailsAndNamesTheFoldersItTried) {
     HostFolder without;
-    const CommandRun missing = RunCommand(without.Program(), {"13812345678"}, "075512345678\n020123\n");
-    EXPECT_EQ(missing.Status, 1);
-    EXPECT_EQ(missing.Out, "13812345678\t\n");
-    EXPECT_EQ(missing.Err.find("whereabouts: no answers: no data folder: "), 0u) << missing.Err;
-    EXPECT_EQ(std::count(missing.Err.begin(), missing.Err.end(), '\n'), 1) << missing.Err;
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Input;
+    };
+    const Case cases[] = {{{"13812345678"}, ""}, {{}, "075512345678\n020123\n"}, {{"--field", "2"}, "1\t13812345678\n"}};
+    for (const Case& c : cases) {
+        const CommandRun missing = RunCommand(without.Program(), c.Args, c.Input);
+        EXPECT_EQ(missing.Status, 3);
+        EXPECT_EQ(missing.Out, "");
+        EXPECT_EQ(missing.Err.find("whereabouts: no data set could be opened from the base folder "), 0u)
+            << missing.Err;
+        EXPECT_NE(missing.Err.find("(installed with the library, does not exist) with the update folder " +
+                                   HostFolder::Update().string() + " (default, does not exist); "
+                                   "'whereabouts --data-status' tells why\n"),
+                  std::string::npos)
+            << missing.Err;
+        EXPECT_EQ(std::count(missing.Err.begin(), missing.Err.end(), '\n'), 1) << missing.Err;
+    }
+    const fs::path nowhere = fs::path(without.Program()).parent_path() / "nowhere";
+    setenv("WHEREABOUTS_DATA_DIR", nowhere.c_str(), 1);
+    setenv("WHEREABOUTS_UPDATE_DIR", (nowhere / "update").c_str(), 1);
+    const CommandRun named = RunCommand(without.Program(), {"13812345678"}, "");
+    unsetenv("WHEREABOUTS_DATA_DIR");
+    unsetenv("WHEREABOUTS_UPDATE_DIR");
+    EXPECT_EQ(named.Status, 3);
+    EXPECT_EQ(named.Err, "whereabouts: no data set could be opened from the base folder " + nowhere.string() +
+                             "/ (from WHEREABOUTS_DATA_DIR, does not exist) with the update folder " +
+                             nowhere.string() +
+                             "/update/ (from WHEREABOUTS_UPDATE_DIR, does not exist); 'whereabouts "
+                             "--data-status' tells why\n");
 
     HostFolder with;
     with.WriteData();

@@ -65,6 +65,39 @@ bool FixtureDataSet::WriteTo(const std::string& folder) const {
               WriteRecords(at + "AllFileInfo.dat", info);
     for (const auto& [prefix, records] : handSets)
         ok = ok && WriteRecords(at + "HandSetCode_" + std::to_string(prefix) + ".dat", records);
+
+    if (WithEnglish) {
+        std::vector<ProvinceAndCityEnEntry> provincesEn(Provinces.size(), ProvinceAndCityEnEntry{});
+        for (std::size_t p = 0; p < ProvincesEn.size() && p < provincesEn.size(); ++p) {
+            SetName(provincesEn[p].ProvinceName, ProvincesEn[p].Name);
+            for (std::size_t c = 0; c < ProvincesEn[p].Cities.size(); ++c)
+                SetName(provincesEn[p].CityNames[c], ProvincesEn[p].Cities[c]);
+        }
+        std::vector<CarrierNameEnEntry> carriersEn(Carriers.size(), CarrierNameEnEntry{});
+        for (std::size_t k = 0; k < CarriersEn.size() && k < carriersEn.size(); ++k)
+            SetName(carriersEn[k].Name, CarriersEn[k]);
+        std::vector<CountryNameEnEntry> countriesEn(Countries.size(), CountryNameEnEntry{});
+        for (std::size_t i = 0; i < CountriesEn.size() && i < countriesEn.size(); ++i)
+            SetName(countriesEn[i].Name, CountriesEn[i]);
+        ok = ok && WriteRecords(at + "ProvinceAndCityEn.dat", provincesEn) &&
+             WriteRecords(at + "CarrierNameEn.dat", carriersEn) && WriteRecords(at + "CountryNameEn.dat", countriesEn);
+    }
+    if (!Zones.empty()) {
+        std::vector<TimeZoneNameEntry> names;
+        std::vector<TimeZoneCodeRecord> codes;
+        std::map<std::u16string, std::uint16_t> index;
+        for (const TimeZones& t : Zones)
+            for (const std::u16string& zone : t.Zones) {
+                auto [at, added] = index.emplace(zone, static_cast<std::uint16_t>(names.size()));
+                if (added) {
+                    names.push_back(TimeZoneNameEntry{});
+                    SetName(names.back().Name, zone);
+                }
+                codes.push_back({t.Prefix, at->second, 0});
+            }
+        ok = ok && WriteRecords(at + "TimeZoneCode.dat", codes) && WriteRecords(at + "TimeZoneName.dat", names);
+    }
+    if (!Kinds.empty()) ok = ok && WriteRecords(at + "NumberKind.dat", Kinds);
     return ok;
 }
 
@@ -81,6 +114,31 @@ FixtureDataSet SampleDataSet() {
     data.Carriers = {{u"Carrier", {}}, {u"中国移动", {u"", u"", u"全球通"}}};
     data.AreaCodes = {{10, 0, 0}, {20, 1, 0}, {755, 1, 1}, {757, 1, 2}, {757, 1, 3}};
     data.CallingCodes = {{1, 0}, {1, 1}, {44, 2}, {852, 3}};
+    return data;
+}
+
+FixtureDataSet SampleDataSetWithExtras() {
+    FixtureDataSet data = SampleDataSet();
+    data.WithEnglish = true;
+    data.ProvincesEn = {{u"Beijing", {u"Beijing"}}, {u"Guangdong", {u"Guangzhou", u"Shenzhen"}}, {u"A\"B", {u""}}};
+    data.CarriersEn = {u"", u"China Mobile"};
+    data.CountriesEn = {u"United States", u"", u"United Kingdom", u"Hong Kong"};
+    std::vector<std::u16string> many;
+    for (int i = 0; i < 50; ++i) many.push_back(u"Etc/Zone" + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                                                std::u16string(1, static_cast<char16_t>(u'a' + i / 26)));
+    data.Zones = {{1, {u"America/New_York", u"America/Chicago"}},
+                  {44, {u"Europe/London"}},
+                  {86, {u"Asia/Shanghai"}},
+                  {852, many},
+                  {1212, {u"America/New_York"}},
+                  {8675, {u"Asia/Hong_Kong"}}};
+    // By length, then prefix digits, then prefix.
+    data.Kinds = {{1, 1, 3, ShortNumber, StandardRateCost},
+                  {110, 3, 3, EmergencyNumber, TollFreeCost},
+                  {95, 2, 5, ShortNumber, StandardRateCost},
+                  {1, 2, 10, PremiumRateNumber, UnknownCost},
+                  {400, 3, 10, SharedCostNumber, UnknownCost},
+                  {800, 3, 10, TollFreeNumber, UnknownCost}};
     return data;
 }
 

@@ -43,6 +43,20 @@ struct FixtureDataSet {
     std::vector<CallingCode> CallingCodes;  // in code order
     std::vector<Carrier> Carriers = {{u"Carrier", {}}};
 
+    // The optional tables, written when WithEnglish, or when not empty: the
+    // English names index for index with the names above (missing or empty
+    // ones have none), the zones of prefixes (in prefix order) and the kinds
+    // of number (in key order).
+    bool WithEnglish = false;
+    std::vector<Province> ProvincesEn;
+    std::vector<std::u16string> CarriersEn, CountriesEn;
+    struct TimeZones {
+        unsigned Prefix;
+        std::vector<std::u16string> Zones;
+    };
+    std::vector<TimeZones> Zones;
+    std::vector<NumberKindRecord> Kinds;
+
     // Writes every table into folder, which must exist. False on a write error.
     bool WriteTo(const std::string& folder) const;
 };
@@ -52,5 +66,10 @@ struct FixtureDataSet {
 // and with two cities, calling codes of one and of two countries, and names
 // that JSON must escape.
 FixtureDataSet SampleDataSet();
+
+// The sample with optional tables: English names for some of its names
+// (佛山市, 𠀋城 and 加拿大 have none), the zones of a few prefixes (one with
+// 50 zones) and kinds of numbers without a place.
+FixtureDataSet SampleDataSetWithExtras();
 
 }  // namespace whereabouts::testing

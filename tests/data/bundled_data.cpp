@@ -49,7 +49,22 @@ bool BundledData::Read(const std::string& dataDir) {
         if (f.size() != 5) return false;
         Differences[{f[0], f[1]}] = {f[2], f[3]};
     }
-    return !MobileBlocks.empty() && !AreaCodes.empty() && !CallingCodes.empty();
+    std::string province;
+    for (const auto& f : ReadTsv(dataDir + "/english.tsv")) {
+        if (f.size() < 2 || f.size() > 3) return false;
+        const std::string english = f.size() == 3 ? f[2] : "";
+        if (f[0] == "province") {
+            province = f[1];
+            EnglishProvinces[f[1]] = english;
+        } else if (f[0] == "city") {
+            EnglishCities[{province, f[1]}] = english;
+        } else if (f[0] == "carrier") {
+            EnglishCarriers[f[1]] = english;
+        } else if (f[0] == "country") {
+            EnglishCountries[f[1]] = english;
+        }
+    }
+    return !MobileBlocks.empty() && !AreaCodes.empty() && !CallingCodes.empty() && !EnglishProvinces.empty();
 }
 
 std::string Without(std::string text, const std::string& part) {

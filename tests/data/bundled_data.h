@@ -20,6 +20,10 @@ struct BundledData {
     std::vector<std::pair<std::string, std::string>> Shortenings;   // long -> short
     // (kind, key) -> (geocoder, answer), both without separators.
     std::map<std::pair<std::string, std::string>, std::pair<std::string, std::string>> Differences;
+    // english.tsv: the English name of each name ("" for none); cities by
+    // province and city.
+    std::map<std::string, std::string> EnglishProvinces, EnglishCarriers, EnglishCountries;
+    std::map<std::pair<std::string, std::string>, std::string> EnglishCities;
 
     bool Read(const std::string& dataDir);
 };

@@ -26,7 +26,8 @@ TEST_F(DataFilesTest, IndexAddressesFolderAndName) {
         {5, base + u"CountryName.dat"},   {6, base + u"CompanyAndCard.dat"},
         {100, update + u"AllFileInfo.dat"}, {103, update + u"CountryCode.dat"},
         {106, update + u"CompanyAndCard.dat"},
-        {1, u""}, {101, u""}, {7, u""}, {99, u""}, {107, u""}, {-1, u""},
+        {7, base + u"ProvinceAndCityEn.dat"}, {112, update + u"NumberKind.dat"},
+        {1, u""}, {101, u""}, {13, u""}, {99, u""}, {113, u""}, {-1, u""},
     };
     for (const Case& c : cases) {
         char16_t path[platform::MaxPathUnits] = {u'x'};

@@ -9,7 +9,7 @@ namespace whereabouts {
 
 const std::u16string MapDataName = fixture::RunMapDataName();
 const std::u16string UpdFlagName = fixture::RunUpdFlagName();
-const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
+const char16_t* const DefaultUpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
 const char16_t* const MapDataSectionName = MapDataName.c_str();
 const char16_t* const UpdFlagSectionName = UpdFlagName.c_str();
 

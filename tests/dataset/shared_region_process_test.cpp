@@ -107,6 +107,32 @@ protected:
     }
 };
 
+// A host to start and hold, with what it must answer and its role.
+struct HeldStart {
+    const HostApp* App;
+    const std::vector<Expected>* Answers;
+    const char* Role;
+    std::vector<std::string> Environment = {};
+};
+
+// Starts each host in turn while the ones before it hold their regions,
+// checks its role and answers, then lets all go.
+void HoldOneAfterAnother(const std::vector<HeldStart>& starts) {
+    std::vector<std::unique_ptr<ChildProcess>> holders;
+    for (const HeldStart& start : starts) {
+        SCOPED_TRACE(start.App->Folder().string() + " " + start.Role +
+                     (start.Environment.empty() ? "" : " " + start.Environment.front()));
+        holders.push_back(start.App->Start(Numbers(*start.Answers), true, start.Environment));
+        const Outcome outcome = Collect(*holders.back(), true);
+        EXPECT_EQ(outcome.Role, start.Role);
+        EXPECT_EQ(outcome.Answers, AnswerLines(*start.Answers));
+    }
+    for (auto& holder : holders) {
+        holder->CloseInput();
+        EXPECT_EQ(holder->Wait(), 0);
+    }
+}
+
 TEST_F(SharedRegionTest, CreatorAndAttachedAnswerAlikeAndOnlyTheCreatorResetsTheFlag) {
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
@@ -189,28 +215,11 @@ TEST_F(SharedRegionTest, HostsWithOtherDataAnswerFromTheirOwnAndIdenticalCopiesS
         {"13812345678", "广东，深圳"}, {"15123451111", "北京"}, {"075512345678", "广东，深圳"}};
     const std::vector<Expected> answersOfB = {
         {"13812345678", "北京"}, {"15123451111", ""}, {"075512345678", "广东，深圳"}};
-    struct Start {
-        const HostApp* App;
-        const std::vector<Expected>* Answers;
-        const char* Role;
-    };
-    const Start starts[] = {{&a1, &answersOfA, "role creator"},
-                            {&b1, &answersOfB, "role set-creator"},
-                            {&a2, &answersOfA, "role attached"},
-                            {&b2, &answersOfB, "role set-attached"},
-                            {&b1, &answersOfB, "role set-attached"}};
-    std::vector<std::unique_ptr<ChildProcess>> holders;
-    for (const Start& start : starts) {
-        SCOPED_TRACE(start.App->Folder().string() + " " + start.Role);
-        holders.push_back(start.App->Start(Numbers(*start.Answers), true));
-        const Outcome outcome = Collect(*holders.back(), true);
-        EXPECT_EQ(outcome.Role, start.Role);
-        EXPECT_EQ(outcome.Answers, AnswerLines(*start.Answers));
-    }
-    for (auto& holder : holders) {
-        holder->CloseInput();
-        EXPECT_EQ(holder->Wait(), 0);
-    }
+    HoldOneAfterAnother({{&a1, &answersOfA, "role creator"},
+                         {&b1, &answersOfB, "role set-creator"},
+                         {&a2, &answersOfA, "role attached"},
+                         {&b2, &answersOfB, "role set-attached"},
+                         {&b1, &answersOfB, "role set-attached"}});
 }
 
 // An update folder made for another base (its DataSetInfo.txt says which)
@@ -964,6 +973,41 @@ TEST_F(SharedRegionTest, AHostWithDataOfItsOwnAnswersFromItsOwnNotTheInstalledDa
     const Outcome outcome = Collect(*host, false);
     EXPECT_EQ(outcome.Role, "role creator");
     EXPECT_EQ(outcome.Answers, AnswerLines(FixedTableAnswers));
+}
+
+// Folders named in the environment: processes of one base with other
+// update folders answer from their own updates at the same time, each in
+// the region of its own data, which later processes of the same folders
+// share; a base folder named there wins over the one beside the host.
+TEST_F(SharedRegionTest, FoldersFromTheEnvironmentGiveEachProcessItsOwnDataAtTheSameTime) {
+    HostApp app(TestHost, TestingLibrary);
+    TempFolder updates;
+    const fs::path first = updates.Path() / "first", second = updates.Path() / "second";
+    SmallDataSet::WriteFixedTables(app.Data());
+    WriteHandSetTables(app.Data(), first);
+    fs::create_directories(second);
+    fs::copy(first, second);
+    WriteChangedHandSetTables(updates.Path() / "unused", second);
+    const std::vector<Expected> answersOfSecond = {
+        {"13111111111", "北京"}, {"18000011111", ""}, {"13812345678", "广东，深圳"}};
+    const std::vector<Expected> answersOfBase = {
+        {"13800001111", "广东，广州"}, {"13900001111", "北京"}, {"18000011111", ""}};
+    const std::string useFirst = "WHEREABOUTS_UPDATE_DIR=" + first.string();
+    // Without the separator at its end, which the library adds.
+    const std::string useSecond = "WHEREABOUTS_UPDATE_DIR=" + second.string();
+
+    HostApp elsewhere(TestHost, TestingLibrary);
+    fs::remove_all(elsewhere.Data());
+    SmallDataSet::WriteFixedTables(elsewhere.Data());  // not read: the environment names app's
+    HoldOneAfterAnother({
+        {&app, &FixtureAnswers, "role creator", {useFirst}},
+        {&app, &answersOfSecond, "role set-creator", {useSecond}},
+        {&app, &FixtureAnswers, "role attached", {useFirst}},
+        {&elsewhere, &answersOfSecond, "role set-attached",
+         {useSecond, "WHEREABOUTS_DATA_DIR=" + app.Data().string()}},
+        // Empty counts as not given: the default update folder, which is empty.
+        {&app, &answersOfBase, "role set-creator", {"WHEREABOUTS_UPDATE_DIR="}},
+    });
 }
 
 // The library as shipped, under its own section name, from the data set

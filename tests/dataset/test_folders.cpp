@@ -1,13 +1,6 @@
 #include "test_folders.h"
 
-namespace whereabouts {
-namespace fixture {
-char16_t TestUpdateDataDir[platform::MaxPathUnits];
-}
-
-const char16_t* const UpdateDataDir = fixture::TestUpdateDataDir;
-
-namespace fixture {
+namespace whereabouts::fixture {
 
 void SetFolder(char16_t* folder, const std::u16string& text) {
     ASSERT_LT(text.size(), static_cast<std::size_t>(platform::MaxPathUnits));
@@ -15,5 +8,4 @@ void SetFolder(char16_t* folder, const std::u16string& text) {
     folder[text.size()] = 0;
 }
 
-}  // namespace fixture
-}  // namespace whereabouts
+}  // namespace whereabouts::fixture

@@ -13,9 +13,6 @@
 
 namespace whereabouts::fixture {
 
-// The update folder of the unit tests; UpdateDataDir points here.
-extern char16_t TestUpdateDataDir[platform::MaxPathUnits];
-
 void SetFolder(char16_t* folder, const std::u16string& text);
 
 // A test with a base folder and an update folder of its own.
@@ -26,7 +23,7 @@ protected:
         fs::create_directories(Base());
         fs::create_directories(Update());
         SetFolder(BaseDataDir, FolderText(Base()));
-        SetFolder(TestUpdateDataDir, FolderText(Update()));
+        SetFolder(UpdateDataDir, FolderText(Update()));
     }
     void TearDown() override { testing::ResetQueryObject(); }
 

@@ -24,7 +24,7 @@
 
 namespace whereabouts {
 
-const char16_t* const UpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
+const char16_t* const DefaultUpdateDataDir = u"" WHEREABOUTS_TESTING_UPDATE_DIR;
 
 namespace {
 

@@ -1,7 +1,8 @@
 /* A C host of the details library, built for Linux and for both Windows
  * architectures: for a few written numbers it prints the answer, the parts
  * of the details and the JSON object, then the same numbers looked up in
- * one batch, plain and as JSON Lines. Every platform must print
+ * one batch, plain and as JSON Lines, and last the English answer, the time
+ * zones and the kind of a few more. Every platform must print
  * details_host.expected byte for byte. Exit status: 0 when every call
  * returned what its result says, else 1. */
 #include <stdio.h>
@@ -76,6 +77,26 @@ static void PrintBatch(unsigned flags) {
     }
 }
 
+/* The English answer, the time zones and the kind, from the optional
+ * tables of the bundled data set. */
+static void PrintExtras(const char* number) {
+    char answer[WHEREABOUTS_DETAILS_ANSWER_BYTES];
+    size_t written = 0;
+    const int result = WhereaboutsGetAnswer(number, WHEREABOUTS_DETAILS_NUL_TERMINATED, WHEREABOUTS_DETAILS_ENGLISH,
+                                            answer, sizeof answer, &written);
+    Check(written == strlen(answer), "English answer length", number);
+    static WhereaboutsDetails details;
+    const unsigned both = WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES;
+    Check(WhereaboutsGetDetails(number, strlen(number), both, &details) == result, "details result", number);
+    printf("number \"%s\"\n  answer_en %d \"%s\"\n  kind %s cost \"%s\"", number, result, answer,
+           WhereaboutsKindName(details.kind), WhereaboutsCostName(details.cost));
+    for (int i = 0; i < details.time_zone_count; ++i) printf(" zone \"%s\"", details.time_zones[i]);
+    char json[WHEREABOUTS_DETAILS_JSON_BYTES];
+    Check(WhereaboutsGetJson(number, WHEREABOUTS_DETAILS_NUL_TERMINATED, both, json, sizeof json, &written) == result,
+          "JSON result", number);
+    printf("\n  json %s\n", json);
+}
+
 int main(void) {
 #if defined(_WIN32)
     _setmode(_fileno(stdout), _O_BINARY); /* "\n", not "\r\n" */
@@ -87,5 +108,7 @@ int main(void) {
     for (int i = 0; i < NumberCount; ++i) PrintDetails(Numbers[i]);
     PrintBatch(0);
     PrintBatch(WHEREABOUTS_DETAILS_BATCH_JSON);
+    static const char* const Extras[] = {"13812345678", "02423456789", "+12125551234", "95588", "4008108888", "110"};
+    for (size_t i = 0; i < sizeof Extras / sizeof Extras[0]; ++i) PrintExtras(Extras[i]);
     return status;
 }

@@ -169,6 +169,39 @@ TEST(DetailsLibrary, AnswersAreThoseOfGetWhereabouts) {
     }
 }
 
+// Whether a number has all its digits: the answer is that of its block or
+// area code either way.
+TEST(DetailsLibrary, CompleteTellsWhetherANumberHasAllItsDigits) {
+    constexpr int Yes = WHEREABOUTS_COMPLETE_YES, No = WHEREABOUTS_COMPLETE_NO,
+                  NotJudged = WHEREABOUTS_COMPLETE_NOT_JUDGED;
+    struct Case {
+        std::string Number;
+        int Complete;
+        unsigned Flags = 0;
+    } cases[] = {
+        // Mobile: exactly 11 digits, after any home-country prefix or trunk 0.
+        {"13812345678", Yes}, {"+86 138 1234 5678", Yes}, {"8613812345678", Yes}, {"013812345678", Yes},
+        {"1381234", No}, {"1381234567", No}, {"138123456789", No},
+        // Landline: 8 digits after a code of 3 with its 0, 7 or 8 after one of 4.
+        {"01012345678", Yes}, {"020-1234-5678", Yes}, {"0101234567", No}, {"010123456789", No},
+        {"020-1234", No}, {"075512345678", Yes}, {"07551234567", Yes}, {"+86 755 1234 5678", Yes},
+        {"0755123456", No}, {"0755123456789", No},
+        // Only digits count: a number looked up as given with more in it.
+        {"13812345678x", No, WHEREABOUTS_DETAILS_RAW}, {"075512345678#", No, WHEREABOUTS_DETAILS_RAW},
+        // Not judged: international numbers, numbers without an answer.
+        {"+12125551234", NotJudged}, {"+1", NotJudged}, {"12345", NotJudged}, {"0999", NotJudged}, {"", NotJudged},
+    };
+    for (const Case& c : cases) {
+        WhereaboutsDetails d;
+        WhereaboutsGetDetails(c.Number.data(), c.Number.size(), c.Flags, &d);
+        EXPECT_EQ(d.complete, c.Complete) << c.Number;
+        const std::string json = Json(c.Number, c.Flags);
+        const char* shown = c.Complete == Yes ? ",\"complete\":true}" : c.Complete == No ? ",\"complete\":false}"
+                                                                                       : ",\"complete\":null}";
+        EXPECT_EQ(json.substr(json.size() - std::strlen(shown)), shown) << c.Number;
+    }
+}
+
 TEST(DetailsLibrary, JsonIsTheObjectOfTheCommand) {
     struct Case {
         std::string Number;
@@ -176,22 +209,24 @@ TEST(DetailsLibrary, JsonIsTheObjectOfTheCommand) {
     } cases[] = {
         {"13812345678", "{\"number\":\"13812345678\",\"result\":0,\"answer\":\"" + Shenzhen +
                             "\",\"kind\":\"mobile\",\"province\":\"广东省\",\"cities\":[\"深圳市\"],"
-                            "\"carrier\":\"中国移动\",\"card_type\":\"全球通\"}"},
+                            "\"carrier\":\"中国移动\",\"card_type\":\"全球通\",\"complete\":true}"},
         {"075712345678", "{\"number\":\"075712345678\",\"result\":0,\"answer\":\"广东省" + Sep + "佛山市" + Sep +
                              "\U0002000B城\",\"kind\":\"landline\",\"province\":\"广东省\","
-                             "\"cities\":[\"佛山市\",\"\U0002000B城\"]}"},
+                             "\"cities\":[\"佛山市\",\"\U0002000B城\"],\"complete\":true}"},
         {"+12125551234", "{\"number\":\"+12125551234\",\"result\":0,\"answer\":\"美国" + Sep +
-                             "加拿大\",\"kind\":\"international\",\"countries\":[\"美国\",\"加拿大\"]}"},
-        {"12345", "{\"number\":\"12345\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}"},
+                             "加拿大\",\"kind\":\"international\",\"countries\":[\"美国\",\"加拿大\"],"
+                             "\"complete\":null}"},
+        {"12345", "{\"number\":\"12345\",\"result\":2,\"answer\":\"\",\"kind\":\"none\",\"complete\":null}"},
         // Quote, backslash and control characters are escaped, in the
         // number and in the names.
-        {"\"1\\\x01", "{\"number\":\"\\\"1\\\\\\u0001\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}"},
+        {"\"1\\\x01",
+         "{\"number\":\"\\\"1\\\\\\u0001\",\"result\":2,\"answer\":\"\",\"kind\":\"none\",\"complete\":null}"},
         {"13912345678", "{\"number\":\"13912345678\",\"result\":0,\"answer\":\"A\\\"B\\\\C\\u0001" + Sep +
                             "D\\tE\",\"kind\":\"mobile\",\"province\":\"A\\\"B\\\\C\\u0001\","
-                            "\"cities\":[\"D\\tE\"],\"carrier\":\"Carrier\"}"},
+                            "\"cities\":[\"D\\tE\"],\"carrier\":\"Carrier\",\"complete\":true}"},
         // Not UTF-8: shown with U+FFFD, not looked up.
         {"138\xff" "12345678", "{\"number\":\"138\xEF\xBF\xBD" "12345678\",\"result\":2,\"answer\":\"\","
-                               "\"kind\":\"none\"}"},
+                               "\"kind\":\"none\",\"complete\":null}"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Json(c.Number), c.Json) << c.Number;
@@ -206,7 +241,7 @@ TEST(DetailsLibrary, JsonIsTheObjectOfTheCommand) {
     // Too long: its first bytes and "...", not looked up.
     const std::string tooLong = std::string(1024, '1') + "3";
     const std::string tooLongJson =
-        "{\"number\":\"" + std::string(1024, '1') + "...\",\"result\":2,\"answer\":\"\",\"kind\":\"none\"}";
+        "{\"number\":\"" + std::string(1024, '1') + "...\",\"result\":2,\"answer\":\"\",\"kind\":\"none\",\"complete\":null}";
     EXPECT_EQ(Json(tooLong), tooLongJson);
     WhereaboutsDetails none;
     WhereaboutsGetDetails(tooLong.data(), tooLong.size(), 0, &none);

@@ -1,13 +1,18 @@
 // Writes the sample data set into the folder its argument names (created
-// when missing), for the details library's tests to read beside them.
+// when missing), for the details library's tests to read beside them; with
+// --extras before it, the sample with its optional tables.
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "command/fixture_data_set.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
+    const bool extras = argc == 3 && std::string(argv[1]) == "--extras";
+    if (argc != 2 && !extras) return 2;
+    const char* folder = argv[argc - 1];
     std::error_code error;
-    std::filesystem::create_directories(argv[1], error);
-    return whereabouts::testing::SampleDataSet().WriteTo(argv[1]) ? 0 : 1;
+    std::filesystem::create_directories(folder, error);
+    const auto data = extras ? whereabouts::testing::SampleDataSetWithExtras() : whereabouts::testing::SampleDataSet();
+    return data.WriteTo(folder) ? 0 : 1;
 }

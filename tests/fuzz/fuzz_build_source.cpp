@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "data_set_check.h"
+#include "optional_sources.h"
 #include "source_compiler.h"
 #include "source_dump.h"
 
@@ -29,6 +30,12 @@ SourceSet FromFiles(const DataSetFiles& files) {
     set.CallingCodes = {"callingcodes.tsv", text("callingcodes.tsv")};
     set.HasNames = files.count("names.tsv") != 0;
     set.Names = {"names.tsv", text("names.tsv")};
+    set.HasEnglish = files.count("english.tsv") != 0;
+    set.English = {"english.tsv", text("english.tsv")};
+    set.HasTimeZones = files.count("timezones.tsv") != 0;
+    set.TimeZones = {"timezones.tsv", text("timezones.tsv")};
+    set.HasNumberKinds = files.count("numberkinds.tsv") != 0;
+    set.NumberKinds = {"numberkinds.tsv", text("numberkinds.tsv")};
     return set;
 }
 
@@ -36,12 +43,12 @@ SourceSet FromFiles(const DataSetFiles& files) {
 
 // The input is the source files one after the other, each ended by a byte
 // 01: mobile.tsv, areacodes.tsv, callingcodes.tsv and, when present,
-// names.tsv.
+// names.tsv, english.tsv, timezones.tsv and numberkinds.tsv.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::string parts[4];
+    std::string parts[7];
     int count = 0;
-    for (; count < 4 && !input.empty(); ++count) {
+    for (; count < 7 && !input.empty(); ++count) {
         std::size_t end = input.find('\x01');
         parts[count] = std::string(input.substr(0, end));
         input = end == std::string_view::npos ? std::string_view() : input.substr(end + 1);
@@ -50,8 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set.Mobile = {"mobile.tsv", parts[0]};
     set.AreaCodes = {"areacodes.tsv", parts[1]};
     set.CallingCodes = {"callingcodes.tsv", parts[2]};
-    set.HasNames = count == 4;
+    set.HasNames = count >= 4;
     set.Names = {"names.tsv", parts[3]};
+    set.HasEnglish = count >= 5;
+    set.English = {"english.tsv", parts[4]};
+    set.HasTimeZones = count >= 6;
+    set.TimeZones = {"timezones.tsv", parts[5]};
+    set.HasNumberKinds = count >= 7;
+    set.NumberKinds = {"numberkinds.tsv", parts[6]};
 
     DataSetTables tables;
     Diagnostics diagnostics;
@@ -62,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     DataSetTables again;
     Diagnostics rebuilt;
-    if (!CompileSource(FromFiles(DumpSource(DecodeDataSet(files))), again, rebuilt))
+    const DataSetTables decoded = DecodeDataSet(files);
+    DataSetFiles source = DumpSource(decoded);
+    DumpOptionalSources(decoded, source);
+    if (!CompileSource(FromFiles(source), again, rebuilt))
         Fail("the dump of a built data set does not build", rebuilt);
     if (EncodeDataSet(again) != files) Fail("the dump of a built data set builds other files", rebuilt);
     return 0;

@@ -31,12 +31,17 @@ void AskDetails(const char16_t* text) {
     std::vector<char16_t> room(n + 2);
     const char16_t* clean = details::CleanNumber(text, n, room.data());
     WhereaboutsDetails d;
-    details::DescribeNumber(clean, &d);
+    details::DescribeNumber(clean, WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES, &d);
     char16_t answer[WHEREABOUTS_ANSWER_UNITS];
     char encoded[WHEREABOUTS_DETAILS_ANSWER_BYTES];
     const int result = AnswerNumber(clean, answer);
     encoded[text::EncodeUtf8(answer, encoded)] = 0;
     if (result != d.result || std::strcmp(encoded, d.answer) != 0) std::abort();
+    // The English answer names as many parts, and comes with the Chinese one.
+    const int english = AnswerNumberInEnglish(clean, answer);
+    encoded[text::EncodeUtf8(answer, encoded)] = 0;
+    if (english != result || std::strcmp(encoded, d.answer_en) != 0) std::abort();
+    if (d.time_zone_count < 0 || d.time_zone_count > WHEREABOUTS_DETAILS_MAX_TIME_ZONES) std::abort();
     std::vector<char> json(WHEREABOUTS_DETAILS_JSON_BYTES);
     details::BoundedText out(json.data(), json.size());
     details::RenderJson(out, encoded, std::strlen(encoded), d);

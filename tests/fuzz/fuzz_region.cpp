@@ -16,16 +16,13 @@
 #include "dataset/region_descriptor.h"
 #include "platform/utf8_text.h"
 #include "query/answer_number.h"
+#include "query/optional_searches.h"
 #include "query/query_object.h"
+#include "query/text16.h"
 #include "support/reset_query_object.h"
 #include "whereabouts.h"
 
 namespace whereabouts {
-
-namespace fuzz {
-char16_t UpdateFolder[platform::MaxPathUnits];
-}
-const char16_t* const UpdateDataDir = fuzz::UpdateFolder;
 
 namespace fuzz {
 
@@ -41,12 +38,14 @@ void SetFolder(char16_t* folder, const std::string& path) {
 
 const char* const FixedNames[] = {"AllFileInfo.dat",     "CityCode.dat",    "CountryCode.dat",
                                   "ProvinceAndCity.dat", "CountryName.dat", "CompanyAndCard.dat"};
+const char* const OptionalNames[] = {"ProvinceAndCityEn.dat", "CarrierNameEn.dat", "CountryNameEn.dat",
+                                     "TimeZoneCode.dat",      "TimeZoneName.dat",  "NumberKind.dat"};
 
 }  // namespace
 
 void SetFolders(const std::string& base, const std::string& update) {
     SetFolder(BaseDataDir, base);
-    SetFolder(UpdateFolder, update);
+    SetFolder(UpdateDataDir, update);
 }
 
 void ForgetRegion() {
@@ -94,6 +93,30 @@ int Ask(const char16_t* number) {
     if (result == WHEREABOUTS_NO_ANSWER && length != 0) std::abort();
     for (int i = length + 1; i < WHEREABOUTS_ANSWER_UNITS; ++i)
         if (answer[i] != Mark) std::abort();  // written beyond the answer
+
+    // The optional tables: the English answer of the same records, within
+    // the same bounds; the time zones and kind of the number's digits, found
+    // inside their tables.
+    for (auto& unit : answer) unit = Mark;
+    char16_t* english = reinterpret_cast<char16_t*>(answer);
+    if (AnswerNumberInEnglish(number, english) != result) std::abort();
+    length = 0;
+    while (length < WHEREABOUTS_MAX_WRITTEN_UNITS && english[length] != 0) ++length;
+    if (length == WHEREABOUTS_MAX_WRITTEN_UNITS) std::abort();
+    for (int i = length + 1; i < WHEREABOUTS_ANSWER_UNITS; ++i)
+        if (answer[i] != Mark) std::abort();
+    const int digits = TextLengthUpTo16(number, 16);
+    CodeRun run;
+    if (FindTimeZoneRun(number, digits, &run)) {
+        const auto records = QueryWhereabouts.TimeZoneCodeSize / sizeof(TimeZoneCodeRecord);
+        if (run.First < 0 || run.Length < 1 || static_cast<std::uint64_t>(run.First) + run.Length > records)
+            std::abort();
+        int units = 0;
+        for (int i = 0; i < run.Length; ++i)
+            TimeZoneNameOf(QueryWhereabouts.TimeZoneCodeTable[run.First + i].ZoneIndex, &units);
+    }
+    NumberKindRecord kind;
+    FindNumberKind(number, digits, &kind);
     return result;
 }
 
@@ -141,6 +164,8 @@ void SplitFiles(const std::uint8_t* data, std::size_t size, Files& first, Files&
         std::string name;
         if (which < 6) {
             name = FixedNames[which];
+        } else if (which >= 100 && which < 106) {
+            name = OptionalNames[which - 100];
         } else {
             char handSet[32];
             std::snprintf(handSet, sizeof handSet, "HandSetCode_%02d.dat", 10 + (which - 6) % 90);

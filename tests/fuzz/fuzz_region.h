@@ -36,7 +36,8 @@ std::string ScratchFolder(const char* name);
 
 // Splits input into named files: records of a one-byte name choice, a
 // two-byte little-endian length and the bytes (cut short at the end).
-// Choices 0 to 5 name the six fixed tables, others HandSetCode_NN.dat.
+// Choices 0 to 5 name the six fixed tables, 100 to 105 the six optional
+// ones, others HandSetCode_NN.dat.
 // Records whose choice has the top bit set go to the second map.
 void SplitFiles(const std::uint8_t* data, std::size_t size, Files& first, Files& second);
 

@@ -29,8 +29,8 @@ block() {
     on && $0 == "```" { on = 0; if (text ~ /prints: / && index(text, holds) > 0) { printf "%s", text; exit } next }
     on { text = text $0 "\n" }' "$readme"
 }
-# What a block's comment says it prints.
-shown() { sed -n 's/.*prints: \(.*\)$/\1/p' | sed 's/ \*\/$//' | head -n 1; }
+# What a block's comments say it prints, a line each.
+shown() { sed -n 's/.*prints: \(.*\)$/\1/p' | sed 's/ \*\/$//'; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 [ -f "$prefix/share/whereabouts/TelCodeData/AllFileInfo.dat" ] || fail "no installed data set"
@@ -89,6 +89,18 @@ case $version in
   *"data set: handset tables"*) ;;
   *) fail "whereabouts --version through PATH says: $version" ;;
 esac
+
+# The data tool, run through PATH, checks the folders the library takes
+# there, and says where each came from.
+status=$(cd "$work" && env -u LD_LIBRARY_PATH PATH="$prefix/bin:$PATH" whereabouts-data check)
+grep -qxF "base folder: $prefix/share/whereabouts/TelCodeData (installed with the library)" <<<"$status" &&
+  grep -qxF "$prefix/share/whereabouts/TelCodeData: no problems" <<<"$status" ||
+  fail "whereabouts-data check through PATH says: $status"
+mkdir "$work/update"
+status=$(cd "$work" && WHEREABOUTS_UPDATE_DIR=$work/update "$prefix/bin/whereabouts-data" check)
+grep -qxF "update folder: $work/update (from WHEREABOUTS_UPDATE_DIR; exists)" <<<"$status" &&
+  grep -qxF "$prefix/share/whereabouts/TelCodeData with $work/update: no problems" <<<"$status" ||
+  fail "whereabouts-data check with WHEREABOUTS_UPDATE_DIR says: $status"
 
 # Python ctypes host.
 mkdir "$work/py-host"

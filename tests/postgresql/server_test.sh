@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # The PostgreSQL extension as a server loads it. Installs the build tree
-# (with the "postgresql" component) under a temporary DESTDIR, starts a
-# server of its own on it, and checks through psql that whereabouts() and
-# whereabouts_details() give the installed command's answers for 200,000
-# numbers, also from parallel workers, and that hostile texts come back
-# clean. Nothing but a system user of its own (made once, when run as root)
-# is left outside the temporary folder.
+# into a temporary prefix given at install time (the extension's files,
+# the "postgresql" component, under a temporary DESTDIR that stands for the
+# server's folders), starts a server of its own on it, and checks through
+# psql that whereabouts() and whereabouts_details() give the installed
+# command's answers for 200,000 numbers, also from parallel workers, and
+# that hostile texts come back clean. Then a second build tree of another
+# prefix installs its module over the first, which still loads (it carries
+# what it needs) and answers from the second prefix's data, and the
+# settings whereabouts.data_folder and whereabouts.update_folder name the
+# folders that new sessions answer from; without a data set the functions
+# raise an error. Nothing but a system user of its own (made once, when run
+# as root) is left outside the temporary folder.
 #
 # The server finds its files relative to its executable: a copy of the
 # postgres program at DESTDIR/$(pg_config --bindir) reads its share and
@@ -62,12 +68,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The installed tree, with the extension.
-stage=$work/stage
-DESTDIR=$stage cmake --install "$build" >/dev/null
-DESTDIR=$stage cmake --install "$build" --component postgresql >/dev/null
-prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
-command=$stage$prefix/bin/whereabouts
+# The installed tree, with the extension; the prefix given at install time.
+stage=$work/stage prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+DESTDIR=$stage cmake --install "$build" --prefix "$prefix" --component postgresql >/dev/null
+command=$prefix/bin/whereabouts
 [ -x "$command" ] || fail "no installed command at $command"
 extension_dir=$(sed -n 's/^WHEREABOUTS_PG_EXTENSION_DIR:PATH=//p' "$build/CMakeCache.txt")
 module_dir=$(sed -n 's/^WHEREABOUTS_PG_MODULE_DIR:PATH=//p' "$build/CMakeCache.txt")
@@ -75,6 +80,11 @@ module_dir=$(sed -n 's/^WHEREABOUTS_PG_MODULE_DIR:PATH=//p' "$build/CMakeCache.t
 [ "$module_dir" = "$("$pg_config" --pkglibdir)" ] || fail "module folder $module_dir is not the server's"
 [ -f "$stage$extension_dir/whereabouts.control" ] || fail "no control file under DESTDIR$extension_dir"
 [ -f "$stage$module_dir/whereabouts.so" ] || fail "no module under DESTDIR$module_dir"
+# The module needs nothing but libc (and the server, whose symbols it uses).
+for needed in $(readelf -d "$stage$module_dir/whereabouts.so" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  case $needed in libc.so.6|ld-linux*.so.*) ;; *) fail "the module needs $needed" ;; esac
+done
+! readelf -d "$stage$module_dir/whereabouts.so" | grep -Eq 'RPATH|RUNPATH' || fail "the module has a run path"
 
 # A server whose share and module folders are those under DESTDIR.
 link_missing() {  # the entries of folder $1 not yet in folder $2, as links
@@ -124,6 +134,8 @@ SELECT proname, provolatile, proparallel, proisstrict, prorettype::regtype
 EOF
 )
 expect "function declarations" "whereabouts|s|s|t|text
+whereabouts|s|s|t|text
+whereabouts_data_set|s|s|t|text
 whereabouts_details|s|s|t|jsonb" "$got"
 
 # 200,000 numbers, half of them written as people do, against the command.
@@ -132,6 +144,7 @@ whereabouts_details|s|s|t|jsonb" "$got"
 ! grep -q '\\' "$work/numbers.txt" || fail "numbers with a backslash do not load as they are"
 as_user "$command" <"$work/numbers.txt" >"$work/expected.tsv" || [ $? -eq 1 ] || fail "the command failed"
 as_user "$command" --json <"$work/numbers.txt" >"$work/expected.json" || [ $? -eq 1 ] || fail "the command --json failed"
+as_user "$command" --lang en <"$work/numbers.txt" >"$work/expected-en.tsv" || [ $? -eq 1 ] || fail "the command --lang en failed"
 [ "$(wc -l <"$work/expected.tsv")" -eq $((2 * count_each)) ] || fail "the command answered $(wc -l <"$work/expected.tsv") lines"
 chmod 644 "$work"/*.txt "$work"/*.tsv "$work"/*.json
 sql postgres >/dev/null <<EOF || fail "loading the numbers"
@@ -141,11 +154,20 @@ CREATE TABLE expected (n bigserial PRIMARY KEY, details jsonb);
 \\copy expected (details) FROM '$work/expected.json' WITH (FORMAT csv, QUOTE E'\\x01', DELIMITER E'\\x02')
 ANALYZE calls;
 \\copy (SELECT number, coalesce(whereabouts(number), '') FROM calls ORDER BY n) TO '$work/got.tsv'
+\\copy (SELECT number, coalesce(whereabouts(number, 'en'), '') FROM calls ORDER BY n) TO '$work/got-en.tsv'
 EOF
 if ! cmp -s "$work/expected.tsv" "$work/got.tsv"; then
   diff "$work/expected.tsv" "$work/got.tsv" | head -n 20 >&2 || true
   fail "whereabouts() differs from the command"
 fi
+if ! cmp -s "$work/expected-en.tsv" "$work/got-en.tsv"; then
+  diff "$work/expected-en.tsv" "$work/got-en.tsv" | head -n 20 >&2 || true
+  fail "whereabouts(number, 'en') differs from the command --lang en"
+fi
+got=$(echo "SELECT whereabouts('13812345678', 'zh'), whereabouts('13812345678', NULL) IS NULL;" | sql postgres)
+expect "the language zh, and none" "江苏省，连云港市|t" "$got"
+got=$(echo "SELECT whereabouts('13812345678', 'fr');" | sql postgres) && fail "accepted the language fr"
+grep -q "the language is 'zh' or 'en'" <<<"$got" || fail "the language fr: $got"
 got=$(sql postgres <<'EOF'
 SELECT count(*), count(*) FILTER (WHERE whereabouts_details(c.number) IS DISTINCT FROM e.details)
   FROM calls c JOIN expected e USING (n);
@@ -235,5 +257,64 @@ NULL|2
 NULL|2
 NULL|2
 t" "$got"
+
+# What the server answers from, as the installed command's --version says.
+got=$(echo "SELECT whereabouts_data_set();" | sql postgres)
+expect "whereabouts_data_set()" "$("$command" --version)" "$got"
+
+# A second build tree, of another prefix, installs its module into the same
+# server folders. Its prefix's data set lacks the 18x table, so that its
+# answers tell it from the first.
+second=$work/second
+cmake --install "$build" --prefix "$second" >/dev/null
+rm "$second/share/whereabouts/TelCodeData/HandSetCode_18.dat"
+cmake -S "$source" -B "$work/second-tree" -DCMAKE_INSTALL_PREFIX="$second" -DWHEREABOUTS_BUILD_TESTS=OFF \
+  -DWHEREABOUTS_BUILD_BENCH=OFF -DWHEREABOUTS_PG_CONFIG="$pg_config" >"$work/second-tree.log" 2>&1 &&
+  cmake --build "$work/second-tree" -j2 --target whereabouts_postgresql >>"$work/second-tree.log" 2>&1 &&
+  DESTDIR=$stage cmake --install "$work/second-tree" --component postgresql >>"$work/second-tree.log" ||
+  { cat "$work/second-tree.log"; fail "the second build tree"; }
+got=$(sql postgres <<'EOF'
+SELECT coalesce(whereabouts('18012345678'), 'NULL'), whereabouts('13812345678');
+SHOW whereabouts.data_folder;
+SELECT whereabouts_data_set();
+EOF
+)
+expect "the second tree's module, with its defaults" "NULL|$("$command" 13812345678 | cut -f 2)
+$second/share/whereabouts/TelCodeData/
+$("$second/bin/whereabouts" --version)" "$got"
+
+# The settings name the folders of new sessions: the first prefix's data
+# with an update folder of a block the data set lacks (the README's).
+update=$work/update
+printf '2312\042\0\0\0广东|深圳|518000|0755\0p]\036\0\010\0\0\0\003q]\036\0\010\0\0\0\003' >"$work/phone.dat"
+"$prefix/bin/whereabouts-data" update "$prefix/share/whereabouts/TelCodeData" "$work/phone.dat" "$update" >/dev/null
+chmod -R a+rX "$update"
+# set_folders DATA UPDATE: ALTER SYSTEM (which knows the settings once the
+# module is loaded), then a reload that new sessions see.
+set_folders() {
+  sql postgres >/dev/null <<EOF || fail "ALTER SYSTEM"
+LOAD 'whereabouts';
+ALTER SYSTEM SET whereabouts.data_folder = '$1';
+ALTER SYSTEM SET whereabouts.update_folder = '$2';
+SELECT pg_reload_conf();
+EOF
+  for _ in $(seq 50); do
+    [ "$(echo "SHOW whereabouts.data_folder;" | sql postgres)" = "$1" ] && return
+    sleep 0.1
+  done
+  fail "the server did not take whereabouts.data_folder = '$1'"
+}
+set_folders "$prefix/share/whereabouts/TelCodeData" "$update"
+got=$(echo "SELECT whereabouts('18012345678') IS NOT NULL, whereabouts('19900001234'), whereabouts_data_set();" | sql postgres)
+expect "the folders of the settings" "t|广东省，深圳市|$(WHEREABOUTS_DATA_DIR=$prefix/share/whereabouts/TelCodeData \
+  WHEREABOUTS_UPDATE_DIR=$update "$command" --version)" "$got"
+
+# Without a data set: an error that names the folders tried, not NULL.
+set_folders "$work/nowhere" "$update"
+for call in "whereabouts('13812345678')" "whereabouts_details('13812345678')"; do
+  got=$(echo "SELECT $call;" | sql postgres) && fail "$call answered without a data set: $got"
+  grep -q "ERROR:  whereabouts: no data set could be opened from the base folder $work/nowhere/ (set by the host program, does not exist)" <<<"$got" &&
+    grep -q "HINT:  Set whereabouts.data_folder" <<<"$got" || fail "$call without a data set: $got"
+done
 
 echo "the PostgreSQL extension answers as the command does"

@@ -27,8 +27,8 @@ def run_command(numbers, *options):
     return lines[:-1]
 
 
-def command_answers(numbers, raw=False):
-    lines = run_command(numbers, *(["--raw"] if raw else []))
+def command_answers(numbers, raw=False, lang="zh"):
+    lines = run_command(numbers, "--lang", lang, *(["--raw"] if raw else []))
     assert len(lines) == len(numbers)
     return [line.split("\t", 1)[1] for line in lines]
 

@@ -38,6 +38,27 @@ def listening_addresses(pid):
     return found
 
 
+def session_processes(session):
+    """The pids of the processes of a session (a command and its children)."""
+    pids = []
+    for stat in Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[3]) == session:  # the session id, after state, ppid, pgrp
+            pids.append(int(stat.parent.name))
+    return pids
+
+
+def free_port(host):
+    """A TCP port that nothing listens on at host just now."""
+    import socket
+    with socket.socket() as probe:
+        probe.bind((host, 0))
+        return probe.getsockname()[1]
+
+
 def _end_with_parent():
     # SIGTERM when the process that started it ends, even by SIGKILL (a
     # test killed on its timeout): no cluster outlives its test.

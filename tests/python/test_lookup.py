@@ -34,10 +34,22 @@ def as_json_fields(result):
     empty are left out."""
     fields = {"number": result.number, "result": result.result,
               "answer": result.answer, "kind": result.kind}
-    for name in ("province", "cities", "countries", "carrier", "card_type"):
+    for name in ("province", "cities", "countries", "carrier", "card_type", "cost"):
         value = getattr(result, name)
         if value:
             fields[name] = list(value) if isinstance(value, tuple) else value
+    # The English parts of an answer, part for part (an empty name is shown).
+    if result.result == 0:
+        fields["answer_en"] = result.answer_en
+        if result.kind == "international":
+            fields["countries_en"] = list(result.countries_en)
+        else:
+            fields["province_en"] = result.province_en
+            fields["cities_en"] = list(result.cities_en)
+        if result.carrier:
+            fields["carrier_en"] = result.carrier_en
+    fields["time_zones"] = list(result.time_zones)
+    fields["complete"] = result.complete
     return fields
 
 
@@ -56,12 +68,25 @@ def test_answers_are_the_commands(mix, raw):
 
 
 @pytest.mark.parametrize("raw", [False, True])
+def test_english_answers_are_the_commands(mix, raw):
+    expected = command_answers(mix, raw, lang="en")
+    assert [whereabouts.answer(n, raw=raw, lang="en") for n in mix[::13]] == expected[::13]
+    assert _lookup.answers(mix, raw, lang="en") == expected
+    with pytest.raises(ValueError):
+        whereabouts.answer("13812345678", lang="EN")
+
+
+@pytest.mark.parametrize("raw", [False, True])
 def test_results_are_the_commands_json(mix, raw):
     expected = command_json(mix, raw)
-    got = [as_json_fields(r) for r in whereabouts.lookup_many(mix, raw=raw)]
+    got = [as_json_fields(r) for r in whereabouts.lookup_many(mix, raw=raw, english=True, time_zones=True)]
     assert got == expected
     sample = mix[::97]
-    assert [as_json_fields(whereabouts.lookup(n, raw=raw)) for n in sample] == expected[::97]
+    assert [as_json_fields(whereabouts.lookup(n, raw=raw, english=True, time_zones=True))
+            for n in sample] == expected[::97]
+    # Not asked for, the English names and time zones are left out.
+    plain = whereabouts.lookup_many(mix[:2000], raw=raw)
+    assert all(r.answer_en == "" and r.time_zones == () for r in plain)
 
 
 def test_awkward_numbers_keep_their_place_in_a_batch():
@@ -77,6 +102,20 @@ def test_awkward_numbers_keep_their_place_in_a_batch():
     # The command reads lines, so it is asked only for numbers without LF.
     plain = [n for n in numbers if "\n" not in n and "\0" not in n and "\ud800" not in n]
     assert [whereabouts.answer(n) for n in plain] == command_answers(plain)
+
+
+def test_clean_gives_the_form_that_is_looked_up(mix):
+    assert [whereabouts.clean(n) for n in ["+86 (0)755-1234 5678 ext. 12", "１３８ １２３４ ５６７８", ""]] == \
+        ["+86075512345678", "13812345678", ""]
+    # The answer of a number is that of its cleaned form, looked up raw.
+    sample = mix[::13]
+    assert [whereabouts.answer(whereabouts.clean(n), raw=True) for n in sample] == \
+        [whereabouts.answer(n) for n in sample]
+    for bad in ["13812345678\0", "\ud800138", "1" * 2000]:
+        with pytest.raises(ValueError):
+            whereabouts.clean(bad)
+    with pytest.raises(TypeError):
+        whereabouts.clean(13812345678)
 
 
 def test_no_answer_for_what_is_not_a_plain_number():
@@ -113,7 +152,10 @@ def test_lookup_many_is_lazy():
 def test_results_are_immutable_records():
     result = whereabouts.lookup("02423456789")
     assert result == ("02423456789", 0, "辽宁省，沈阳市，铁岭市，抚顺市", "landline", "辽宁省",
-                      ("沈阳市", "铁岭市", "抚顺市"), (), "", "")
+                      ("沈阳市", "铁岭市", "抚顺市"), (), "", "", "", "", "", (), (), "", (), True)
+    assert whereabouts.lookup("02423456789", english=True, time_zones=True)[10:16] == (
+        "Liaoning, Shenyang, Tieling, Fushun", "Liaoning", ("Shenyang", "Tieling", "Fushun"), (), "",
+        ("Asia/Shanghai",))
     with pytest.raises(AttributeError):
         result.answer = "x"
     assert hash(result) == hash(whereabouts.lookup("02423456789"))
@@ -184,6 +226,39 @@ def test_import_needs_nothing_beside_python(tmp_path):
     assert completed.stdout == "广东省，深圳市\nFalse\n"
 
 
+def test_every_lookup_without_a_data_set_raises_and_names_the_folders(tmp_path):
+    # The data folder named in the environment does not exist: import and
+    # has_data_set() still work, every lookup raises, the clean-up needs no
+    # data set.
+    script = """if True:
+        import whereabouts, whereabouts.pandas, pandas
+        print(whereabouts.has_data_set())
+        calls = [lambda: whereabouts.answer("13812345678"),
+                 lambda: whereabouts.lookup("13812345678"),
+                 lambda: list(whereabouts.lookup_many(["13812345678"])),
+                 lambda: whereabouts.pandas.enrich(pandas.DataFrame({"n": ["1"]}), "n"),
+                 lambda: whereabouts.pandas.enrich(pandas.DataFrame({"n": ["1"]}), "n", details=True)]
+        for call in calls:
+            try:
+                call()
+                print("answered")
+            except whereabouts.NoDataSet as error:
+                print(type(error).__name__, error)
+    """
+    env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8",
+           "WHEREABOUTS_DATA_DIR": str(tmp_path / "nowhere")}
+    completed = subprocess.run([sys.executable, "-c", script], cwd=tmp_path, env=env,
+                               capture_output=True, text=True, encoding="utf-8", check=True)
+    lines = completed.stdout.split("\n")
+    assert lines[0] == "False"
+    message = (f"NoDataSet no data set could be opened from the base folder {tmp_path}/nowhere/ "
+               "(from WHEREABOUTS_DATA_DIR, does not exist) with the update folder ")
+    assert len(lines) == 7 and lines[-1] == ""
+    for line in lines[1:-1]:
+        assert line.startswith(message), line
+        assert line.endswith("; 'whereabouts --data-status' tells why"), line
+
+
 def batch(text: bytes, count: int, flags: int, out_size: int):
     """One call of the library's batch entry: (done, consumed, records)."""
     import ctypes
@@ -210,6 +285,6 @@ def test_batch_entry_splits_lines_and_stops_when_full():
     done, consumed, records = batch(b"13812345678\nx", 2, _library.BATCH_JSON,
                                     _library.JSON_BYTES)
     assert (done, consumed) == (2, 13)
-    assert records[1] == '{"number":"","result":2,"answer":"","kind":"none"}\n'
+    assert records[1] == '{"number":"","result":2,"answer":"","kind":"none","complete":null}\n'
     assert records[0].startswith('{"number":"","result":0,"answer":"江苏省，连云港市"')
     assert batch(b"", 1, 0, 16) == (1, 0, [""])

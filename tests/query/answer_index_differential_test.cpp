@@ -118,8 +118,18 @@ protected:
         std::string text = std::to_string(d.result) + " " + std::to_string(d.kind) + " " + d.answer + "|" + d.province;
         for (int i = 0; i < d.city_count; ++i) text += std::string("|c:") + d.cities[i];
         for (int i = 0; i < d.country_count; ++i) text += std::string("|n:") + d.countries[i];
-        return text + "|" + d.carrier + "|" + d.card_type;
+        text += std::string("|") + d.carrier + "|" + d.card_type + "|cost " + std::to_string(d.cost) + " complete " +
+                std::to_string(d.complete) + " filled " + std::to_string(d.filled);
+        text += std::string("|") + d.answer_en + "|" + d.province_en;
+        for (int i = 0; i < d.city_count; ++i) text += std::string("|c:") + d.cities_en[i];
+        for (int i = 0; i < d.country_count; ++i) text += std::string("|n:") + d.countries_en[i];
+        text += std::string("|") + d.carrier_en;
+        for (int i = 0; i < d.time_zone_count; ++i) text += std::string("|z:") + d.time_zones[i];
+        return text;
     }
+
+    // The parts a lookup is asked for: none, and all there are.
+    static constexpr unsigned PartsAsked[] = {0u, WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES};
 
     void Fail(const std::u16string& number, const std::string& what) {
         if (++Differences <= 10) ADD_FAILURE() << testing::Utf8(number) << ": " << what;
@@ -138,11 +148,13 @@ protected:
             Fail(number, std::to_string(result) + " \"" + testing::Utf8(indexed) + "\", searched " +
                              std::to_string(expected) + " \"" + testing::Utf8(searched) + '"');
         // The details library's parts of the answer, the same way.
-        WhereaboutsDetails fromIndex, fromSearch;
-        details::DescribeNumber(number.c_str(), &fromIndex);
-        Searched([&] { return details::DescribeNumber(number.c_str(), &fromSearch); });
-        if (Shown(fromIndex) != Shown(fromSearch))
-            Fail(number, "details " + Shown(fromIndex) + ", searched " + Shown(fromSearch));
+        for (unsigned parts : PartsAsked) {
+            WhereaboutsDetails fromIndex, fromSearch;
+            details::DescribeNumber(number.c_str(), parts, &fromIndex);
+            Searched([&] { return details::DescribeNumber(number.c_str(), parts, &fromSearch); });
+            if (Shown(fromIndex) != Shown(fromSearch))
+                Fail(number, "details " + Shown(fromIndex) + ", searched " + Shown(fromSearch));
+        }
         if constexpr (!std::is_same_v<Bare, std::nullptr_t>) {
             char16_t straight[WHEREABOUTS_ANSWER_UNITS];
             const int b = bare(Tables, number.c_str(), straight);
@@ -276,30 +288,32 @@ TEST_P(AnswerIndexDifferential, BatchRecordsOfNumbers) {
     }
     std::string text;
     for (const std::string& number : numbers) text += number + "\n";
-    std::vector<char> out(4096);
-    std::vector<std::size_t> ends(numbers.size());
-    std::size_t first = 0, at = 0;
-    while (first < numbers.size()) {
-        std::size_t consumed = 0;
-        const std::size_t done = WhereaboutsLookUpBatch(text.data() + at, text.size() - at, numbers.size() - first,
-                                                        WHEREABOUTS_DETAILS_BATCH_JSON, out.data(), out.size(),
-                                                        ends.data(), &consumed);
-        ASSERT_GT(done, 0u);
-        for (std::size_t i = 0; i < done; ++i) {
-            const std::string record(out.data() + (i == 0 ? 0 : ends[i - 1]), out.data() + ends[i]);
-            const std::u16string wide = testing::Utf16(numbers[first + i]);
-            std::vector<char16_t> room(wide.size() + 2);
-            const char16_t* clean = details::CleanNumber(wide.c_str(), wide.size(), room.data());
-            WhereaboutsDetails d;
-            Searched([&] { return details::DescribeNumber(clean, &d); });
-            std::vector<char> json(WHEREABOUTS_DETAILS_JSON_BYTES);
-            details::BoundedText expected(json.data(), json.size());
-            details::RenderJson(expected, "", 0, d);
-            expected.Append('\n');
-            if (record != std::string(json.data(), expected.Size())) Fail(wide, "batch record " + record);
+    for (unsigned parts : {0u, unsigned{WHEREABOUTS_DETAILS_ENGLISH}, PartsAsked[1]}) {
+        std::vector<char> out(4096);
+        std::vector<std::size_t> ends(numbers.size());
+        std::size_t first = 0, at = 0;
+        while (first < numbers.size()) {
+            std::size_t consumed = 0;
+            const std::size_t done = WhereaboutsLookUpBatch(text.data() + at, text.size() - at, numbers.size() - first,
+                                                            WHEREABOUTS_DETAILS_BATCH_JSON | parts, out.data(), out.size(),
+                                                            ends.data(), &consumed);
+            ASSERT_GT(done, 0u);
+            for (std::size_t i = 0; i < done; ++i) {
+                const std::string record(out.data() + (i == 0 ? 0 : ends[i - 1]), out.data() + ends[i]);
+                const std::u16string wide = testing::Utf16(numbers[first + i]);
+                std::vector<char16_t> room(wide.size() + 2);
+                const char16_t* clean = details::CleanNumber(wide.c_str(), wide.size(), room.data());
+                WhereaboutsDetails d;
+                Searched([&] { return details::DescribeNumber(clean, parts, &d); });
+                std::vector<char> json(WHEREABOUTS_DETAILS_JSON_BYTES);
+                details::BoundedText expected(json.data(), json.size());
+                details::RenderJson(expected, "", 0, d);
+                expected.Append('\n');
+                if (record != std::string(json.data(), expected.Size())) Fail(wide, "batch record " + record);
+            }
+            first += done;
+            at += consumed;
         }
-        first += done;
-        at += consumed;
     }
     EXPECT_EQ(Differences, 0);
 }

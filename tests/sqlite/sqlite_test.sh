@@ -52,6 +52,14 @@ EOF
 cmp -s expected.tsv got.tsv || { diff expected.tsv got.tsv | head -n 20 >&2 || true; fail "whereabouts() differs from the command"; }
 echo "SELECT whereabouts_details(number) FROM calls ORDER BY rowid;" | sql >got.json
 cmp -s expected.json got.json || { diff expected.json got.json | head -n 20 >&2 || true; fail "whereabouts_details() differs from the command --json"; }
+"$command" --lang en <numbers.txt >expected-en.tsv || [ $? -eq 1 ] || fail "the command --lang en failed"
+echo "SELECT number, coalesce(whereabouts(number, 'en'), '') FROM calls ORDER BY rowid;" | sql >got-en.tsv
+cmp -s expected-en.tsv got-en.tsv ||
+  { diff expected-en.tsv got-en.tsv | head -n 20 >&2 || true; fail "whereabouts(number, 'en') differs from the command --lang en"; }
+got=$(echo "SELECT whereabouts('13812345678', 'zh'), whereabouts('13812345678', NULL) IS NULL;" | sql)
+expect "the language zh, and none" "江苏省，连云港市	1" "$got"
+got=$(echo "SELECT whereabouts('13812345678', 'fr');" | sql 2>&1) && fail "accepted the language fr"
+grep -q "the language is 'zh' or 'en'" <<<"$got" || fail "the language fr: $got"
 
 # Values that are not plain text, and the JSON object as JSON to SQLite.
 got=$(sql <<'EOF'
@@ -99,5 +107,14 @@ SELECT typeof(whereabouts(t)) IN ('null', 'text'), json_valid(whereabouts_detail
 EOF
 )
 expect "random bytes" "$(printf '1\t1\n%.0s' $(seq 20))" "$got"
+
+# Without a data set: an error that names the folders tried, not NULL.
+got=$(echo "SELECT whereabouts('13812345678');" | WHEREABOUTS_DATA_DIR=$work/nowhere sql 2>&1) &&
+  fail "answered without a data set: $got"
+grep -q "no data set could be opened from the base folder $work/nowhere/ (from WHEREABOUTS_DATA_DIR, does not exist)" \
+  <<<"$got" || fail "without a data set, whereabouts(): $got"
+got=$(echo "SELECT whereabouts_details('13812345678');" | WHEREABOUTS_DATA_DIR=$work/nowhere sql 2>&1) &&
+  fail "answered without a data set: $got"
+grep -q "no data set could be opened" <<<"$got" || fail "without a data set, whereabouts_details(): $got"
 
 echo "the SQLite extension answers as the command does"

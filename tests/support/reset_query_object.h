@@ -19,6 +19,8 @@ inline void ResetQueryObject(HeldRegion held = HeldRegion::Release) {
     q.RegionExisted = 0;
     q.CountryCodeSize = q.CountryNameSize = q.CityCodeSize = q.ProvinceAndCitySize = 0;
     q.HandSetCodeSize = q.AllFileInfoSize = q.CompanyAndCardSize = 0;
+    q.ProvinceAndCityEnSize = q.CarrierNameEnSize = q.CountryNameEnSize = 0;
+    q.TimeZoneCodeSize = q.TimeZoneNameSize = q.NumberKindSize = 0;
     for (auto& entry : q.HandSetDirectory) entry = HandSetDirectoryEntry{0, 0};
     q.HandSetDirectoryCount = 0;
 }

@@ -12,13 +12,6 @@
 #include "support/reset_query_object.h"
 #include "update_builder.h"
 
-namespace whereabouts {
-namespace {
-char16_t TestUpdateDataDir[platform::MaxPathUnits];
-}
-const char16_t* const UpdateDataDir = TestUpdateDataDir;
-}  // namespace whereabouts
-
 namespace whereabouts::datatool::testing {
 namespace {
 
@@ -42,7 +35,7 @@ void ClearQueryObject() { whereabouts::testing::ResetQueryObject(whereabouts::te
 std::vector<std::string> Answers(const fs::path& base, const fs::path& update, const std::vector<std::string>& numbers) {
     ClearQueryObject();
     SetFolder(BaseDataDir, base);
-    SetFolder(TestUpdateDataDir, update);
+    SetFolder(UpdateDataDir, update);
     std::vector<std::string> answers;
     EXPECT_NE(PlanDataSet(), 0u);
     std::vector<std::uint64_t> region((TableRegionBytes() + 7) / 8, 0);

@@ -22,7 +22,7 @@ NameTables Base() {
 }
 
 BlockLine Line(const char* province, const char* city, int blocks = 1) {
-    BlockLine line{7, 19, 0, blocks - 1, {}, {}, u"中国移动", {}};
+    BlockLine line{7, 19, 0, blocks - 1, {}, {}, u"中国移动", {}, {}, {}, {}};
     DecodeUtf8(province, line.Province);
     DecodeUtf8(city, line.City);
     return line;

@@ -66,7 +66,7 @@ expect("mobile blocks: 0 added, 0 removed, 0 changed;")
 
 # Before the update: no update folder, no 19x answer.
 run(0 ${BIN}/whereabouts.exe --data-status)
-expect("update folder: \\SystemData\\TelCodeDataUpd\\ (does not exist)\n")
+expect("update folder: \\SystemData\\TelCodeDataUpd\\ (default; does not exist)\n")
 expect("handset prefixes: 13 14 15 17 18\n")
 expect("verdict: answers possible\n")
 run(1 ${HOST} 13812345678 19900051234)
@@ -121,7 +121,7 @@ if(NOT out STREQUAL "19900051234\t广东省，深圳市\n13812345678\t江苏省�
   message(FATAL_ERROR "after the update: '${out}'")
 endif()
 run(0 ${BIN}/whereabouts.exe --data-status)
-expect("update folder: \\SystemData\\TelCodeDataUpd\\ (exists)\n")
+expect("update folder: \\SystemData\\TelCodeDataUpd\\ (default; exists)\n")
 expect("\nupdate data:   ")
 expect("made for this base\n")
 string(REGEX REPLACE "  +" " " out "${out}")
@@ -139,7 +139,7 @@ if(NOT out STREQUAL "19900051234\t\n")
   message(FATAL_ERROR "with an update for another base: '${out}'")
 endif()
 run(1 ${BIN}/whereabouts.exe --data-status)
-expect("update folder: \\SystemData\\TelCodeDataUpd\\ (exists; made for another base, so not used)\n")
+expect("update folder: \\SystemData\\TelCodeDataUpd\\ (default; exists; made for another base, so not used)\n")
 expect(": made for another base (0123456789abcdef0123456789abcdef, not ")
 
 # A damaged update file: the status names what is lost and exits with 1.
@@ -243,9 +243,10 @@ expect_not("TelCodeData/")
 endforeach()
 file(REMOVE_RECURSE ${DRIVE}/data-tool-test/near)
 
-# The command itself says so once, on standard error.
-run(1 ${deep}/whereabouts.exe 13812345678)
-if(NOT out STREQUAL "13812345678\t\n" OR NOT err MATCHES "^whereabouts: no answers: no data folder: the folder beside the host, ")
+# The command itself fails, naming the folder it could not have, once, on
+# standard error, and answers nothing.
+run(3 ${deep}/whereabouts.exe 13812345678)
+if(NOT out STREQUAL "" OR NOT err MATCHES "^whereabouts: no data set could be opened from the base folder none \\(beside the host: too long for a path, or not to be had\\) with the update folder [^\n]*\n$")
   message(FATAL_ERROR "the command in a folder past the limit: '${out}' '${err}'")
 endif()
 file(REMOVE_RECURSE ${DRIVE}/data-tool-test)

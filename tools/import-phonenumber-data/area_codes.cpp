@@ -16,7 +16,8 @@ const char* const Subscribers[] = {"23456789", "2345678", "62345678", "6234567",
 }  // namespace
 
 bool ImportAreaCodes(const GeocoderSource& source, ImportTables& tables,
-                     std::vector<AreaCode>& codes, int& repeatedCities, std::string& error) {
+                     std::vector<AreaCode>& codes, int& repeatedCities, EnglishNames& english,
+                     std::string& error) {
     codes.clear();
     repeatedCities = 0;
     std::vector<int> candidates{10};
@@ -24,12 +25,14 @@ bool ImportAreaCodes(const GeocoderSource& source, ImportTables& tables,
     for (int code = 300; code <= 999; ++code) candidates.push_back(code);
 
     for (int code : candidates) {
-        std::string description;
+        std::string description, inEnglish;
         for (const char* subscriber : Subscribers) {
-            const std::string found = source.Describe(ChinaCallingCode, std::to_string(code) + subscriber);
+            const std::string number = std::to_string(code) + subscriber;
+            const std::string found = source.Describe(ChinaCallingCode, number);
             if (found.empty()) continue;   // not a valid number of this code
             if (description.empty()) {
                 description = found;
+                inEnglish = source.DescribeInEnglish(ChinaCallingCode, number);
             } else if (found != description) {
                 error = "area code 0" + std::to_string(code) + ": described as \"" + description +
                         "\" and as \"" + found + "\"";
@@ -44,6 +47,7 @@ bool ImportAreaCodes(const GeocoderSource& source, ImportTables& tables,
             error = "area code 0" + std::to_string(code) + ": " + error;
             return false;
         }
+        english.AddAreaPlace(code, place, inEnglish);
         // A city named twice for one code (the geocoder has "襄樊市、襄樊市")
         // is one city of the answer: the first naming is kept.
         AreaCode entry{code, place.Province, {}};

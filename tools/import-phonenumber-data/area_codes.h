@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "english_names.h"
 #include "geocoder_source.h"
 #include "import_tables.h"
 
@@ -19,7 +20,9 @@ struct AreaCode {
 // repeatedCities counts the cities that a description named twice for one
 // code, kept once. False, with a message, when a description cannot be split or a name does
 // not fit, or when two valid numbers of one code are described differently.
+// The English names of the places go into english.
 bool ImportAreaCodes(const GeocoderSource& source, ImportTables& tables,
-                     std::vector<AreaCode>& codes, int& repeatedCities, std::string& error);
+                     std::vector<AreaCode>& codes, int& repeatedCities, EnglishNames& english,
+                     std::string& error);
 
 }  // namespace importer

@@ -85,7 +85,7 @@ struct Refinement {
 }  // namespace
 
 bool ImportCallingCodes(const GeocoderSource& source, ImportTables& tables,
-                        CallingCodeImport& result, std::string& error) {
+                        CallingCodeImport& result, EnglishNames& english, std::string& error) {
     result = CallingCodeImport{};
     std::map<std::string, std::string> names;   // region -> fitted name
     auto nameOf = [&](const std::string& region, std::string& name) {
@@ -100,6 +100,9 @@ bool ImportCallingCodes(const GeocoderSource& source, ImportTables& tables,
             return false;
         }
         if (!tables.Fit(full, CountryUnits, "country", name, error)) return false;
+        std::string inEnglish = source.RegionNameInEnglish(region);
+        if (inEnglish == region) inEnglish.clear();  // ICU's fallback: no English name
+        if (!english.AddCountry(name, inEnglish, error)) return false;
         names[region] = name;
         return true;
     };

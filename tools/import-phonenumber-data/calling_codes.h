@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "english_names.h"
 #include "geocoder_source.h"
 #include "import_tables.h"
 
@@ -29,7 +30,8 @@ struct CallingCodeImport {
     std::vector<int> SkippedGlobalCodes;   // non-geographic services: no region to name
 };
 
+// The English names of the regions go into english.
 bool ImportCallingCodes(const GeocoderSource& source, ImportTables& tables,
-                        CallingCodeImport& result, std::string& error);
+                        CallingCodeImport& result, EnglishNames& english, std::string& error);
 
 }  // namespace importer

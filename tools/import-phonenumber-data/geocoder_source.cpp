@@ -18,6 +18,7 @@ struct GeocoderSource::Impl {
     const PhoneNumberUtil* Util = PhoneNumberUtil::GetInstance();
     PhoneNumberOfflineGeocoder Geocoder;
     icu::Locale Chinese{"zh"};
+    icu::Locale English{"en"};
 };
 
 namespace {
@@ -43,6 +44,11 @@ GeocoderSource::~GeocoderSource() { delete impl_; }
 std::string GeocoderSource::Describe(int callingCode, const std::string& nationalNumber) const {
     return impl_->Geocoder.GetDescriptionForNumber(MakeNumber(callingCode, nationalNumber),
                                                    impl_->Chinese, "CN");
+}
+
+std::string GeocoderSource::DescribeInEnglish(int callingCode, const std::string& nationalNumber) const {
+    return impl_->Geocoder.GetDescriptionForNumber(MakeNumber(callingCode, nationalNumber),
+                                                   impl_->English, "CN");
 }
 
 std::string GeocoderSource::RegionOf(int callingCode, const std::string& nationalNumber) const {
@@ -100,12 +106,24 @@ std::vector<std::string> GeocoderSource::ExampleNumbers(const std::string& regio
     return examples;
 }
 
-std::string GeocoderSource::RegionName(const std::string& region) const {
+namespace {
+
+std::string DisplayCountry(const std::string& region, const icu::Locale& language) {
     icu::UnicodeString name;
-    icu::Locale("", region.c_str()).getDisplayCountry(impl_->Chinese, name);
+    icu::Locale("", region.c_str()).getDisplayCountry(language, name);
     std::string utf8;
     name.toUTF8String(utf8);
     return utf8;
+}
+
+}  // namespace
+
+std::string GeocoderSource::RegionName(const std::string& region) const {
+    return DisplayCountry(region, impl_->Chinese);
+}
+
+std::string GeocoderSource::RegionNameInEnglish(const std::string& region) const {
+    return DisplayCountry(region, impl_->English);
 }
 
 }  // namespace importer

@@ -1,6 +1,6 @@
 // What the importer asks of libphonenumber: descriptions and regions of
 // numbers, the regions of a calling code, example numbers and the Chinese
-// names of regions.
+// and English names of regions.
 #pragma once
 
 #include <set>
@@ -22,6 +22,11 @@ public:
     // when the number is not valid or nothing is known.
     std::string Describe(int callingCode, const std::string& nationalNumber) const;
 
+    // The geocoder's English description of the same number ("Lianyungang,
+    // Jiangsu", "Shenyang/Tieling/Fushun, Liaoning", "Beijing"); empty when
+    // nothing is known.
+    std::string DescribeInEnglish(int callingCode, const std::string& nationalNumber) const;
+
     // The region (two letters) that the metadata gives the number, or "ZZ".
     std::string RegionOf(int callingCode, const std::string& nationalNumber) const;
 
@@ -39,6 +44,8 @@ public:
 
     // The Chinese name of a region.
     std::string RegionName(const std::string& region) const;
+    // Its English name.
+    std::string RegionNameInEnglish(const std::string& region) const;
 
 private:
     struct Impl;

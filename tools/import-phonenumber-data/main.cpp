@@ -1,12 +1,17 @@
 // import-phonenumber-data TABLES OUT
 //
-// Writes mobile.tsv, areacodes.tsv and callingcodes.tsv into OUT from the
-// data of libphonenumber and its offline geocoder, in Chinese. TABLES holds
-// the reviewed tables provinces.tsv, shortenings.tsv and carriers.tsv.
+// Writes mobile.tsv, areacodes.tsv, callingcodes.tsv and english.tsv into
+// OUT from the data of libphonenumber and its offline geocoder, in Chinese
+// and English, and timezones.tsv and numberkinds.tsv (with the English
+// carrier names) from Debian's python3-phonenumbers, through
+// phonenumbers_data.py. TABLES holds the reviewed tables provinces.tsv,
+// shortenings.tsv and carriers.tsv.
 // Prints what it counted on standard error. Exit status 0 on success, 1 on
 // an import error (nothing is written), 2 on a usage error.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -78,6 +83,51 @@ bool CheckLimits(const ImportResult& result, size_t& provinces, size_t& areaReco
     return true;
 }
 
+// Runs phonenumbers_data.py with Debian's Python; its standard output.
+bool RunPython(const std::string& arguments, std::string& output, std::string& error) {
+    const std::string command = std::string(PHONENUMBERS_PYTHON) + " '" + PHONENUMBERS_DATA_SCRIPT + "' " + arguments;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        error = "cannot run " + command;
+        return false;
+    }
+    char chunk[4096];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) output.append(chunk, n);
+    if (pclose(pipe) != 0) {
+        error = command + " failed (is Debian's python3-phonenumbers installed?)";
+        return false;
+    }
+    return true;
+}
+
+// The English names of the carriers, "zh<TAB>en" lines of the script.
+bool ReadCarrierNames(std::map<std::string, std::string>& names, std::string& error) {
+    std::string text;
+    if (!RunPython("carriers", text, error)) return false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        names[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return true;
+}
+
+bool ImportCarrierNames(const MobileImport& mobile, EnglishNames& english, std::string& error) {
+    std::map<std::string, std::string> names;
+    if (!ReadCarrierNames(names, error)) return false;
+    std::vector<std::string> used;
+    for (const MobileRange& r : mobile.Ranges)
+        if (std::find(used.begin(), used.end(), r.Carrier) == used.end()) used.push_back(r.Carrier);
+    english.SetCarriers(used, names);
+    return english.Finish(error);
+}
+
 int Run(const std::string& tablesDir, const std::string& outDir) {
     const auto started = std::chrono::steady_clock::now();
     ImportTables tables;
@@ -90,15 +140,24 @@ int Run(const std::string& tablesDir, const std::string& outDir) {
     GeocoderSource source;
     ImportResult result;
     size_t provinces = 0, areaRecords = 0, callingRecords = 0;
-    if (!ImportMobileBlocks(source, tables, result.Mobile, error) ||
-        !ImportAreaCodes(source, tables, result.AreaCodes, result.RepeatedAreaCities, error) ||
-        !ImportCallingCodes(source, tables, result.CallingCodes, error) ||
+    std::string pythonVersion, pythonSummary;
+    if (!ImportMobileBlocks(source, tables, result.Mobile, result.English, error) ||
+        !ImportAreaCodes(source, tables, result.AreaCodes, result.RepeatedAreaCities, result.English, error) ||
+        !ImportCallingCodes(source, tables, result.CallingCodes, result.English, error) ||
         !CheckLimits(result, provinces, areaRecords, callingRecords, error) ||
-        !WriteSourceFiles(outDir, result, error)) {
+        !ImportCarrierNames(result.Mobile, result.English, error) ||
+        !RunPython("version", pythonVersion, error)) {
         std::fprintf(stderr, "import-phonenumber-data: %s\n", error.c_str());
         return 1;
     }
-
+    while (!pythonVersion.empty() && pythonVersion.back() == '\n') pythonVersion.pop_back();
+    result.PythonSource = "python3-phonenumbers " + pythonVersion;
+    // The time zones and number kinds are checked and written by the
+    // script, before the files of this program.
+    if (!RunPython("write '" + outDir + "'", pythonSummary, error) || !WriteSourceFiles(outDir, result, error)) {
+        std::fprintf(stderr, "import-phonenumber-data: %s\n", error.c_str());
+        return 1;
+    }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const CallingCodeImport& calling = result.CallingCodes;
@@ -119,6 +178,9 @@ int Run(const std::string& tablesDir, const std::string& outDir) {
     for (const std::string& name : tables.UnusedShortenings()) {
         std::fprintf(stderr, "note: shortening of \"%s\" not needed\n", name.c_str());
     }
+    std::fprintf(stderr, "English: %d names without an English name in the source\n", result.English.Missing());
+    for (const std::string& difference : result.English.AreaDifferences())
+        std::fprintf(stderr, "English of area code, ours and the geocoder's: %s\n", difference.c_str());
     std::fprintf(stderr, "time: %.1f s\n", seconds);
     return 0;
 }

@@ -10,7 +10,7 @@ const std::string CountryOnly = "中国";
 }
 
 bool ImportMobileBlocks(const GeocoderSource& source, ImportTables& tables, MobileImport& result,
-                        std::string& error) {
+                        EnglishNames& english, std::string& error) {
     result = MobileImport{};
     for (int block = 1100000; block <= 1999999; ++block) {
         const std::string digits = std::to_string(block);
@@ -30,6 +30,15 @@ bool ImportMobileBlocks(const GeocoderSource& source, ImportTables& tables, Mobi
         }
         if (place.Cities.size() != 1) {
             error = "block " + digits + ": \"" + description + "\" names more than one city";
+            return false;
+        }
+        const std::string inEnglish = source.DescribeInEnglish(ChinaCallingCode, digits + "0000");
+        if (source.DescribeInEnglish(ChinaCallingCode, digits + "9999") != inEnglish) {
+            error = "block " + digits + ": the geocoder names its numbers differently in English";
+            return false;
+        }
+        if (!english.AddBlockPlace(place, inEnglish, error)) {
+            error = "block " + digits + ": " + error;
             return false;
         }
         const std::string carrier = tables.CarrierOf(digits);

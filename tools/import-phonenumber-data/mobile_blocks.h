@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "english_names.h"
 #include "geocoder_source.h"
 #include "import_tables.h"
 
@@ -26,8 +27,9 @@ struct MobileImport {
 // when its numbers are valid and the geocoder names a place in China (not
 // only the country). False, with a message, when a block's place cannot be
 // split, a name does not fit, no carrier covers the block, or the geocoder
-// describes two numbers of one block differently.
+// describes two numbers of one block differently. The English names of
+// the places go into english.
 bool ImportMobileBlocks(const GeocoderSource& source, ImportTables& tables, MobileImport& result,
-                        std::string& error);
+                        EnglishNames& english, std::string& error);
 
 }  // namespace importer

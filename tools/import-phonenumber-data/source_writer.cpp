@@ -9,10 +9,10 @@ namespace importer {
 
 namespace {
 
-std::string Header(const std::string& what, const std::string& columns) {
+std::string Header(const std::string& what, const std::string& columns, const std::string& also = "") {
     std::ostringstream out;
     out << "# Whereabouts default data set: " << what << ".\n"
-        << "# Written by import-phonenumber-data from " << PHONENUMBER_SOURCE_VERSION << ":\n"
+        << "# Written by import-phonenumber-data from " << PHONENUMBER_SOURCE_VERSION << also << ":\n"
         << "# the metadata and offline geocoder data of libphonenumber, Apache License 2.0\n"
         << "# (see README.md in this folder). Not to be edited by hand: change the tables\n"
         << "# in import/ and run the importer again.\n"
@@ -25,14 +25,14 @@ std::string Header(const std::string& what, const std::string& columns) {
 // from the package version "libphonenumber-dev 8.12.57+ds-3", and the date
 // of the import (the one line that changes when the same data is imported
 // again).
-std::string InfoText() {
+std::string InfoText(const std::string& pythonSource) {
     std::string package = PHONENUMBER_SOURCE_VERSION;
     std::string source = package;
     const std::size_t space = package.find(' ');
     if (package.compare(0, 19, "libphonenumber-dev ") == 0 && space != std::string::npos) {
         std::string version = package.substr(space + 1);
         version = version.substr(0, version.find_first_of("+-~"));
-        source = "libphonenumber " + version + " (Debian " + package + ")";
+        source = "libphonenumber " + version + " (Debian " + package + " and " + pythonSource + ")";
     }
     char date[16];
     const std::time_t now = std::time(nullptr);
@@ -98,10 +98,24 @@ bool WriteSourceFiles(const std::string& dir, const ImportResult& result, std::s
         }
     }
 
+    std::ostringstream english;
+    english << Header("English names of the names of the data set",
+                      "kind\tname\tEnglish name (empty: the source has none)",
+                      " and\n# " + result.PythonSource + " (the carriers)");
+    for (const EnglishNames::Province& p : result.English.Provinces()) {
+        english << "province\t" << p.Chinese << '\t' << p.English << '\n';
+        for (const auto& [chinese, inEnglish] : p.Cities) english << "city\t" << chinese << '\t' << inEnglish << '\n';
+    }
+    for (const auto& [chinese, inEnglish] : result.English.Carriers())
+        english << "carrier\t" << chinese << '\t' << inEnglish << '\n';
+    for (const auto& [chinese, inEnglish] : result.English.Countries())
+        english << "country\t" << chinese << '\t' << inEnglish << '\n';
+
     return WriteFile(dir, "mobile.tsv", mobile.str(), error) &&
+           WriteFile(dir, "english.tsv", english.str(), error) &&
            WriteFile(dir, "areacodes.tsv", areas.str(), error) &&
            WriteFile(dir, "callingcodes.tsv", calling.str(), error) &&
-           WriteFile(dir, "DataSetInfo.txt", InfoText(), error);
+           WriteFile(dir, "DataSetInfo.txt", InfoText(result.PythonSource), error);
 }
 
 }  // namespace importer

@@ -1,11 +1,14 @@
-// Writes the three source files of the data set (mobile.tsv, areacodes.tsv,
-// callingcodes.tsv) with a header that names their source and its licence.
+// Writes the source files of the data set that come from libphonenumber's
+// C++ library (mobile.tsv, areacodes.tsv, callingcodes.tsv, english.tsv)
+// and its information file, with a header that names their source and its
+// licence.
 #pragma once
 
 #include <string>
 
 #include "area_codes.h"
 #include "calling_codes.h"
+#include "english_names.h"
 #include "mobile_blocks.h"
 
 namespace importer {
@@ -15,6 +18,10 @@ struct ImportResult {
     std::vector<AreaCode> AreaCodes;
     int RepeatedAreaCities = 0;
     CallingCodeImport CallingCodes;
+    EnglishNames English;
+    // "python3-phonenumbers 8.12.57-4": where the time zones, the number
+    // kinds and the English carrier names came from.
+    std::string PythonSource;
 };
 
 // Writes each file next to its place under a temporary name and renames it

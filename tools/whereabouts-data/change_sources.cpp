@@ -123,7 +123,7 @@ bool ReadPhoneDat(const std::string& name, const std::vector<std::uint8_t>& byte
             return fault(at + 4, "the record offset " + std::to_string(offset) + " of block " +
                                      std::to_string(block) + " is not the start of a record");
         BlockLine line{0, block / 100000, block % 100000, block % 100000, record->second.Province,
-                       record->second.City, {}, {}};
+                       record->second.City, {}, {}, {}, {}, {}};
         if (!CarrierOfCardType(cardType, baseCarriers, line.Carrier, line.CardType))
             return fault(at + 8, "card type " + std::to_string(cardType) + " of block " + std::to_string(block) +
                                      " is not 1 to 7");
@@ -233,6 +233,10 @@ bool ReadCsv(const SourceFile& file, const std::vector<std::u16string>& baseCarr
         {"city (城市 or city)", {"城市", "city"}, true},
         {"carrier (运营商, carrier or isp)", {"运营商", "carrier", "isp"}, true},
         {"card type (卡类型 or card type)", {"卡类型", "card type", "card_type", "cardtype"}, false},
+        // English names, for names the base does not have in English.
+        {"province_en", {"province_en"}, false},
+        {"city_en", {"city_en"}, false},
+        {"carrier_en", {"carrier_en"}, false},
     };
     const CsvRecord& header = records.front();
     for (std::size_t i = 0; i < header.Fields.size(); ++i) {
@@ -266,7 +270,7 @@ bool ReadCsv(const SourceFile& file, const std::vector<std::u16string>& baseCarr
             diagnostics.Error(file.Name, record.Line, "invalid UTF-8");
             continue;
         }
-        BlockLine line{record.Line, 0, 0, 0, {}, {}, {}, {}};
+        BlockLine line{record.Line, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
         if (!ParseBlock(field(columns[0]), "block", file, record.Line, diagnostics, line.Prefix, line.FirstKey))
             continue;
         line.LastKey = line.FirstKey;
@@ -284,6 +288,13 @@ bool ReadCsv(const SourceFile& file, const std::vector<std::u16string>& baseCarr
             ParseName(field(columns[3]), "carrier", ShortNameUnits, false, file, record.Line, diagnostics, carrier);
             continue;
         }
+        ok &= ParseName(field(columns[5]), "English province", EnglishNameUnits, true, file, record.Line, diagnostics,
+                        line.ProvinceEn);
+        ok &= ParseName(field(columns[6]), "English city", EnglishNameUnits, true, file, record.Line, diagnostics,
+                        line.CityEn);
+        ok &= ParseName(field(columns[7]), "English carrier", EnglishNameUnits, true, file, record.Line, diagnostics,
+                        line.CarrierEn);
+        if (!ok) continue;
         changes.Lines.push_back(std::move(line));
     }
     return diagnostics.Errors.size() == from;

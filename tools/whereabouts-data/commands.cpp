@@ -12,6 +12,7 @@
 #include "data_set_tables.h"
 #include "diagnostics.h"
 #include "folder_io.h"
+#include "optional_sources.h"
 #include "source_compiler.h"
 #include "source_dump.h"
 #include "update_builder.h"
@@ -48,10 +49,20 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
             readable = false;
         }
     }
-    set.Names.Name = InFolder(source, "names.tsv");
-    if (PathExists(set.Names.Name)) {
-        set.HasNames = true;
-        if (!ReadTextFile(set.Names.Name, set.Names.Text, error)) {
+    // The optional files, each read when it is there.
+    struct Optional {
+        const char* Name;
+        bool* Has;
+        SourceFile* File;
+    } optional[] = {{"names.tsv", &set.HasNames, &set.Names},
+                    {"english.tsv", &set.HasEnglish, &set.English},
+                    {"timezones.tsv", &set.HasTimeZones, &set.TimeZones},
+                    {"numberkinds.tsv", &set.HasNumberKinds, &set.NumberKinds}};
+    for (const Optional& f : optional) {
+        f.File->Name = InFolder(source, f.Name);
+        if (!PathExists(f.File->Name)) continue;
+        *f.Has = true;
+        if (!ReadTextFile(f.File->Name, f.File->Text, error)) {
             err << error << '\n';
             readable = false;
         }
@@ -147,12 +158,13 @@ int RunDump(const std::string& folder, const std::string& updateFolder, const st
     if (!ReadCombined(folder, updateFolder, files, err)) return 1;
     const DataSetTables tables = DecodeDataSet(files);
     Diagnostics unwritable;
-    if (!SourceCanExpress(tables, unwritable)) {
+    if (!SourceCanExpress(tables, unwritable) | !OptionalSourcesCanExpress(tables, unwritable)) {
         for (const auto& e : unwritable.Errors) err << InFolder(folder, e) << '\n';
         err << "whereabouts-data: the source format cannot express " << folder << "; nothing written\n";
         return 1;
     }
     DataSetFiles source = DumpSource(tables);
+    DumpOptionalSources(tables, source);
     // The provenance goes along, so that a build of the source keeps it.
     DataSetInfo info;
     DataSetFiles infoFiles;

@@ -196,6 +196,137 @@ void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& 
     warnRun(records.size());
 }
 
+// The optional tables: English names that name entries of their Chinese
+// tables, time zones by sorted prefixes with names of zones, kinds of
+// number by sorted unique keys. Each may be absent; what is there must be
+// sound.
+void CheckOptionalTables(const DataSetFiles& files, const NameCounts& names, Diagnostics& report) {
+    auto present = [&](const char* name) { return files.count(name) != 0; };
+    auto bytesOf = [&](const char* name) -> const std::vector<std::uint8_t>& { return files.at(name); };
+
+    if (present("ProvinceAndCityEn.dat") &&
+        WholeRecords("ProvinceAndCityEn.dat", bytesOf("ProvinceAndCityEn.dat"), sizeof(ProvinceAndCityEnEntry), report)) {
+        const std::string file = "ProvinceAndCityEn.dat";
+        const auto entries = Records<ProvinceAndCityEnEntry>(bytesOf(file.c_str()));
+        if (names.HaveProvinces && entries.size() > names.Provinces.size())
+            report.Error(file, std::to_string(entries.size()) + " entries, but ProvinceAndCity.dat has " +
+                                   std::to_string(names.Provinces.size()) + ": the English names beyond name nothing");
+        for (std::size_t p = 0; p < entries.size(); ++p) {
+            CheckName(entries[p].ProvinceName, EnglishNameUnits, file, At(p, "entry") + "province: ", report);
+            for (int c = 0; c < CitiesPerProvince; ++c) {
+                const std::string where = At(p, "entry") + "city " + std::to_string(c) + ": ";
+                CheckName(entries[p].CityNames[c], EnglishNameUnits, file, where, report);
+                if (entries[p].CityNames[c][0] != 0 && p < names.Provinces.size() &&
+                    names.Provinces[p].CityNames[c][0] == 0)
+                    report.Error(file, where + "an English name for a city that ProvinceAndCity.dat does not name");
+            }
+        }
+    }
+    struct Parallel {
+        const char* File;
+        const char* Chinese;
+        std::size_t Count;
+        bool Known;
+    } parallel[] = {{"CarrierNameEn.dat", "CompanyAndCard.dat", names.Carriers.size(), names.HaveCarriers},
+                    {"CountryNameEn.dat", "CountryName.dat", names.Countries, names.HaveCountries}};
+    for (const Parallel& t : parallel) {
+        if (!present(t.File) || !WholeRecords(t.File, bytesOf(t.File), sizeof(CountryNameEnEntry), report)) continue;
+        static_assert(sizeof(CountryNameEnEntry) == sizeof(CarrierNameEnEntry));
+        const auto entries = Records<CountryNameEnEntry>(bytesOf(t.File));
+        if (t.Known && entries.size() > t.Count)
+            report.Error(t.File, std::to_string(entries.size()) + " entries, but " + t.Chinese + " has " +
+                                     std::to_string(t.Count) + ": the English names beyond name nothing");
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            CheckName(entries[i].Name, EnglishNameUnits, t.File, At(i, "entry"), report);
+    }
+
+    const bool codes = present("TimeZoneCode.dat"), zoneNames = present("TimeZoneName.dat");
+    if (codes != zoneNames)
+        report.Error(codes ? "TimeZoneName.dat" : "TimeZoneCode.dat",
+                     std::string("missing, but ") + (codes ? "TimeZoneCode.dat" : "TimeZoneName.dat") +
+                         " is there: no number gets its time zones");
+    std::size_t zoneCount = 0;
+    if (zoneNames && WholeRecords("TimeZoneName.dat", bytesOf("TimeZoneName.dat"), sizeof(TimeZoneNameEntry), report)) {
+        const auto entries = Records<TimeZoneNameEntry>(bytesOf("TimeZoneName.dat"));
+        zoneCount = entries.size();
+        if (entries.size() > static_cast<std::size_t>(MaxTimeZoneNames))
+            report.Error("TimeZoneName.dat", std::to_string(entries.size()) + " entries, more than " +
+                                                 std::to_string(MaxTimeZoneNames));
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            CheckName(entries[i].Name, TimeZoneNameUnits, "TimeZoneName.dat", At(i, "entry"), report);
+            if (!IsTimeZoneName(FieldName(entries[i].Name, TimeZoneNameUnits)))
+                report.Error("TimeZoneName.dat", At(i, "entry") + "not a time-zone name (1 to 32 ASCII letters, "
+                                                                  "digits and \"/_+-\")");
+        }
+    }
+    if (codes && WholeRecords("TimeZoneCode.dat", bytesOf("TimeZoneCode.dat"), sizeof(TimeZoneCodeRecord), report)) {
+        const std::string file = "TimeZoneCode.dat";
+        const auto records = Records<TimeZoneCodeRecord>(bytesOf("TimeZoneCode.dat"));
+        if (records.size() > static_cast<std::size_t>(MaxTimeZoneRecords))
+            report.Error(file, std::to_string(records.size()) + " records, more than " + std::to_string(MaxTimeZoneRecords));
+        std::size_t runStart = 0;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const TimeZoneCodeRecord& r = records[i];
+            const std::string where = At(i);
+            if (r.Prefix < 1 || r.Prefix > 999999999)
+                report.Error(file, where + "prefix " + std::to_string(r.Prefix) + " outside 1 to 999999999");
+            if (i > 0 && r.Prefix < records[i - 1].Prefix)
+                report.Error(file, where + "prefix " + std::to_string(r.Prefix) + " below prefix " +
+                                       std::to_string(records[i - 1].Prefix) + " of record " + std::to_string(i - 1));
+            if (i > 0 && r.Prefix != records[i - 1].Prefix) runStart = i;
+            for (std::size_t j = runStart; j < i; ++j)
+                if (records[j].ZoneIndex == r.ZoneIndex && records[j].Prefix == r.Prefix) {
+                    report.Error(file, where + "zone " + std::to_string(r.ZoneIndex) + " given twice for prefix " +
+                                           std::to_string(r.Prefix));
+                    break;
+                }
+            if (zoneNames && r.ZoneIndex >= zoneCount)
+                report.Error(file, where + "zone index " + std::to_string(r.ZoneIndex) + ", but TimeZoneName.dat has " +
+                                       std::to_string(zoneCount) + " entries");
+            if (r.Reserved != 0) report.Error(file, where + "bytes 6 and 7 are not zero");
+            if (i + 1 == records.size() || records[i + 1].Prefix != r.Prefix) {
+                const std::size_t zones = i + 1 - runStart;
+                if (zones > static_cast<std::size_t>(MaxShownTimeZones))
+                    report.Warning(file, At(runStart) + "prefix " + std::to_string(r.Prefix) + " has " +
+                                             std::to_string(zones) + " time zones; an answer names at most " +
+                                             std::to_string(MaxShownTimeZones));
+            }
+        }
+    }
+
+    if (present("NumberKind.dat") &&
+        WholeRecords("NumberKind.dat", bytesOf("NumberKind.dat"), sizeof(NumberKindRecord), report)) {
+        const std::string file = "NumberKind.dat";
+        const auto records = Records<NumberKindRecord>(bytesOf("NumberKind.dat"));
+        if (records.size() > static_cast<std::size_t>(MaxNumberKindRecords))
+            report.Error(file, std::to_string(records.size()) + " records, more than " +
+                                   std::to_string(MaxNumberKindRecords));
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const NumberKindRecord& r = records[i];
+            const std::string where = At(i);
+            std::uint64_t limit = 1;
+            for (int d = 0; d < r.PrefixDigits && d < 10; ++d) limit *= 10;
+            if (r.PrefixDigits < 1 || r.PrefixDigits > NumberKindPrefixDigits)
+                report.Error(file, where + "prefix of " + std::to_string(r.PrefixDigits) + " digits, not 1 to 9");
+            else if (r.Prefix >= limit)
+                report.Error(file, where + "prefix " + std::to_string(r.Prefix) + " has more than " +
+                                       std::to_string(r.PrefixDigits) + " digits");
+            if (r.NumberDigits < r.PrefixDigits || r.NumberDigits > NumberKindMaxDigits)
+                report.Error(file, where + "length " + std::to_string(r.NumberDigits) +
+                                       " is not from the prefix's digits to 15");
+            if (NumberKindName(r.Kind) == nullptr)
+                report.Error(file, where + "kind " + std::to_string(r.Kind) + " names no kind (1 to 5)");
+            if (NumberCostName(r.Cost) == nullptr)
+                report.Error(file, where + "cost " + std::to_string(r.Cost) + " names no cost (0 to 3)");
+            if (i > 0 && NumberKindKey(r.NumberDigits, r.PrefixDigits, r.Prefix) <=
+                             NumberKindKey(records[i - 1].NumberDigits, records[i - 1].PrefixDigits,
+                                           records[i - 1].Prefix))
+                report.Error(file, where + "not above record " + std::to_string(i - 1) +
+                                       " by length, prefix digits and prefix");
+        }
+    }
+}
+
 }  // namespace
 
 CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& update, const std::string& baseName,
@@ -216,6 +347,14 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
         if (!base.count(name))
             report.Error(inBase(name), "missing from the base folder: the update copy serves the process that "
                                        "loads the region, but every process that attaches to it needs the base copy");
+        files[name] = copy->second;
+        combined.Labels[name] = inUpdate(name);
+    }
+    // An optional table's update copy replaces the base copy, or stands
+    // alone: processes that attach take its place from the region.
+    for (const char* name : OptionalTableFiles) {
+        auto copy = update.find(name);
+        if (copy == update.end() || copy->second.empty()) continue;
         files[name] = copy->second;
         combined.Labels[name] = inUpdate(name);
     }
@@ -399,6 +538,7 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
 
     CheckCityCode(cityCode, names, report);
     CheckCountryCode(countryCode, names, report);
+    CheckOptionalTables(files, names, report);
     return report.Errors.size() == errorsBefore;
 }
 
@@ -418,6 +558,10 @@ std::string TableOf(const std::string& message) {
 
 unsigned LostOf(const std::string& message) {
     const std::string table = TableOf(message), text = message.substr(message.find(": ") + 2);
+    // The optional tables cost no answer of GetWhereabouts: only English
+    // names, time zones or kinds of number.
+    for (const char* optional : OptionalTableFiles)
+        if (table == optional) return LostNone;
     if (text.compare(0, 7, "missing") == 0 && table != "HandSetCode_*.dat" && table.compare(0, 12, "HandSetCode_") != 0)
         return LostAll;  // without a fixed table the library has no region
     if (text.find("never looked up") != std::string::npos || text.find("no number reaches") != std::string::npos ||

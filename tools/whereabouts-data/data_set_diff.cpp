@@ -61,34 +61,109 @@ void Compare(const Answers& a, const Answers& b, bool blocks, AnswerDifferences:
     flush();
 }
 
-Answers MobileAnswers(const DataSetTables& t) {
-    Answers answers;
-    for (const auto& [prefix, records] : t.HandSets)
-        for (const auto& r : records) answers[BlockDigits(prefix, r.Key)] = DescribeBlock(t.Names, r);
-    return answers;
-}
-
 std::string Name(const std::vector<std::u16string>& names, std::size_t i) {
     return i < names.size() ? ToUtf8(names[i]) : "?";
 }
 
-Answers LandlineAnswers(const DataSetTables& t) {
+// An English name as an English answer shows it: the Chinese name where
+// there is no English one.
+std::string English(const std::vector<std::u16string>& english, const std::vector<std::u16string>& chinese,
+                    std::size_t i) {
+    return i < english.size() && !english[i].empty() ? ToUtf8(english[i]) : Name(chinese, i);
+}
+
+std::string ProvinceEnglish(const DataSetTables& t, std::size_t p) {
+    if (p >= t.Names.Provinces.size()) return "?";
+    const std::u16string& name = p < t.English.Provinces.size() ? t.English.Provinces[p].Name : u"";
+    return name.empty() ? ToUtf8(t.Names.Provinces[p].Name) : ToUtf8(name);
+}
+
+std::string CityEnglish(const DataSetTables& t, std::size_t p, std::size_t c) {
+    if (p >= t.Names.Provinces.size()) return "?";
+    static const std::vector<std::u16string> none;
+    return English(p < t.English.Provinces.size() ? t.English.Provinces[p].Cities : none,
+                   t.Names.Provinces[p].Cities, c);
+}
+
+// Whether a record's province and city are one name (a municipality).
+bool OneName(const DataSetTables& t, std::size_t p, std::size_t c) {
+    return p < t.Names.Provinces.size() && c < t.Names.Provinces[p].Cities.size() &&
+           t.Names.Provinces[p].Name == t.Names.Provinces[p].Cities[c];
+}
+
+bool WithEnglish(const DataSetTables& a, const DataSetTables& b) { return a.HasEnglish || b.HasEnglish; }
+
+Answers MobileAnswers(const DataSetTables& t, bool english) {
     Answers answers;
+    for (const auto& [prefix, records] : t.HandSets)
+        for (const auto& r : records) {
+            std::string answer = DescribeBlock(t.Names, r);
+            if (english) {
+                std::vector<std::u16string> carriers;
+                for (const auto& c : t.Names.Carriers) carriers.push_back(c.Name);
+                answer += " / " + (OneName(t, r.ProvinceIndex, r.CityIndex)
+                                       ? CityEnglish(t, r.ProvinceIndex, r.CityIndex)
+                                       : ProvinceEnglish(t, r.ProvinceIndex) + ", " +
+                                             CityEnglish(t, r.ProvinceIndex, r.CityIndex)) +
+                          " " + English(t.English.Carriers, carriers, r.CarrierIndex);
+            }
+            answers[BlockDigits(prefix, r.Key)] = answer;
+        }
+    return answers;
+}
+
+Answers LandlineAnswers(const DataSetTables& t, bool english) {
+    Answers answers, inEnglish;
     for (const auto& r : t.CityCodes) {
-        std::string& answer = answers["0" + std::to_string(r.AreaCode)];
+        const std::string code = "0" + std::to_string(r.AreaCode);
+        std::string& answer = answers[code];
         const bool known = r.ProvinceIndex < t.Names.Provinces.size();
         const std::string province = known ? ToUtf8(t.Names.Provinces[r.ProvinceIndex].Name) : "?";
         if (answer.empty()) answer = province;
         answer += "，" + (known ? Name(t.Names.Provinces[r.ProvinceIndex].Cities, r.CityIndex) : "?");
+        std::string& en = inEnglish[code];
+        if (en.empty()) en = ProvinceEnglish(t, r.ProvinceIndex);
+        en += ", " + CityEnglish(t, r.ProvinceIndex, r.CityIndex);
+    }
+    if (english)
+        for (auto& [code, answer] : answers) answer += " / " + inEnglish[code];
+    return answers;
+}
+
+Answers InternationalAnswers(const DataSetTables& t, bool english) {
+    Answers answers, inEnglish;
+    for (const auto& r : t.CountryCodes) {
+        const std::string code = "+" + std::to_string(r.CallingCode);
+        std::string& answer = answers[code];
+        answer += (answer.empty() ? "" : "，") + Name(t.Names.Countries, r.NameIndex);
+        std::string& en = inEnglish[code];
+        en += (en.empty() ? "" : ", ") + English(t.English.Countries, t.Names.Countries, r.NameIndex);
+    }
+    if (english)
+        for (auto& [code, answer] : answers) answer += " / " + inEnglish[code];
+    return answers;
+}
+
+// The zones of every prefix, "+86 Asia/Shanghai".
+Answers TimeZoneAnswers(const DataSetTables& t) {
+    Answers answers;
+    for (const auto& r : t.TimeZones.Codes) {
+        std::string& answer = answers["+" + std::to_string(r.Prefix)];
+        answer += (answer.empty() ? "" : " ") + Name(t.TimeZones.Names, r.ZoneIndex);
     }
     return answers;
 }
 
-Answers InternationalAnswers(const DataSetTables& t) {
+// The kind of every prefix and length, "95588/5 short standard_rate".
+Answers NumberKindAnswers(const DataSetTables& t) {
     Answers answers;
-    for (const auto& r : t.CountryCodes) {
-        std::string& answer = answers["+" + std::to_string(r.CallingCode)];
-        answer += (answer.empty() ? "" : "，") + Name(t.Names.Countries, r.NameIndex);
+    for (const auto& r : t.NumberKinds) {
+        std::string prefix = std::to_string(r.Prefix);
+        if (prefix.size() < r.PrefixDigits) prefix.insert(0, r.PrefixDigits - prefix.size(), '0');
+        const char* kind = NumberKindName(r.Kind);
+        const char* cost = NumberCostName(r.Cost);
+        answers[prefix + "/" + std::to_string(r.NumberDigits)] =
+            std::string(kind != nullptr ? kind : "?") + (cost != nullptr && *cost != 0 ? std::string(" ") + cost : "");
     }
     return answers;
 }
@@ -98,9 +173,14 @@ Answers InternationalAnswers(const DataSetTables& t) {
 AnswerDifferences DiffAnswers(const DataSetFiles& a, const DataSetFiles& b) {
     const DataSetTables ta = DecodeDataSet(a), tb = DecodeDataSet(b);
     AnswerDifferences d;
-    Compare(MobileAnswers(ta), MobileAnswers(tb), true, d.Mobile, d.Lines);
-    Compare(LandlineAnswers(ta), LandlineAnswers(tb), false, d.Landline, d.Lines);
-    Compare(InternationalAnswers(ta), InternationalAnswers(tb), false, d.International, d.Lines);
+    const bool english = WithEnglish(ta, tb);
+    Compare(MobileAnswers(ta, english), MobileAnswers(tb, english), true, d.Mobile, d.Lines);
+    Compare(LandlineAnswers(ta, english), LandlineAnswers(tb, english), false, d.Landline, d.Lines);
+    Compare(InternationalAnswers(ta, english), InternationalAnswers(tb, english), false, d.International, d.Lines);
+    d.WithTimeZones = ta.HasTimeZones || tb.HasTimeZones;
+    if (d.WithTimeZones) Compare(TimeZoneAnswers(ta), TimeZoneAnswers(tb), false, d.TimeZones, d.Lines);
+    d.WithNumberKinds = ta.HasNumberKinds || tb.HasNumberKinds;
+    if (d.WithNumberKinds) Compare(NumberKindAnswers(ta), NumberKindAnswers(tb), false, d.NumberKinds, d.Lines);
     return d;
 }
 
@@ -109,8 +189,12 @@ std::string CountsLine(const AnswerDifferences& d) {
         return std::string(kind) + ": " + std::to_string(c.Added) + " added, " + std::to_string(c.Removed) +
                " removed, " + std::to_string(c.Changed) + " changed";
     };
+    // The optional tables are counted where they differ.
+    auto changed = [](const AnswerDifferences::Counts& c) { return c.Added + c.Removed + c.Changed != 0; };
     return part("mobile blocks", d.Mobile) + "; " + part("area codes", d.Landline) + "; " +
-           part("calling codes", d.International);
+           part("calling codes", d.International) +
+           (changed(d.TimeZones) ? "; " + part("time-zone prefixes", d.TimeZones) : "") +
+           (changed(d.NumberKinds) ? "; " + part("number kinds", d.NumberKinds) : "");
 }
 
 }  // namespace whereabouts::datatool

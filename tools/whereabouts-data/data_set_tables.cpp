@@ -11,6 +11,40 @@ namespace whereabouts::datatool {
 const char* const FixedTableFiles[6] = {"AllFileInfo.dat",     "CityCode.dat",    "CountryCode.dat",
                                         "ProvinceAndCity.dat", "CountryName.dat", "CompanyAndCard.dat"};
 
+const char* const OptionalTableFiles[6] = {"ProvinceAndCityEn.dat", "CarrierNameEn.dat", "CountryNameEn.dat",
+                                           "TimeZoneCode.dat",      "TimeZoneName.dat",  "NumberKind.dat"};
+
+const char* NumberKindName(int kind) {
+    switch (kind) {
+        case TollFreeNumber: return "toll_free";
+        case SharedCostNumber: return "shared_cost";
+        case PremiumRateNumber: return "premium_rate";
+        case ShortNumber: return "short";
+        case EmergencyNumber: return "emergency";
+        default: return nullptr;
+    }
+}
+
+const char* NumberCostName(int cost) {
+    switch (cost) {
+        case UnknownCost: return "";
+        case TollFreeCost: return "toll_free";
+        case StandardRateCost: return "standard_rate";
+        case PremiumRateCost: return "premium_rate";
+        default: return nullptr;
+    }
+}
+
+bool IsTimeZoneName(const std::u16string& name) {
+    if (name.empty() || name.size() > static_cast<std::size_t>(TimeZoneNameUnits)) return false;
+    if (name.front() == u'/' || name.back() == u'/') return false;
+    for (char16_t u : name) {
+        const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (!letter && u != u'/' && u != u'_' && u != u'+' && u != u'-') return false;
+    }
+    return true;
+}
+
 const char UnreachablePrefixReason[] =
     "the library takes a number for a mobile number only when it begins with 1 and a digit 1 to 9, so only the "
     "prefixes 11 to 19 can be reached";
@@ -89,6 +123,36 @@ DataSetFiles EncodeDataSet(const DataSetTables& tables) {
     for (std::size_t i = 0; i < countries.size(); ++i)
         PutName(countries[i].Name, tables.Names.Countries[i], CountryNameUnits);
     files["CountryName.dat"] = BytesOf(countries);
+
+    if (tables.HasEnglish)
+        for (auto& [name, bytes] : EncodeEnglishTables(tables.Names, tables.English)) files[name] = std::move(bytes);
+    if (tables.HasTimeZones) {
+        files["TimeZoneCode.dat"] = BytesOf(tables.TimeZones.Codes);
+        std::vector<TimeZoneNameEntry> zones(tables.TimeZones.Names.size());
+        for (std::size_t i = 0; i < zones.size(); ++i) PutName(zones[i].Name, tables.TimeZones.Names[i], TimeZoneNameUnits);
+        files["TimeZoneName.dat"] = BytesOf(zones);
+    }
+    if (tables.HasNumberKinds) files["NumberKind.dat"] = BytesOf(tables.NumberKinds);
+    return files;
+}
+
+DataSetFiles EncodeEnglishTables(const NameTables& names, const EnglishNameTables& english) {
+    DataSetFiles files;
+    std::vector<ProvinceAndCityEnEntry> provinces(names.Provinces.size());
+    for (std::size_t p = 0; p < provinces.size() && p < english.Provinces.size(); ++p) {
+        PutName(provinces[p].ProvinceName, english.Provinces[p].Name, EnglishNameUnits);
+        for (std::size_t c = 0; c < english.Provinces[p].Cities.size() && c < CitiesPerProvince; ++c)
+            PutName(provinces[p].CityNames[c], english.Provinces[p].Cities[c], EnglishNameUnits);
+    }
+    files["ProvinceAndCityEn.dat"] = BytesOf(provinces);
+    std::vector<CarrierNameEnEntry> carriers(names.Carriers.size());
+    for (std::size_t k = 0; k < carriers.size() && k < english.Carriers.size(); ++k)
+        PutName(carriers[k].Name, english.Carriers[k], EnglishNameUnits);
+    files["CarrierNameEn.dat"] = BytesOf(carriers);
+    std::vector<CountryNameEnEntry> countries(names.Countries.size());
+    for (std::size_t i = 0; i < countries.size() && i < english.Countries.size(); ++i)
+        PutName(countries[i].Name, english.Countries[i], EnglishNameUnits);
+    files["CountryNameEn.dat"] = BytesOf(countries);
     return files;
 }
 
@@ -158,6 +222,44 @@ DataSetTables DecodeDataSet(const DataSetFiles& files) {
     }
     for (const auto& entry : RecordsOf<CountryNameEntry>(files, "CountryName.dat"))
         tables.Names.Countries.push_back(FieldName(entry.Name, CountryNameUnits));
+
+    // The English tables as long as their Chinese ones: an entry they lack
+    // has no English names.
+    const bool anyEnglish = files.count("ProvinceAndCityEn.dat") || files.count("CarrierNameEn.dat") ||
+                            files.count("CountryNameEn.dat");
+    if (anyEnglish) {
+        tables.HasEnglish = true;
+        EnglishNameTables& english = tables.English;
+        const auto provincesEn = RecordsOf<ProvinceAndCityEnEntry>(files, "ProvinceAndCityEn.dat");
+        for (std::size_t p = 0; p < tables.Names.Provinces.size(); ++p) {
+            ProvinceNames names;
+            names.Cities.resize(tables.Names.Provinces[p].Cities.size());
+            if (p < provincesEn.size()) {
+                names.Name = FieldName(provincesEn[p].ProvinceName, EnglishNameUnits);
+                for (std::size_t c = 0; c < names.Cities.size(); ++c)
+                    names.Cities[c] = FieldName(provincesEn[p].CityNames[c], EnglishNameUnits);
+            }
+            english.Provinces.push_back(std::move(names));
+        }
+        const auto carriersEn = RecordsOf<CarrierNameEnEntry>(files, "CarrierNameEn.dat");
+        for (std::size_t k = 0; k < tables.Names.Carriers.size(); ++k)
+            english.Carriers.push_back(k < carriersEn.size() ? FieldName(carriersEn[k].Name, EnglishNameUnits)
+                                                             : std::u16string());
+        const auto countriesEn = RecordsOf<CountryNameEnEntry>(files, "CountryNameEn.dat");
+        for (std::size_t i = 0; i < tables.Names.Countries.size(); ++i)
+            english.Countries.push_back(i < countriesEn.size() ? FieldName(countriesEn[i].Name, EnglishNameUnits)
+                                                               : std::u16string());
+    }
+    if (files.count("TimeZoneCode.dat") || files.count("TimeZoneName.dat")) {
+        tables.HasTimeZones = true;
+        tables.TimeZones.Codes = RecordsOf<TimeZoneCodeRecord>(files, "TimeZoneCode.dat");
+        for (const auto& entry : RecordsOf<TimeZoneNameEntry>(files, "TimeZoneName.dat"))
+            tables.TimeZones.Names.push_back(FieldName(entry.Name, TimeZoneNameUnits));
+    }
+    if (files.count("NumberKind.dat")) {
+        tables.HasNumberKinds = true;
+        tables.NumberKinds = RecordsOf<NumberKindRecord>(files, "NumberKind.dat");
+    }
     return tables;
 }
 

@@ -27,11 +27,32 @@ struct NameTables {
     std::vector<std::u16string> Countries;
 };
 
+// English names, index for index with the name tables; an empty name says
+// that the source has none.
+struct EnglishNameTables {
+    std::vector<ProvinceNames> Provinces;  // Name and Cities, as in NameTables
+    std::vector<std::u16string> Carriers;
+    std::vector<std::u16string> Countries;
+};
+
+struct TimeZoneTables {
+    std::vector<TimeZoneCodeRecord> Codes;  // sorted by prefix
+    std::vector<std::u16string> Names;      // index = ZoneIndex
+};
+
 struct DataSetTables {
     NameTables Names;
     std::map<int, std::vector<HandSetCodeRecord>> HandSets;  // prefix -> records sorted by key
     std::vector<CityCodeRecord> CityCodes;
     std::vector<CountryCodeRecord> CountryCodes;
+
+    // The optional tables, each there or not.
+    bool HasEnglish = false;
+    EnglishNameTables English;
+    bool HasTimeZones = false;
+    TimeZoneTables TimeZones;
+    bool HasNumberKinds = false;
+    std::vector<NumberKindRecord> NumberKinds;  // sorted by NumberKindKey
 };
 
 // File name -> bytes, for a whole data-set folder or part of one.
@@ -46,6 +67,21 @@ constexpr int HandSetKeyCount = 100000;
 constexpr int AnswerSlotCount = 13;  // a landline answer: the province and 12 cities
 
 extern const char* const FixedTableFiles[6];  // "AllFileInfo.dat", ...
+// The optional tables beside them, in the order a fingerprint takes them:
+// "ProvinceAndCityEn.dat", "CarrierNameEn.dat", "CountryNameEn.dat",
+// "TimeZoneCode.dat", "TimeZoneName.dat", "NumberKind.dat".
+extern const char* const OptionalTableFiles[6];
+constexpr int MaxTimeZoneRecords = 262144;
+constexpr int MaxTimeZoneNames = 65535;
+constexpr int MaxNumberKindRecords = 65536;
+// Zones of a prefix beyond this many are not shown by the hosts.
+constexpr int MaxShownTimeZones = 48;
+
+// "toll_free", "shared_cost", "premium_rate", "short", "emergency" for a
+// NumberKindCode, "standard_rate" and the like for a NumberCostCode, "" for
+// UnknownCost; null for a value that names none.
+const char* NumberKindName(int kind);
+const char* NumberCostName(int cost);
 
 // The library takes a number for a mobile number only when it begins with 1
 // and a digit 1 to 9, so only the handset prefixes 11 to 19 are ever looked
@@ -61,6 +97,8 @@ int HandSetFilePrefix(const std::string& name);
 
 // The complete set of data files, AllFileInfo included.
 DataSetFiles EncodeDataSet(const DataSetTables& tables);
+// The three English tables, as many entries as the name tables have.
+DataSetFiles EncodeEnglishTables(const NameTables& names, const EnglishNameTables& english);
 std::vector<std::uint8_t> EncodeProvinceAndCity(const std::vector<ProvinceNames>& provinces);
 std::vector<std::uint8_t> EncodeCompanyAndCard(const std::vector<CarrierNames>& carriers);
 std::vector<std::uint8_t> EncodeHandSetTable(const std::vector<HandSetCodeRecord>& records);
@@ -76,6 +114,10 @@ DataSetTables DecodeDataSet(const DataSetFiles& files);
 std::string DescribeBlock(const NameTables& names, const HandSetCodeRecord& record);
 // The seven digits of a block.
 std::string BlockDigits(int prefix, int key);
+
+// Whether a text is a time-zone name as the tables hold it: 1 to 32 ASCII
+// letters, digits and "/_+-", neither beginning nor ending with "/".
+bool IsTimeZoneName(const std::u16string& name);
 
 // A name field: up to its first NUL or the end of the field.
 std::u16string FieldName(const char16_t* field, int units);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "folder_io.h"
+#include "library_folders.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -27,7 +29,7 @@ namespace {
 const char Usage[] =
     "usage: whereabouts-data build SRC OUT\n"
     "       whereabouts-data dump DIR [--update UPD] OUT\n"
-    "       whereabouts-data check DIR [--update UPD]\n"
+    "       whereabouts-data check [DIR [--update UPD]]\n"
     "       whereabouts-data update BASE CHANGES OUT [--list] [--new-names] [--replace]\n"
     "       whereabouts-data convert FILE --names BASE OUT.tsv [--new-names]\n"
     "       whereabouts-data diff A [--update-a UPD] B [--update-b UPD]\n"
@@ -43,6 +45,11 @@ const char Help[] =
     "  check DIR               verify the data set in DIR as the library reads it\n"
     "    --update UPD          with the update folder UPD, combined as the library\n"
     "                          combines them (UPD may hold any of the files)\n"
+    "  check                   verify the folders that the library reads for a\n"
+    "                          program here, and say where each came from (beside\n"
+    "                          the program, installed with the library, the\n"
+    "                          environment variables WHEREABOUTS_DATA_DIR and\n"
+    "                          WHEREABOUTS_UPDATE_DIR, the default)\n"
     "  update BASE CHANGES OUT write into OUT the update files that bring the data\n"
     "                          set BASE up to the changed and new blocks of CHANGES\n"
     "                          (in the form of mobile.tsv, a CSV file with a header\n"
@@ -121,6 +128,21 @@ std::string Value(const Arguments& args, const std::string& name) {
 
 }  // namespace
 
+// check without a folder: the library's folders for a program here.
+int RunCheckOfLibraryFolders(std::ostream& out) {
+    using namespace whereabouts::datatool;
+    const LibraryFolders f = FindLibraryFolders();
+    const bool updateThere = !f.Update.empty() && FolderExists(f.Update);
+    out << "base folder: " << (f.Base.empty() ? "none" : f.Base) << " (" << f.BaseOrigin << ")\n"
+        << "update folder: " << (f.Update.empty() ? "none" : f.Update) << " (" << f.UpdateOrigin << "; "
+        << (updateThere ? "exists" : "does not exist") << ")\n";
+    if (f.Base.empty()) {
+        out << "no base folder: nothing to check\n";
+        return 1;
+    }
+    return RunCheck(f.Base, updateThere ? f.Update : "", out);
+}
+
 int Run(int argc, char** argv) {
     using namespace whereabouts::datatool;
     if (argc < 2) return UsageError("no command given");
@@ -155,6 +177,10 @@ int Run(int argc, char** argv) {
         Arguments args;
         std::string error;
         if (!Parse(argc, argv, c.Flags, c.Valued, args, error)) return UsageError(error);
+        if (command == "check" && args.Operands.empty()) {
+            if (!args.Options.empty()) return UsageError("check --update needs a folder DIR");
+            return RunCheckOfLibraryFolders(std::cout);
+        }
         if (args.Operands.size() != c.Operands)
             return UsageError(command + " takes " + std::to_string(c.Operands) + " operand(s), " +
                               std::to_string(args.Operands.size()) + " given");

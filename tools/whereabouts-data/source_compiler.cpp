@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "optional_sources.h"
 #include "utf_text.h"
 
 namespace whereabouts::datatool {
@@ -73,7 +74,7 @@ std::vector<BlockLine> ParseBlockLines(const SourceFile& file, Diagnostics& diag
             diagnostics.Error(file.Name, line.Number, Fields("5 or 6", f.size()));
             continue;
         }
-        BlockLine block{line.Number, 0, 0, 0, {}, {}, {}, {}};
+        BlockLine block{line.Number, 0, 0, 0, {}, {}, {}, {}, {}, {}, {}};
         bool ok = ParseBlock(f[0], "first block", file, line.Number, diagnostics, block.Prefix, block.FirstKey);
         block.LastKey = block.FirstKey;
         // A first block of a prefix that no number reaches is told once, not
@@ -481,6 +482,13 @@ bool CompileSource(const SourceSet& source, DataSetTables& tables, Diagnostics& 
     CompileCallingCodes(source.CallingCodes, indexer, tables.CountryCodes, diagnostics);
     DropExpectedWarnings({&source.AreaCodes, &source.CallingCodes}, warningsBefore, diagnostics);
     diagnostics.CollapseNoRoom(0);
+    // The English names refer to the names the tables now hold.
+    tables.HasEnglish = source.HasEnglish;
+    if (source.HasEnglish) CompileEnglish(source.English, tables.Names, tables.English, diagnostics);
+    tables.HasTimeZones = source.HasTimeZones;
+    if (source.HasTimeZones) CompileTimeZones(source.TimeZones, tables.TimeZones, diagnostics);
+    tables.HasNumberKinds = source.HasNumberKinds;
+    if (source.HasNumberKinds) CompileNumberKinds(source.NumberKinds, tables.NumberKinds, diagnostics);
     return !diagnostics.Failed();
 }
 

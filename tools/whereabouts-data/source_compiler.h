@@ -20,6 +20,13 @@ struct SourceSet {
     SourceFile CallingCodes;  // callingcodes.tsv
     bool HasNames = false;    // names.tsv is optional
     SourceFile Names;
+    // The optional tables' sources.
+    bool HasEnglish = false;
+    SourceFile English;       // english.tsv
+    bool HasTimeZones = false;
+    SourceFile TimeZones;     // timezones.tsv
+    bool HasNumberKinds = false;
+    SourceFile NumberKinds;   // numberkinds.tsv
 };
 
 // Tables from the source; false, with every error reported, when the source
@@ -33,6 +40,9 @@ struct BlockLine {
     int FirstKey;  // 0 to 99999
     int LastKey;   // FirstKey to 99999
     std::u16string Province, City, Carrier, CardType;
+    // English names given with the block (the optional columns of a CSV
+    // file of changes); empty when not given.
+    std::u16string ProvinceEn, CityEn, CarrierEn;
 };
 
 std::vector<BlockLine> ParseBlockLines(const SourceFile& file, Diagnostics& diagnostics);

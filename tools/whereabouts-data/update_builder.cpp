@@ -1,6 +1,11 @@
 #include "update_builder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+
+#include "source_lines.h"
+#include "utf_text.h"
 
 #include "data_set_check.h"
 #include "name_indexer.h"
@@ -42,6 +47,60 @@ private:
     int Prefix = 0, First = 0, Last = 0;
     std::string Old, New;
 };
+
+// The English names that lines give, for the names the tables now hold:
+// a name the base (or an earlier update) names in English keeps that name;
+// a name without one takes the one given. True when any was taken.
+bool TakeEnglish(const SourceFile& file, const std::vector<BlockLine>& lines, const NameTables& names,
+                 EnglishNameTables& english, Diagnostics& diagnostics) {
+    english.Provinces.resize(names.Provinces.size());
+    for (std::size_t p = 0; p < names.Provinces.size(); ++p)
+        english.Provinces[p].Cities.resize(std::max(english.Provinces[p].Cities.size(), names.Provinces[p].Cities.size()));
+    english.Carriers.resize(names.Carriers.size());
+    english.Countries.resize(names.Countries.size());
+    // The English each name had before these lines, and the line that
+    // first gave one.
+    const EnglishNameTables before = english;
+    std::map<std::pair<int, std::u16string>, int> givenAt;
+    bool taken = false;
+    auto take = [&](std::u16string& slot, const std::u16string& had, const std::u16string& given, int kind,
+                    const std::u16string& key, const char* what, const std::u16string& name, int line) {
+        if (given.empty()) return;
+        if (!had.empty()) {
+            if (had != given)
+                diagnostics.Warning(file.Name, line, std::string("English ") + what + " name " + Quoted(ToUtf8(given)) +
+                                                         " for " + Quoted(ToUtf8(name)) + " not taken: it is " +
+                                                         Quoted(ToUtf8(had)) + " already");
+            return;
+        }
+        auto [at, first] = givenAt.emplace(std::make_pair(kind, key), line);
+        if (!first && slot != given) {
+            diagnostics.Error(file.Name, line, std::string("English ") + what + " name " + Quoted(ToUtf8(given)) +
+                                                   " for " + Quoted(ToUtf8(name)) + ", but " + file.Name + ":" +
+                                                   std::to_string(at->second) + " gives " + Quoted(ToUtf8(slot)));
+            return;
+        }
+        slot = given;
+        taken = true;
+    };
+    for (const BlockLine& b : lines) {
+        if (b.ProvinceEn.empty() && b.CityEn.empty() && b.CarrierEn.empty()) continue;
+        for (std::size_t p = 0; p < names.Provinces.size(); ++p) {
+            if (names.Provinces[p].Name != b.Province) continue;
+            take(english.Provinces[p].Name, before.Provinces[p].Name, b.ProvinceEn, 0, b.Province, "province",
+                 b.Province, b.Line);
+            const auto& cities = names.Provinces[p].Cities;
+            for (std::size_t c = 0; c < cities.size(); ++c)
+                if (cities[c] == b.City)
+                    take(english.Provinces[p].Cities[c], before.Provinces[p].Cities[c], b.CityEn, 1,
+                         b.Province + u"\t" + b.City, "city", b.City, b.Line);
+        }
+        for (std::size_t k = 0; k < names.Carriers.size(); ++k)
+            if (names.Carriers[k].Name == b.Carrier)
+                take(english.Carriers[k], before.Carriers[k], b.CarrierEn, 2, b.Carrier, "carrier", b.Carrier, b.Line);
+    }
+    return taken;
+}
 
 }  // namespace
 
@@ -120,11 +179,24 @@ bool BuildUpdate(const DataSetFiles& base, const DataSetFiles& previous, const S
     };
     written("ProvinceAndCity.dat", EncodeProvinceAndCity(names.Provinces));
     written("CompanyAndCard.dat", EncodeCompanyAndCard(names.Carriers));
+    // English names for the names: the whole English tables as they now
+    // stand, when the lines gave any that were taken.
+    EnglishNameTables english = current.English;
+    const std::size_t errors = diagnostics.Errors.size();
+    const bool englishTaken = TakeEnglish(file, lines, names, english, diagnostics);
+    if (diagnostics.Errors.size() != errors) return false;
+    if (englishTaken) {
+        DataSetFiles tables = EncodeEnglishTables(names, english);
+        update["ProvinceAndCityEn.dat"] = std::move(tables["ProvinceAndCityEn.dat"]);
+        update["CarrierNameEn.dat"] = std::move(tables["CarrierNameEn.dat"]);
+    }
     // Tables that changes of blocks never touch stay as the earlier update
     // folder held them.
-    for (const char* name : {"AllFileInfo.dat", "CityCode.dat", "CountryCode.dat", "CountryName.dat"}) {
+    for (const char* name : {"AllFileInfo.dat", "CityCode.dat", "CountryCode.dat", "CountryName.dat",
+                             "CountryNameEn.dat", "TimeZoneCode.dat", "TimeZoneName.dat", "NumberKind.dat",
+                             "ProvinceAndCityEn.dat", "CarrierNameEn.dat"}) {
         auto it = previous.find(name);
-        if (it != previous.end()) update[name] = it->second;
+        if (it != previous.end() && !update.count(name)) update[name] = it->second;
     }
     return true;
 }

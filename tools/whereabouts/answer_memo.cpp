@@ -5,8 +5,21 @@
 #include "query/number_classification.h"
 
 namespace whereabouts::command {
+namespace {
 
-std::uint32_t AnswerMemo::SlotOf(const char16_t* number) {
+// The digits of a national number, or AnyShape when it holds anything else
+// (or more digits than a shape tells apart).
+std::uint8_t ShapeOf(const char16_t* rest) {
+    std::uint8_t n = 0;
+    for (; rest[n] != 0; ++n)
+        if (rest[n] < u'0' || rest[n] > u'9' || n + 1 == AnswerMemo::AnyShape) return AnswerMemo::AnyShape;
+    return n;
+}
+
+}  // namespace
+
+std::uint32_t AnswerMemo::SlotOf(const char16_t* number, std::uint8_t* shape) {
+    if (shape != nullptr) *shape = 0;
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return NoSlot;
     const ClassifiedNumber c = ClassifyNumber(rest);
@@ -19,9 +32,11 @@ std::uint32_t AnswerMemo::SlotOf(const char16_t* number) {
     switch (c.Kind) {
         case NumberKind::Handset:
             if (n != 5 || c.Prefix < 10 || c.Prefix > 19) return NoSlot;
+            if (shape != nullptr) *shape = ShapeOf(rest);
             return static_cast<std::uint32_t>(c.Prefix - 10) * 100000 + value;
         case NumberKind::Landline:
             if (n == 0 || c.Key.Units[0] == u'0') return NoSlot;
+            if (shape != nullptr) *shape = ShapeOf(rest);
             return HandsetSlots + value;
         case NumberKind::International:
             if (n == 0 || c.Key.Units[0] == u'0') return NoSlot;
@@ -31,7 +46,7 @@ std::uint32_t AnswerMemo::SlotOf(const char16_t* number) {
     }
 }
 
-void AnswerMemo::Keep(std::uint32_t slot, bool answered, const char* text, std::size_t bytes) {
+void AnswerMemo::Keep(std::uint32_t slot, std::uint8_t shape, bool answered, const char* text, std::size_t bytes) {
     if (!Kept_) {
         Kept_.reset(static_cast<Tables*>(std::calloc(1, sizeof(Tables))));
         if (!Kept_) return;  // no memo: the library is asked every time
@@ -52,12 +67,14 @@ void AnswerMemo::Keep(std::uint32_t slot, bool answered, const char* text, std::
             t.Offsets[id + 1] = static_cast<std::uint32_t>(t.Offsets[id] + bytes);
             t.Index[probe] = static_cast<std::uint16_t>(id | flag);
             t.Ids[slot] = t.Index[probe];
+            t.Shapes[slot] = shape;
             return;
         }
         const std::uint16_t id = kept & IdBits;
         if ((kept & AnsweredBit) == flag && t.Offsets[id + 1] - t.Offsets[id] == bytes &&
             std::memcmp(t.Store + t.Offsets[id], text, bytes) == 0) {
             t.Ids[slot] = kept;
+            t.Shapes[slot] = shape;
             return;
         }
     }

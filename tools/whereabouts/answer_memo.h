@@ -13,21 +13,29 @@ namespace whereabouts::command {
 
 // The library's answer to a number depends on the number's classification
 // alone (kind, search key, handset prefix): numbers of the same block get
-// the same answer. The memo holds, for each classification it can name, the
-// answer text and whether the library answered, in fixed memory; it never
-// grows and simply stops keeping new texts when its store is full.
+// the same answer. Its details depend on the number's shape too (whether it
+// is complete: how many digits it has). The memo holds, for each
+// classification it can name, the answer text of one shape and whether the
+// library answered, in fixed memory; it never grows and simply stops
+// keeping new texts when its store is full.
 class AnswerMemo {
 public:
     // The slot of a number's classification, or NoSlot when the number is
-    // not kept (a form the memo does not name; it is then always asked).
+    // not kept (a form the memo does not name; it is then always asked),
+    // and, when shape is given, its shape: for mobile and landline numbers
+    // its digits after the home-country prefix (AnyShape for a text with
+    // other characters), else 0.
     static constexpr std::uint32_t NoSlot = 0xFFFFFFFF;
-    static std::uint32_t SlotOf(const char16_t* number);
+    static constexpr std::uint8_t AnyShape = 0xFF;
+    static std::uint32_t SlotOf(const char16_t* number, std::uint8_t* shape = nullptr);
 
-    // True and the kept text when slot has one.
-    bool Find(std::uint32_t slot, const char** text, std::size_t* bytes, bool* answered) const {
+    // True and the kept text when slot has one, kept for a number of this
+    // shape (answers without details give every number the shape 0).
+    bool Find(std::uint32_t slot, std::uint8_t shape, const char** text, std::size_t* bytes,
+              bool* answered) const {
         if (!Kept_) return false;
         const std::uint16_t kept = Kept_->Ids[slot];
-        if (kept == 0) return false;
+        if (kept == 0 || Kept_->Shapes[slot] != shape) return false;
         const std::uint16_t id = kept & IdBits;
         *answered = (kept & AnsweredBit) != 0;
         *text = Kept_->Store + Kept_->Offsets[id];
@@ -35,7 +43,7 @@ public:
         return true;
     }
 
-    void Keep(std::uint32_t slot, bool answered, const char* text, std::size_t bytes);
+    void Keep(std::uint32_t slot, std::uint8_t shape, bool answered, const char* text, std::size_t bytes);
 
 private:
     static constexpr std::uint32_t HandsetSlots = 10 * 100000;  // prefixes 10 to 19
@@ -52,6 +60,7 @@ private:
         // Ids[slot]: 0 not known, else the id of a distinct text (from 1)
         // and AnsweredBit when the library answered.
         std::uint16_t Ids[Slots];
+        std::uint8_t Shapes[Slots];  // the shape of the number kept
         // Answer id i is Store[Offsets[i], Offsets[i + 1]).
         std::uint32_t Offsets[MaxIds + 1];
         // Distinct answers by hash, so that each is stored once.

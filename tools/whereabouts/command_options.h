@@ -6,6 +6,7 @@ namespace whereabouts::command {
 struct Options {
     bool Json = false;
     bool Raw = false;
+    bool English = false;  // --lang en
     bool Details = false;
     bool Header = false;  // with Field: the first record names the columns
     int Field = 0;  // 0: a line is a number; else the field of a record

@@ -148,6 +148,13 @@ const FixedTable FixedTables[] = {
     {ProvinceAndCityFile, sizeof(ProvinceAndCityEntry)}, {AllFileInfoFile, sizeof(AllFileInfoRecord)},
 };
 
+// The optional tables, which a data set may lack.
+const FixedTable OptionalTables[] = {
+    {ProvinceAndCityEnFile, sizeof(ProvinceAndCityEnEntry)}, {CarrierNameEnFile, sizeof(CarrierNameEnEntry)},
+    {CountryNameEnFile, sizeof(CountryNameEnEntry)},         {TimeZoneCodeFile, sizeof(TimeZoneCodeRecord)},
+    {TimeZoneNameFile, sizeof(TimeZoneNameEntry)},           {NumberKindFile, sizeof(NumberKindRecord)},
+};
+
 std::string FileName(int index) { return Utf8(DataFileNames[index % UpdateIndexOffset]) + ".dat"; }
 
 // Larger files are no data files of any kind; they are not read whole.
@@ -205,8 +212,10 @@ bool NameListed(const char16_t* folder, const std::u16string& name) {
     return search.Found;
 }
 
-void AddFixedFiles(const char16_t* folder, int offset, const char* which, std::vector<DataFile>* files) {
-    for (const FixedTable& t : FixedTables) {
+template <std::size_t N>
+void AddFixedFiles(const char16_t* folder, int offset, const char* which, const FixedTable (&tables)[N],
+                   std::vector<DataFile>* files) {
+    for (const FixedTable& t : tables) {
         char16_t path[platform::MaxPathUnits];
         if (!DataFilePath(t.Index + offset, path)) continue;
         const std::string name = FileName(t.Index);
@@ -267,7 +276,8 @@ struct Findings {
     std::string Base;         // BaseDataDir as the library fills it
     std::string BesideHost;   // the folder beside the host, used or not
     bool BaseExists = false;
-    bool BaseIsInstalled = false;
+    DataDirOrigin BaseOrigin = DataDirOrigin::None;
+    DataDirOrigin UpdateOrigin = DataDirOrigin::None;
     bool UpdateExists = false;
     std::vector<DataFile> Files;
     std::vector<int> Prefixes;  // the handset directory of the plan
@@ -318,23 +328,24 @@ std::string PastLimitText(const char16_t* folder, const std::string& name, const
 // data folder, a required file missing. Reads no table.
 Findings ExamineFolders(const std::string& hostFolder) {
     Findings f;
+    std::u16string given;
     if (hostFolder.empty()) {
         f.Host = FindHostFolder();
         FillBaseDataDirFromExecutable();
     } else {
         f.Host = GivenHostFolder(hostFolder);
-        std::u16string wide;
-        text::Utf8ToUtf16(f.Host.Text, wide, text::IllFormed::Replace);
-        FillBaseDataDirFromFolder(wide.c_str());
+        text::Utf8ToUtf16(f.Host.Text, given, text::IllFormed::Replace);
+        FillBaseDataDirFromFolder(given.c_str());
     }
     f.BesideHost = Utf8(BaseDataDir);
     // A host folder that fits, but not with TelCodeData after it.
     if (f.BesideHost.empty() && !f.Host.Text.empty()) f.Host.PastLimit = true;
 #ifndef _WIN32
-    FillBaseDataDirFor(LibraryCode());
+    FillDataDirsFor(LibraryCode(), hostFolder.empty() ? nullptr : given.c_str());
 #endif
     f.Base = Utf8(BaseDataDir);
-    f.BaseIsInstalled = f.Base != f.BesideHost;
+    f.BaseOrigin = BaseDataDirOrigin;
+    f.UpdateOrigin = UpdateDataDirOrigin;
     f.BaseExists = BaseDataDir[0] != 0 && FolderExists(BaseDataDir);
     f.UpdateExists = FolderExists(UpdateDataDir);
 
@@ -362,7 +373,12 @@ Findings ExamineFolders(const std::string& hostFolder) {
             f.Problem = "answers only in the process that loads the shared region: the base folder has no " +
                         FileName(t.Index) + ", which every process that attaches to the region needs";
     if (!f.BaseExists && (f.Problem.empty() || f.Problem.rfind("no answers: a required file", 0) == 0)) {
-        if (f.Host.PastLimit) {
+        const std::string origin = DataDirOriginText(f.BaseOrigin, false);
+        if (f.BaseOrigin == DataDirOrigin::Environment || f.BaseOrigin == DataDirOrigin::HostSetting) {
+            f.Problem = "no answers: no data folder: " +
+                        (f.Base.empty() ? "the folder " + origin + " is too long for a path"
+                                        : f.Base + " (" + origin + ") does not exist");
+        } else if (f.Host.PastLimit) {
             const std::string separator = Utf8(std::u16string(1, platform::PathSeparator).c_str());
             f.Problem = "no answers: no data folder: the folder beside the host, " + f.Host.Text + separator +
                         "TelCodeData" + separator + ", is longer than the " + std::to_string(PathLimitUnits) +
@@ -372,7 +388,7 @@ Findings ExamineFolders(const std::string& hostFolder) {
             f.Problem = "no answers: no data folder: " +
                         (f.BesideHost.empty() ? std::string("the folder beside the host cannot be had")
                                               : f.BesideHost + " does not exist") +
-                        (f.BaseIsInstalled ? ", nor does " + f.Base + " (installed with the library)" : "");
+                        (f.BaseOrigin == DataDirOrigin::Installed ? ", nor does " + f.Base + " (" + origin + ")" : "");
     }
     if (f.Problem.empty() && planned == 0) f.Problem = "no answers: every table is empty";
     return f;
@@ -381,8 +397,10 @@ Findings ExamineFolders(const std::string& hostFolder) {
 // Reads every data file of both folders, marks the copies the library
 // takes, and checks the data set they make as the data tool checks it.
 void ExamineFiles(Findings& f) {
-    AddFixedFiles(BaseDataDir, 0, "base", &f.Files);
-    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", &f.Files);
+    AddFixedFiles(BaseDataDir, 0, "base", FixedTables, &f.Files);
+    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", FixedTables, &f.Files);
+    AddFixedFiles(BaseDataDir, 0, "base", OptionalTables, &f.Files);
+    AddFixedFiles(UpdateDataDir, UpdateIndexOffset, "update", OptionalTables, &f.Files);
     const std::size_t fixedFiles = f.Files.size();
     AddHandSetFiles(BaseDataDir, "base", &f.Files);
     AddHandSetFiles(UpdateDataDir, "update", &f.Files);
@@ -425,7 +443,11 @@ void ExamineFiles(Findings& f) {
                                                         file.Name) +
                                      ": cannot be read" +
                                      (file.Note.empty() || file.Note == "cannot be read" ? "" : ": " + file.Note);
-            f.Lost.push_back(LostText(datatool::LostOf(file.Name + ": missing")) + ": " + text);
+            const unsigned lost = datatool::LostOf(file.Name + ": missing");
+            if (lost == datatool::LostNone)
+                f.Problems.push_back(text);  // an optional table: no answer is lost
+            else
+                f.Lost.push_back(LostText(lost) + ": " + text);
         }
 
     // The data set as loaded, checked by the data tool's own check.
@@ -544,12 +566,13 @@ int PrintDataStatus(std::FILE* out, const std::string& hostFolder) {
     const bool showLimit = f.Host.PastLimit;
 #endif
     std::fprintf(out, "host folder:   %s%s\n", f.Host.Text.c_str(), showLimit ? limit.c_str() : "");
-    std::fprintf(out, "base folder:   %s (%s%s)\n", f.Base.empty() ? "none" : f.Base.c_str(),
-                 f.BaseIsInstalled ? "installed with the library, as the host folder has no TelCodeData; "
-                                   : "beside the host; ",
+    std::fprintf(out, "base folder:   %s (%s%s; %s)\n", f.Base.empty() ? "none" : f.Base.c_str(),
+                 DataDirOriginText(f.BaseOrigin, false),
+                 f.BaseOrigin == DataDirOrigin::Installed ? ", as the host folder has no TelCodeData" : "",
                  f.BaseExists ? "exists" : "does not exist");
     if (!f.BaseData.empty()) std::fprintf(out, "base data:     %s\n", f.BaseData.c_str());
-    std::fprintf(out, "update folder: %s (%s)\n", Utf8(UpdateDataDir).c_str(),
+    std::fprintf(out, "update folder: %s (%s; %s)\n", UpdateDataDir[0] == 0 ? "none" : Utf8(UpdateDataDir).c_str(),
+                 DataDirOriginText(f.UpdateOrigin, true),
                  f.UpdateExists ? f.UpdateSetAside ? "exists; made for another base, so not used" : "exists"
                                 : "does not exist");
     if (!f.UpdateData.empty()) std::fprintf(out, "update data:   %s\n", f.UpdateData.c_str());
@@ -585,10 +608,6 @@ int PrintDataStatus(std::FILE* out, const std::string& hostFolder) {
     return 1;
 }
 
-void WarnWhenNoDataSet(std::FILE* err) {
-    const Findings f = ExamineFolders("");
-    if (!f.Problem.empty())
-        std::fprintf(err, "whereabouts: %s (see 'whereabouts --data-status')\n", f.Problem.c_str());
-}
+std::string DataSetProblem() { return ExamineFolders("").Problem; }
 
 }  // namespace whereabouts::command

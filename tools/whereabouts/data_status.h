@@ -12,9 +12,11 @@ namespace whereabouts::command {
 // command's own folder). 0 when answers are possible, 1 otherwise.
 int PrintDataStatus(std::FILE* out, const std::string& hostFolder = "");
 
-// When the library can have no data set here, says why, once, on err.
-// Plans the data set and forgets the plan again, leaving the query object
-// as it found it unplanned.
-void WarnWhenNoDataSet(std::FILE* err);
+// What keeps the library here from some or all answers (no data folder, a
+// required base file that only the loading process can do without, ...),
+// or empty. Plans the data set and forgets the plan again: call it before
+// the data set is opened (the Windows command shares the query object
+// with the details it links).
+std::string DataSetProblem();
 
 }  // namespace whereabouts::command

@@ -31,7 +31,14 @@ Layout LayoutOf(const Options& options) {
 }  // namespace
 
 LineAnswerer::LineAnswerer(const Options& options, OutputBuffer& out)
-    : Options_(options), Layout_(LayoutOf(options)), WithDetails_(options.Details || options.Json), Out_(out) {}
+    : Options_(options),
+      Layout_(LayoutOf(options)),
+      WithDetails_(options.Details || options.Json),
+      // JSON carries everything; the other layouts show one language.
+      Flags_(options.Json      ? WHEREABOUTS_DETAILS_ENGLISH | WHEREABOUTS_DETAILS_TIME_ZONES
+             : options.English ? WHEREABOUTS_DETAILS_ENGLISH
+                               : 0u),
+      Out_(out) {}
 
 void LineAnswerer::Report(const char* bytes, std::size_t n, bool overlong, const char* lineEnd, bool header) {
     if (Layout_ == Layout::Record) {
@@ -74,11 +81,12 @@ void LineAnswerer::Report(const char* bytes, std::size_t n, bool overlong, const
 
 // The header record: copied, with the names of the appended columns.
 void LineAnswerer::ReportHeader(const char* bytes, std::size_t n, bool cut) {
-    static const char* const Names[] = {"answer", "kind", "province", "cities", "countries", "carrier", "card_type"};
+    static const char* const Names[] = {"answer", "kind",    "province",  "cities",
+                                        "countries", "carrier", "card_type", "complete"};
     if (cut) n = WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
     Out_.Append(bytes, n);
     if (cut) Out_.Append("...", 3);
-    const int columns = Options_.Details ? 7 : 1;
+    const int columns = Options_.Details ? static_cast<int>(std::size(Names)) : 1;
     for (int i = 0; i < columns; ++i) {
         Out_.Append(Options_.Delimiter);
         for (const char* c = Names[i]; *c != 0; ++c) Out_.Append(*c);
@@ -107,12 +115,13 @@ void LineAnswerer::ReportRecord(const char* bytes, std::size_t n, bool cut) {
 }
 
 void LineAnswerer::WriteAnswer(bool lookUp, const char* number, std::size_t n) {
-    AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr};
+    AnswerParts parts{WHEREABOUTS_NO_ANSWER, AnswerText_, 0, nullptr, Options_.English};
     if (!lookUp) {
         AllAnswered_ = false;
         if (WithDetails_) {
             Details_ = WhereaboutsDetails{};
             Details_.result = WHEREABOUTS_NO_ANSWER;
+            Details_.complete = WHEREABOUTS_COMPLETE_NOT_JUDGED;
             parts.Details = &Details_;
         }
         RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
@@ -120,10 +129,11 @@ void LineAnswerer::WriteAnswer(bool lookUp, const char* number, std::size_t n) {
         AppendLineEnd();
         return;
     }
-    const unsigned flags = Options_.Raw ? WHEREABOUTS_DETAILS_RAW : 0;
-    if (!WithDetails_) {
-        // The answer alone comes straight from the library, as UTF-8.
-        parts.Result = WhereaboutsGetAnswer(number, n, flags, AnswerText_, sizeof AnswerText_, &parts.AnswerBytes);
+    const unsigned raw = Options_.Raw ? WHEREABOUTS_DETAILS_RAW : 0;
+    if (!WithDetails_ && !Options_.English) {
+        // The answer alone comes straight from the library's answer index,
+        // as UTF-8.
+        parts.Result = WhereaboutsGetAnswer(number, n, raw, AnswerText_, sizeof AnswerText_, &parts.AnswerBytes);
         if (parts.Result != WHEREABOUTS_ANSWERED) {
             parts.Result = WHEREABOUTS_NO_ANSWER;
             parts.AnswerBytes = 0;
@@ -135,29 +145,46 @@ void LineAnswerer::WriteAnswer(bool lookUp, const char* number, std::size_t n) {
         return;
     }
 
-    // Details and JSON: the memo keeps the text of each answer for the
-    // block, area code or calling-code key it belongs to.
+    // Details, JSON and English: the memo keeps the text of each answer for
+    // the block, area code or calling-code key it belongs to. The answer
+    // alone depends on the slot alone; details on the shape too.
     const char16_t* cleaned = Number_;
     if (!Options_.Raw) {
         WhereaboutsCleanNumber16(reinterpret_cast<const WhereaboutsUnit*>(Number_),
                                  reinterpret_cast<WhereaboutsUnit*>(Clean_), std::size(Clean_), nullptr);
         cleaned = Clean_;
     }
-    const std::uint32_t slot = AnswerMemo::SlotOf(cleaned);
+    std::uint8_t shape = 0;
+    const std::uint32_t slot = AnswerMemo::SlotOf(cleaned, WithDetails_ ? &shape : nullptr);
     const char* kept = nullptr;
     std::size_t keptBytes = 0;
     bool answered = false;
-    if (slot == AnswerMemo::NoSlot || !Memo_.Find(slot, &kept, &keptBytes, &answered)) {
-        answered = WhereaboutsGetDetails16(reinterpret_cast<const WhereaboutsUnit*>(cleaned), WHEREABOUTS_DETAILS_RAW,
-                                           &Details_) == WHEREABOUTS_ANSWERED;
+    if (slot == AnswerMemo::NoSlot || !Memo_.Find(slot, shape, &kept, &keptBytes, &answered)) {
+        const auto* text = reinterpret_cast<const WhereaboutsUnit*>(cleaned);
+        bool keepable = true;
+        if (WithDetails_) {
+            // The details hold the answer too.
+            answered = WhereaboutsGetDetails16(text, WHEREABOUTS_DETAILS_RAW | Flags_, &Details_) ==
+                       WHEREABOUTS_ANSWERED;
+            const char* answer = Options_.English && !Options_.Json ? Details_.answer_en : Details_.answer;
+            parts.Answer = answer;
+            parts.AnswerBytes = std::strlen(answer);
+            parts.Details = &Details_;
+            // The kind of a number without a place depends on all its
+            // digits, and time zones on more of them than an area-code or
+            // calling-code key holds; a mobile key holds all that its time
+            // zones depend on.
+            keepable = answered && (!Options_.Json || Details_.kind == WHEREABOUTS_KIND_MOBILE);
+        } else {
+            answered = WhereaboutsGetAnswer16(text, WHEREABOUTS_DETAILS_RAW | Flags_,
+                                              reinterpret_cast<WhereaboutsUnit*>(Answer_)) == WHEREABOUTS_ANSWERED;
+            parts.AnswerBytes = answered ? EncodeUtf8(Answer_, AnswerText_) : 0;
+        }
         parts.Result = answered ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER;
-        parts.Answer = Details_.answer;
-        parts.AnswerBytes = std::strlen(Details_.answer);
-        parts.Details = &Details_;
         RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);
         kept = Text_.Data();
         keptBytes = Text_.Size();
-        if (slot != AnswerMemo::NoSlot) Memo_.Keep(slot, answered, kept, keptBytes);
+        if (slot != AnswerMemo::NoSlot && keepable) Memo_.Keep(slot, shape, answered, kept, keptBytes);
     }
     if (!answered) AllAnswered_ = false;
     Out_.Append(kept, keptBytes);

@@ -40,12 +40,14 @@ private:
     Options Options_;
     Layout Layout_;
     bool WithDetails_;
+    unsigned Flags_;  // for the library: the language and parts asked for
     bool AllAnswered_ = true;
     const char* LineEnd_ = "\n";
     OutputBuffer& Out_;
     char16_t Number_[MaxNumberBytes + 1];
     char16_t Clean_[MaxNumberBytes + 3];
     char Shown_[3 * MaxNumberBytes + 3];
+    char16_t Answer_[WHEREABOUTS_ANSWER_UNITS];
     char AnswerText_[WHEREABOUTS_DETAILS_ANSWER_BYTES];
     char Field_[MaxRecordBytes];
     WhereaboutsDetails Details_;

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "answer_lines.h"
 #include "command_options.h"
-#include "data_set_version.h"
 #include "data_status.h"
 #include "line_answerer.h"
 #include "line_reader.h"
@@ -42,11 +42,22 @@ const char Usage[] =
     "printed as given (a TAB in it as a space).\n"
     "\n"
     "  --raw          look each number up exactly as given\n"
+    "  --lang LANG    the language of the answer and of the detail columns:\n"
+    "                 zh (Chinese, the default) or en (English; a name the\n"
+    "                 data set has no English name for stays in Chinese)\n"
     "  --details      add TAB-separated columns after the answer: kind,\n"
-    "                 province, cities, countries, carrier, card type\n"
+    "                 province, cities, countries, carrier, card type and\n"
+    "                 complete (true or false for mobile and landline\n"
+    "                 numbers: whether they have all their digits; else empty)\n"
     "  --json         print one JSON object per line: number, result (0 is\n"
     "                 answered, 2 is no answer), answer, kind and as the kind\n"
-    "                 has them province, cities, countries, carrier, card_type\n"
+    "                 has them province, cities, countries, carrier,\n"
+    "                 card_type and cost; then answer_en, province_en,\n"
+    "                 cities_en, countries_en and carrier_en, in English; and\n"
+    "                 time_zones. Kinds: mobile, landline, international, and\n"
+    "                 for numbers without a place toll_free, shared_cost,\n"
+    "                 premium_rate, short, emergency or none; and last\n"
+    "                 complete (true, false or null)\n"
     "  --field N      each input record is a line of fields, or more than one\n"
     "                 line where a quoted field holds line breaks: look up\n"
     "                 its N-th field (1 for the first) and print the record\n"
@@ -59,7 +70,7 @@ const char Usage[] =
     "  --header       with --field: the first record names the columns; it\n"
     "                 is printed with the names of the appended ones (answer,\n"
     "                 and with --details kind, province, cities, countries,\n"
-    "                 carrier, card_type)\n"
+    "                 carrier, card_type, complete)\n"
     "  --jobs N       answer the lines of standard input on N threads at once\n"
     "                 (default: one per core); the output is the same, in the\n"
     "                 order of the input\n"
@@ -84,7 +95,9 @@ const char Usage[] =
     "     record; a header record does not count)\n"
     "  1  some number was not answered (a record without the field too)\n"
     "  2  usage error (an unknown option or a bad option value)\n"
-    "  3  standard input could not be read or standard output not written\n";
+    "  3  no data set could be opened (nothing is looked up; standard error\n"
+    "     names the folders tried), or standard input could not be read or\n"
+    "     standard output not written\n";
 
 constexpr int GoOn = -1;
 
@@ -119,10 +132,9 @@ bool CountIn(const char* value, long lowest, long highest, int* count) {
 
 int PrintVersion() {
     std::printf("whereabouts %s\n", WHEREABOUTS_VERSION);
-    char text[256];
-    WhereaboutsDescribeDataSet(text, sizeof text, nullptr);
-    std::printf("data set: %s\n", text);
-    PrintProvenance(stdout);
+    char text[WHEREABOUTS_DETAILS_VERSION_BYTES];
+    WhereaboutsDescribeDataSetVersion(text, sizeof text, nullptr);
+    std::fputs(text, stdout);
     return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
 }
 
@@ -146,6 +158,15 @@ int ParseOptions(int argc, char** argv, Options* options) {
                 options->Json = true;
             } else if (std::strcmp(arg, "--raw") == 0) {
                 options->Raw = true;
+            } else if ((value = OptionValue("--lang", argc, argv, &i, &missing)) != nullptr) {
+                if (missing) return UsageError("missing value for", arg);
+                if (std::strcmp(value, "en") == 0) {
+                    options->English = true;
+                } else if (std::strcmp(value, "zh") == 0) {
+                    options->English = false;
+                } else {
+                    return UsageError("--lang needs en or zh, not", value);
+                }
             } else if (std::strcmp(arg, "--details") == 0) {
                 options->Details = true;
             } else if (std::strcmp(arg, "--header") == 0) {
@@ -205,9 +226,18 @@ int Run(int argc, char** argv) {
     int status = ParseOptions(argc, argv, &options);
     if (status != GoOn) return status;
 
-    // Why there can be no answers, when there can be none; a data set that
-    // opened needs no second look.
-    if (WhereaboutsDetailsHasDataSet() != 1) WarnWhenNoDataSet(stderr);
+    // Before the details open the data set (see DataSetProblem).
+    const std::string problem = DataSetProblem();
+    // Without a data set every answer would be empty: a whole file enriched
+    // with nothing looks like numbers without a place. Nothing is read.
+    if (WhereaboutsDetailsHasDataSet() == 0) {
+        char message[WHEREABOUTS_DETAILS_MESSAGE_BYTES];
+        WhereaboutsNoDataSetMessage(message, sizeof message, nullptr);
+        std::fprintf(stderr, "whereabouts: %s\n", message);
+        return ExitInputOutput;
+    }
+    if (!problem.empty())
+        std::fprintf(stderr, "whereabouts: %s (see 'whereabouts --data-status')\n", problem.c_str());
     UseBinaryStreams();
     static OutputBuffer out;
     bool allAnswered = true;

@@ -22,10 +22,12 @@ void AppendJsonAfterNumber(LineText& out, const WhereaboutsDetails& details) {
 // The separator of answer parts and of listed names, U+FF0C, in UTF-8.
 constexpr char NameSeparator[] = "\xEF\xBC\x8C";
 
-// The detail columns, as text: cities or countries joined.
+// The detail columns, as text: cities or countries joined, and whether the
+// number is complete ("true", "false", or empty where not judged).
+constexpr int DetailColumnCount = 7;
 struct DetailColumns {
-    const char* Text[6];
-    std::size_t Bytes[6];
+    const char* Text[DetailColumnCount];
+    std::size_t Bytes[DetailColumnCount];
     char Cities[WHEREABOUTS_DETAILS_MAX_CITIES * (WHEREABOUTS_DETAILS_NAME_BYTES + 3)];
     char Countries[WHEREABOUTS_DETAILS_MAX_COUNTRIES * (WHEREABOUTS_DETAILS_NAME_BYTES + 3)];
 };
@@ -41,14 +43,45 @@ std::size_t Join(const char (*names)[WHEREABOUTS_DETAILS_NAME_BYTES], int count,
     return joined;
 }
 
-void MakeColumns(const WhereaboutsDetails& d, DetailColumns* c) {
+// An English name, or the Chinese one where the data set has none.
+const char* InEnglish(const char* english, const char* chinese) { return english[0] != 0 ? english : chinese; }
+
+// English names are joined by ", ", as in an English answer.
+std::size_t JoinEnglish(const char (*english)[WHEREABOUTS_DETAILS_NAME_BYTES],
+                        const char (*chinese)[WHEREABOUTS_DETAILS_NAME_BYTES], int count, char* out) {
+    std::size_t joined = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            out[joined++] = ',';
+            out[joined++] = ' ';
+        }
+        for (const char* c = InEnglish(english[i], chinese[i]); *c != 0; ++c) out[joined++] = *c;
+    }
+    return joined;
+}
+
+void MakeColumns(const WhereaboutsDetails& d, bool english, DetailColumns* c) {
     const char* kind = WhereaboutsKindName(d.kind);
     c->Text[0] = kind, c->Bytes[0] = std::strlen(kind);
-    c->Text[1] = d.province, c->Bytes[1] = std::strlen(d.province);
-    c->Text[2] = c->Cities, c->Bytes[2] = Join(d.cities, d.city_count, c->Cities);
-    c->Text[3] = c->Countries, c->Bytes[3] = Join(d.countries, d.country_count, c->Countries);
-    c->Text[4] = d.carrier, c->Bytes[4] = std::strlen(d.carrier);
+    const int cities = d.city_count < 0 ? 0 : d.city_count, countries = d.country_count < 0 ? 0 : d.country_count;
+    if (english) {
+        c->Text[1] = InEnglish(d.province_en, d.province);
+        c->Text[2] = c->Cities, c->Bytes[2] = JoinEnglish(d.cities_en, d.cities, cities, c->Cities);
+        c->Text[3] = c->Countries, c->Bytes[3] = JoinEnglish(d.countries_en, d.countries, countries, c->Countries);
+        c->Text[4] = InEnglish(d.carrier_en, d.carrier);
+    } else {
+        c->Text[1] = d.province;
+        c->Text[2] = c->Cities, c->Bytes[2] = Join(d.cities, cities, c->Cities);
+        c->Text[3] = c->Countries, c->Bytes[3] = Join(d.countries, countries, c->Countries);
+        c->Text[4] = d.carrier;
+    }
+    c->Bytes[1] = std::strlen(c->Text[1]);
+    c->Bytes[4] = std::strlen(c->Text[4]);
     c->Text[5] = d.card_type, c->Bytes[5] = std::strlen(d.card_type);
+    const char* complete = d.complete == WHEREABOUTS_COMPLETE_YES  ? "true"
+                           : d.complete == WHEREABOUTS_COMPLETE_NO ? "false"
+                                                                   : "";
+    c->Text[6] = complete, c->Bytes[6] = std::strlen(complete);
 }
 
 // A record field after the delimiter, quoted when it holds the delimiter, a
@@ -85,6 +118,7 @@ void WriteNumber(OutputBuffer& out, Layout layout, const char* number, std::size
             static WhereaboutsDetails none = [] {
                 WhereaboutsDetails d{};
                 d.result = WHEREABOUTS_NO_ANSWER;
+                d.complete = WHEREABOUTS_COMPLETE_NOT_JUDGED;
                 return d;
             }();
             static const std::size_t noneBytes = [] {
@@ -111,17 +145,17 @@ void RenderAnswer(LineText& text, Layout layout, char delimiter, const AnswerPar
         return;
     }
     DetailColumns columns;
-    if (parts.Details != nullptr) MakeColumns(*parts.Details, &columns);
+    if (parts.Details != nullptr) MakeColumns(*parts.Details, parts.English, &columns);
     if (layout == Layout::Record) {
         AppendField(text, delimiter, parts.Answer, parts.AnswerBytes);
         if (parts.Details != nullptr) {
-            for (int i = 0; i < 6; ++i) AppendField(text, delimiter, columns.Text[i], columns.Bytes[i]);
+            for (int i = 0; i < DetailColumnCount; ++i) AppendField(text, delimiter, columns.Text[i], columns.Bytes[i]);
         }
         return;
     }
     text.Append(parts.Answer, parts.AnswerBytes);
     if (parts.Details != nullptr) {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < DetailColumnCount; ++i) {
             text.Append('\t');
             text.Append(columns.Text[i], columns.Bytes[i]);
         }

@@ -13,6 +13,7 @@ namespace whereabouts::command {
 enum class Layout {
     Plain,    // number TAB answer
     Details,  // number TAB answer TAB kind TAB province TAB cities TAB countries TAB carrier TAB card type
+              // TAB complete
     Json,     // {"number":"...","result":N,"answer":"...","kind":..., ...}
     Record,   // the record, then the answer (and with details the columns), each after the delimiter
 };
@@ -34,7 +35,7 @@ public:
     std::size_t Size() const { return Used_; }
 
 private:
-    static constexpr std::size_t Capacity = 16 * 1024;
+    static constexpr std::size_t Capacity = WHEREABOUTS_DETAILS_JSON_BYTES;
     char Text_[Capacity];
     std::size_t Used_ = 0;
 };
@@ -45,6 +46,7 @@ struct AnswerParts {
     const char* Answer;
     std::size_t AnswerBytes;
     const WhereaboutsDetails* Details;  // null unless the layout shows details
+    bool English = false;  // detail columns in English (the Chinese name where there is none)
 };
 
 // The start of the line: the number and what separates it from the answer

@@ -10,7 +10,7 @@ static class WhereaboutsDetails
     public const int Answered = 0;             // WHEREABOUTS_ANSWERED
     public const int NoAnswer = 2;             // WHEREABOUTS_NO_ANSWER
     public const int AnswerBytes = 1560;       // WHEREABOUTS_DETAILS_ANSWER_BYTES
-    public const int JsonBytes = 16384;        // WHEREABOUTS_DETAILS_JSON_BYTES
+    public const int JsonBytes = 32768;        // WHEREABOUTS_DETAILS_JSON_BYTES
 
     // UTF-8 in and out, NUL-terminated; the C calling convention (__cdecl)
     // on x86 as on x64. size_t is UIntPtr.

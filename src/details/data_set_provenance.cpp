@@ -1,15 +1,13 @@
-#include "data_set_version.h"
+#include "details/data_set_provenance.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "dataset/data_files.h"
 #include "dataset/data_set_info.h"
 #include "platform/platform.h"
-#include "whereabouts_details.h"
 
-namespace whereabouts::command {
+namespace whereabouts::details {
 
 void DescribeProvenance(const char16_t* folder, char* text, std::size_t room) {
     text[0] = 0;
@@ -17,7 +15,7 @@ void DescribeProvenance(const char16_t* folder, char* text, std::size_t room) {
     if (!ComposePath(path, folder, DataSetInfoFileName, u"")) return;
     const platform::FileHandle file = platform::OpenFileForReading(path);
     if (file == platform::InvalidFile) return;
-    static char bytes[InfoFileMaxBytes + 1];
+    char bytes[InfoFileMaxBytes + 1];
     std::uint32_t size = 0, done = 0;
     const bool read = platform::SizeOfFile(file, &size) && size <= InfoFileMaxBytes &&
                       (size == 0 || platform::ReadFromFile(file, bytes, size, &done));
@@ -72,15 +70,4 @@ void DescribeProvenance(const char16_t* folder, char* text, std::size_t room) {
     }
 }
 
-void PrintProvenance(std::FILE* out) {
-    // The base folder as the details library finds it from its own place
-    // (a command run through PATH cannot find it from the executable).
-    FillBaseDataDirFor(reinterpret_cast<const void*>(&WhereaboutsDescribeDataSet));
-    char text[512];
-    DescribeProvenance(BaseDataDir, text, sizeof text);
-    if (text[0] != 0) std::fprintf(out, "data from: %s\n", text);
-    DescribeProvenance(UpdateDataDir, text, sizeof text);
-    if (text[0] != 0) std::fprintf(out, "update data from: %s\n", text);
-}
-
-}  // namespace whereabouts::command
+}  // namespace whereabouts::details

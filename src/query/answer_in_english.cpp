@@ -1,0 +1,22 @@
+// The answer of a number in English: the same resolution as GetWhereabouts,
+// the English names of the records it found.
+#include "query/answer_number.h"
+#include "query/compose_answer.h"
+#include "query/resolve_number.h"
+#include "whereabouts.h"
+
+namespace whereabouts {
+
+int AnswerNumberInEnglish(const char16_t* number, char16_t* answer) noexcept {
+    if (number == nullptr || answer == nullptr) return WHEREABOUTS_MISSING_POINTER;
+    answer[0] = 0;
+    AnswerSlots slots;
+    for (auto& slot : slots.Slots) slot[0] = 0;
+    EnglishNames english;
+    const Resolution resolution = ResolveNumberWithEnglish(number, &slots, &english);
+    if (!resolution.Answered) return WHEREABOUTS_NO_ANSWER;
+    ComposeEnglishAnswer(slots, english, resolution.Kind, resolution.SlotCount, answer);
+    return WHEREABOUTS_ANSWERED;
+}
+
+}  // namespace whereabouts
