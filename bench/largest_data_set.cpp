@@ -70,6 +70,21 @@ void WriteLargestDataSet(const std::filesystem::path& folder) {
     WriteFile(folder / "CompanyAndCard.dat", CompanyAndCardTable(carriers));
     WriteFile(folder / "AllFileInfo.dat", AllFileInfoTable(7));
 
+    // English names that fill their fields, each table a few entries short
+    // of its Chinese one.
+    std::vector<ProvinceAndCityEnEntry> provincesEn(Provinces - 6);
+    for (auto& entry : provincesEn) {
+        SetName(entry.ProvinceName, EnglishNameUnits, Name(random, EnglishNameUnits));
+        for (auto& city : entry.CityNames) SetName(city, EnglishNameUnits, Name(random, EnglishNameUnits));
+    }
+    WriteFile(folder / "ProvinceAndCityEn.dat", BytesOf(provincesEn));
+    std::vector<CountryNameEnEntry> countriesEn(CountryNames - 10);
+    for (auto& entry : countriesEn) SetName(entry.Name, EnglishNameUnits, Name(random, EnglishNameUnits));
+    WriteFile(folder / "CountryNameEn.dat", BytesOf(countriesEn));
+    std::vector<CarrierNameEnEntry> carriersEn(carriers.size() - 6);
+    for (auto& entry : carriersEn) SetName(entry.Name, EnglishNameUnits, Name(random, EnglishNameUnits));
+    WriteFile(folder / "CarrierNameEn.dat", BytesOf(carriersEn));
+
     // The nine prefixes a mobile number can have, and eleven more that no
     // number reaches. Prefix 11 misses every seventh key.
     std::vector<int> prefixes;

@@ -6,6 +6,8 @@
 #include <new>
 
 #include "platform/utf8_text.h"
+#include "dataset/data_files.h"
+#include "dataset/optional_tables.h"
 #include "query/answer_index.h"
 #include "query/compose_answer.h"
 #include "query/query_object.h"
@@ -25,6 +27,13 @@ constexpr std::uint64_t Align8(std::uint64_t n) { return (n + 7) / 8 * 8; }
 constexpr std::uint64_t HandsetAnswerBytes = 2 * 18 + 3 * 17 + 2;           // 89
 constexpr std::uint64_t AreaCodeRecordBytes = 2 * 18 + 3 * 18 + 2 + 2;      // 94: per record, runs counted in
 constexpr std::uint64_t CallingCodeRecordBytes = 2 * 17 + 3 * 17 + 2 + 2;   // 89
+// The same for the English answers: each part's English name takes at most
+// 32 units (its Chinese name, in its place, fewer) and a separator 2, so a
+// block's answer at most 66 units, an area-code run 34 (n + 1) and a
+// calling-code run 34 n.
+constexpr std::uint64_t HandsetEnglishBytes = 2 * 67 + 3 * 66 + 2;          // 334
+constexpr std::uint64_t AreaCodeRecordEnglishBytes = 5 * 68 + 2 + 2;         // 344
+constexpr std::uint64_t CallingCodeRecordEnglishBytes = 5 * 34 + 2 + 2;      // 174
 
 // Ids are 16 bits; 0 names no answer and NoId stands for "known to have none"
 // in the working tables.
@@ -39,6 +48,8 @@ struct Plan {
     std::uint64_t Blocks = 0;
     std::uint64_t Answers = 0;  // ids at most, 0 included
     std::uint64_t TextBytes = 0;
+    bool English = false;  // the data set has English names: answers in English too
+    std::uint64_t EnglishTextBytes = 0;
 };
 
 Plan PlanIndex() {
@@ -63,6 +74,12 @@ Plan PlanIndex() {
                    plan.CallingCodeRecords;
     plan.TextBytes = HandsetAnswerBytes * plan.HandsetAnswers + AreaCodeRecordBytes * plan.AreaCodeRecords +
                      CallingCodeRecordBytes * plan.CallingCodeRecords;
+    plan.English = OptionalTableSize(ProvinceAndCityEnFile) != 0 || OptionalTableSize(CarrierNameEnFile) != 0 ||
+                   OptionalTableSize(CountryNameEnFile) != 0;
+    if (plan.English)
+        plan.EnglishTextBytes = HandsetEnglishBytes * plan.HandsetAnswers +
+                                AreaCodeRecordEnglishBytes * plan.AreaCodeRecords +
+                                CallingCodeRecordEnglishBytes * plan.CallingCodeRecords;
     return plan;
 }
 
@@ -110,6 +127,7 @@ public:
         Capacity_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(plan.Answers, MaxAnswers));
         const std::uint64_t sourcesAt = take(std::uint64_t{Capacity_} * sizeof(AnswerSource));
         const std::uint64_t answersAt = take(std::uint64_t{Capacity_} * sizeof(FinishedAnswer));
+        const std::uint64_t englishAt = plan.English ? take(std::uint64_t{Capacity_} * sizeof(FinishedAnswer)) : 0;
         const std::uint64_t textsAt = at;
         if (textsAt > Room_ || textsAt > 0xFFFFFFFFu) return 0;
         Sources_ = reinterpret_cast<AnswerSource*>(Index_ + sourcesAt);
@@ -123,6 +141,13 @@ public:
         FillLandlineKeys(Table(landlineAt));
         FillInternationalKeys(Table(shortAt), Table(blockOfAt), Table(blocksAt));
         if (Failed_) return 0;
+        const std::uint64_t chineseBytes = TextUsed_;
+        // Without room for them (which the plan leaves only for tables
+        // unlike any it knows), the English answers are left to the
+        // searches.
+        const bool english =
+            plan.English && FillEnglishAnswers(reinterpret_cast<FinishedAnswer*>(Index_ + englishAt), chineseBytes);
+        if (!english) TextUsed_ = chineseBytes;
 
         AnswerIndexHeader h{};
         h.Marker = AnswerIndexMarker;
@@ -138,9 +163,13 @@ public:
         h.InternationalBlocksAt = static_cast<std::uint32_t>(blocksAt);
         h.InternationalBlockCount = BlockCount_;
         h.SourcesAt = static_cast<std::uint32_t>(sourcesAt);
-        h.LanguageCount = 1;
+        h.LanguageCount = english ? 2 : 1;
         h.Languages[0] = AnswerTexts{static_cast<std::uint32_t>(answersAt), static_cast<std::uint32_t>(textsAt),
-                                     static_cast<std::uint32_t>(TextUsed_), 0};
+                                     static_cast<std::uint32_t>(chineseBytes), 0};
+        if (english)
+            h.Languages[EnglishAnswers] =
+                AnswerTexts{static_cast<std::uint32_t>(englishAt), static_cast<std::uint32_t>(textsAt + chineseBytes),
+                            static_cast<std::uint32_t>(TextUsed_ - chineseBytes), 0};
         h.IndexBytes = static_cast<std::uint32_t>(Align8(textsAt + TextUsed_));
         std::memcpy(Index_, &h, sizeof h);
         return h.IndexBytes;
@@ -149,31 +178,54 @@ public:
 private:
     std::uint16_t* Table(std::uint64_t at) { return reinterpret_cast<std::uint16_t*>(Index_ + at); }
 
+    // Stores a finished text in both encodings for answer *a, at offsets
+    // from base (where its language's texts begin); false when there is no
+    // room.
+    bool StoreText(const char16_t* text, FinishedAnswer* a, std::uint64_t base) {
+        std::size_t units = 0;
+        while (text[units] != 0) ++units;
+        const std::uint64_t need = 2 * units + 2 + 3 * units + 1 + 1;
+        if (TextUsed_ + need > TextRoom_) return false;
+        a->Utf16At = static_cast<std::uint32_t>(TextUsed_ - base);
+        a->Utf16Units = static_cast<std::uint16_t>(units);
+        std::memcpy(Texts_ + TextUsed_, text, 2 * units + 2);
+        TextUsed_ += 2 * units + 2;
+        a->Utf8At = static_cast<std::uint32_t>(TextUsed_ - base);
+        const std::size_t bytes = text::EncodeUtf8(text, reinterpret_cast<char*>(Texts_ + TextUsed_));
+        a->Utf8Bytes = static_cast<std::uint16_t>(bytes);
+        Texts_[TextUsed_ + bytes] = 0;
+        TextUsed_ += (bytes + 1 + 1) / 2 * 2;
+        return true;
+    }
+
     // The id of a composed answer: kept once, with its source.
     std::uint16_t Keep(NumberKind kind, std::uint32_t of, const AnswerSlots& slots, int filled) {
         if (filled == 0) return NoId;
         char16_t text[ComposedAnswerUnits];
         ComposeAnswer(slots, kind, filled, text);
-        std::size_t units = 0;
-        while (text[units] != 0) ++units;
-        const std::uint64_t need = 2 * units + 2 + 3 * units + 1 + 1;
-        if (Count_ == Capacity_ || TextUsed_ + need > TextRoom_) {
+        if (Count_ == Capacity_ || !StoreText(text, &Answers_[Count_], 0)) {
             Failed_ = true;
             return NoId;
         }
         const std::uint16_t id = static_cast<std::uint16_t>(Count_++);
-        FinishedAnswer& a = Answers_[id];
-        a.Utf16At = static_cast<std::uint32_t>(TextUsed_);
-        a.Utf16Units = static_cast<std::uint16_t>(units);
-        std::memcpy(Texts_ + TextUsed_, text, 2 * units + 2);
-        TextUsed_ += 2 * units + 2;
-        a.Utf8At = static_cast<std::uint32_t>(TextUsed_);
-        const std::size_t bytes = text::EncodeUtf8(text, reinterpret_cast<char*>(Texts_ + TextUsed_));
-        a.Utf8Bytes = static_cast<std::uint16_t>(bytes);
-        Texts_[TextUsed_ + bytes] = 0;
-        TextUsed_ += (bytes + 1 + 1) / 2 * 2;
         Sources_[id] = AnswerSource{static_cast<std::uint32_t>(kind), of};
         return id;
+    }
+
+    // The English answer of every id, composed from its source's records
+    // as an English lookup composes it, after the texts from base on.
+    bool FillEnglishAnswers(FinishedAnswer* answers, std::uint64_t base) {
+        for (std::uint32_t id = 1; id < Count_; ++id) {
+            AnswerSlots slots;
+            ClearSlots(&slots);
+            EnglishNames names{};
+            const Resolution resolution = ResolveSource(Sources_[id], &slots, &names);
+            if (!resolution.Answered) return false;
+            char16_t text[ComposedAnswerUnits];
+            ComposeEnglishAnswer(slots, names, resolution.Kind, resolution.SlotCount, text);
+            if (!StoreText(text, &answers[id], base)) return false;
+        }
+        return true;
     }
 
     static void ClearSlots(AnswerSlots* slots) {
@@ -347,7 +399,8 @@ std::uint64_t AnswerIndexRoom() {
     return Align8(sizeof(AnswerIndexHeader)) + plan.HandsetTables * 2 * Align8(HandsetKeyEntries * 2) +
            Align8(LandlineKeyEntries * 2) + 2 * Align8(InternationalShortEntries * 2) +
            Align8(plan.Blocks * InternationalBlockEntries * 2) + Align8(plan.Answers * sizeof(AnswerSource)) +
-           Align8(plan.Answers * sizeof(FinishedAnswer)) + Align8(plan.TextBytes);
+           Align8(plan.Answers * sizeof(FinishedAnswer)) + Align8(plan.TextBytes) +
+           (plan.English ? Align8(plan.Answers * sizeof(FinishedAnswer)) + Align8(plan.EnglishTextBytes) : 0);
 }
 
 std::uint32_t BuildAnswerIndex(unsigned char* index, std::uint64_t room) {

@@ -185,20 +185,29 @@ __attribute__((noinline)) int AnswerUtf8Searched(const char* number, std::size_t
     return WHEREABOUTS_ANSWERED;
 }
 
+// The language of the answer index that holds the answers flags ask for,
+// or -1 when it holds none of them (no index, or English asked for and not
+// held).
+int IndexedLanguage(const AnswerIndexView& index, unsigned flags) {
+    if (index.Landline == nullptr) return -1;
+    if ((flags & WHEREABOUTS_DETAILS_ENGLISH) == 0) return 0;
+    return index.Answers[EnglishAnswers] != nullptr ? EnglishAnswers : -1;
+}
+
 // The answer of number (n bytes of UTF-8) as UTF-8: *text, *bytes the text
 // without its NUL, which lies in the region or in room
 // (WHEREABOUTS_DETAILS_ANSWER_BYTES). A plain number is answered from the
-// answer index, which holds the answers in the data set's own names.
+// answer index.
 inline int AnswerUtf8(const char* number, std::size_t n, unsigned flags, char* room, const char** text,
                       std::size_t* bytes) {
     const AnswerIndexView& index = QueryWhereabouts.Answers;
-    if (index.Landline == nullptr || (flags & WHEREABOUTS_DETAILS_ENGLISH) != 0 || n > MaxNumberUnits ||
-        !PlainNumber(number, n))
+    const int language = IndexedLanguage(index, flags);
+    if (language < 0 || n > MaxNumberUnits || !PlainNumber(number, n))
         return AnswerUtf8Searched(number, n, flags, room, text, bytes);
     const SizedText<char> t{number, n};
     const std::uint32_t id =
         (flags & WHEREABOUTS_DETAILS_RAW) != 0 ? IndexedAnswerId(index, t) : IndexedCleanAnswerId(index, t);
-    *text = IndexedAnswerText8(index, id, bytes);
+    *text = IndexedAnswerText8(index, id, bytes, language);
     if (*text != nullptr) return WHEREABOUTS_ANSWERED;
     *text = "";
     *bytes = 0;
@@ -319,7 +328,7 @@ int DetailsKindOf(const AnswerIndexView& index, std::uint32_t id) {
 // kind), are always made.
 std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
     const AnswerIndexView& index = QueryWhereabouts.Answers;
-    const bool indexed = index.Landline != nullptr && (b.Flags & WHEREABOUTS_DETAILS_ENGLISH) == 0;
+    const bool indexed = IndexDescribes(b.Flags);
     const bool kept = (b.Flags & WHEREABOUTS_DETAILS_TIME_ZONES) == 0;
     struct ShownRecord {
         std::uint64_t Key = ~std::uint64_t{0};
@@ -477,10 +486,10 @@ int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, Wherea
     if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerIn(flags, units, out);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
     const AnswerIndexView& index = QueryWhereabouts.Answers;
-    if (index.Landline != nullptr && (flags & WHEREABOUTS_DETAILS_ENGLISH) == 0 && length <= MaxNumberUnits &&
-        PlainNumber(units, length)) {
+    const int language = IndexedLanguage(index, flags);
+    if (language >= 0 && length <= MaxNumberUnits && PlainNumber(units, length)) {
         const std::uint32_t id = IndexedCleanAnswerId(index, SizedText<char16_t>{units, length});
-        return GiveIndexedAnswer16(index, id, out);
+        return GiveIndexedAnswer16(index, id, out, language);
     }
     char16_t room[MaxNumberUnits + 2];
     const char16_t* text = TextToLookUp(units, length, flags, room);

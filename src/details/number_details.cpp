@@ -86,45 +86,6 @@ void DescribeCarrier(const char16_t* number, bool english, WhereaboutsDetails* d
     DescribeCarrierOf(record.CarrierIndex, record.CardTypeIndex, english, details);
 }
 
-// The records from first on that hold the code of first, up to count.
-template <typename Record, typename CodeOf>
-CodeRun RunFrom(const Record* records, std::int32_t count, std::uint32_t first, CodeOf codeOf) {
-    std::int32_t last = static_cast<std::int32_t>(first);
-    while (last + 1 < count && codeOf(records[last + 1]) == codeOf(records[first])) ++last;
-    return CodeRun{static_cast<std::int32_t>(first), last - static_cast<std::int32_t>(first) + 1};
-}
-
-// The slots of the answer an index entry names, filled from its source as
-// the searches fill them; 0 when the source names nothing.
-int FillSlotsOfSource(const AnswerSource& source, NumberKind* kind, AnswerSlots* slots) {
-    const CQueryWhereabouts& q = QueryWhereabouts;
-    *kind = static_cast<NumberKind>(source.Kind);
-    switch (*kind) {
-        case NumberKind::Handset: {
-            if (source.Of > 0xFFFF) return 0;
-            HandSetCodeRecord record{};
-            record.ProvinceIndex = static_cast<std::uint8_t>(source.Of >> 8);
-            record.CityIndex = static_cast<std::uint8_t>(source.Of & 0xFF);
-            return FillHandsetSlots(record, slots);
-        }
-        case NumberKind::Landline: {
-            const std::int32_t count = CityCodeRecordCount();
-            if (source.Of >= static_cast<std::uint32_t>(count)) return 0;
-            return FillLandlineSlots(
-                RunFrom(q.CityCodeTable, count, source.Of, [](const CityCodeRecord& r) { return r.AreaCode; }), slots);
-        }
-        case NumberKind::International: {
-            const std::int32_t count = CountryCodeRecordCount();
-            if (source.Of >= static_cast<std::uint32_t>(count)) return 0;
-            return FillInternationalSlots(
-                RunFrom(q.CountryCodeTable, count, source.Of, [](const CountryCodeRecord& r) { return r.CallingCode; }),
-                slots);
-        }
-        default:
-            return 0;
-    }
-}
-
 // The digits a number's time zones are found by: the calling code and what
 // follows it, so "86" and the national number for a national number (its
 // trunk 0 left out), the digits after "+" or "00" for an international one.
@@ -222,6 +183,16 @@ unsigned AvailableParts() {
 
 namespace {
 
+// The English names of an answer's parts.
+void DescribeEnglishNames(const Resolution& resolution, const EnglishNames& inEnglish, WhereaboutsDetails* details) {
+    if (details->kind == WHEREABOUTS_KIND_INTERNATIONAL) {
+        for (int i = 0; i < resolution.SlotCount; ++i) EncodeEnglish(inEnglish.Fields[i], details->countries_en[i]);
+        return;
+    }
+    EncodeEnglish(inEnglish.Fields[0], details->province_en);
+    for (int i = 1; i < resolution.SlotCount; ++i) EncodeEnglish(inEnglish.Fields[i], details->cities_en[i - 1]);
+}
+
 void ClearSlots(AnswerSlots* slots) {
     for (auto& slot : slots->Slots) slot[0] = 0;
 }
@@ -264,45 +235,58 @@ int DescribeResolution(const char16_t* number, unsigned parts, const Resolution&
 
     if (details->kind == WHEREABOUTS_KIND_INTERNATIONAL) {
         details->country_count = resolution.SlotCount;
-        for (int i = 0; i < resolution.SlotCount; ++i) {
-            EncodeName(slots.Slots[i], details->countries[i]);
-            if (english) EncodeEnglish(inEnglish.Fields[i], details->countries_en[i]);
-        }
-        return details->result;
+        for (int i = 0; i < resolution.SlotCount; ++i) EncodeName(slots.Slots[i], details->countries[i]);
+    } else {
+        EncodeName(slots.Slots[0], details->province);
+        details->city_count = resolution.SlotCount - 1;
+        for (int i = 1; i < resolution.SlotCount; ++i) EncodeName(slots.Slots[i], details->cities[i - 1]);
     }
-    EncodeName(slots.Slots[0], details->province);
-    if (english) EncodeEnglish(inEnglish.Fields[0], details->province_en);
-    details->city_count = resolution.SlotCount - 1;
-    for (int i = 1; i < resolution.SlotCount; ++i) {
-        EncodeName(slots.Slots[i], details->cities[i - 1]);
-        if (english) EncodeEnglish(inEnglish.Fields[i], details->cities_en[i - 1]);
-    }
+    if (english) DescribeEnglishNames(resolution, inEnglish, details);
     return details->result;
 }
 
 }  // namespace
+
+bool IndexDescribes(unsigned parts) noexcept {
+    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    if (index.Landline == nullptr) return false;
+    return (parts & WHEREABOUTS_DETAILS_ENGLISH & AvailableParts()) == 0 || index.Answers[EnglishAnswers] != nullptr;
+}
 
 int DescribeIndexedAnswer(const char16_t* number, std::uint32_t id, const IndexedBlock& block, unsigned parts,
                           WhereaboutsDetails* details) noexcept {
     // The entry names the finished answer and its source; a block's carrier
     // and card type lie beside it.
     ClearDetails(details);
-    parts &= WHEREABOUTS_DETAILS_TIME_ZONES & AvailableParts();
-    details->filled = parts;
+    parts &= OptionalParts & AvailableParts();
     const AnswerIndexView& index = QueryWhereabouts.Answers;
+    if (index.Answers[EnglishAnswers] == nullptr) parts &= ~unsigned{WHEREABOUTS_DETAILS_ENGLISH};
+    details->filled = parts;
+    const bool english = (parts & WHEREABOUTS_DETAILS_ENGLISH) != 0;
     std::size_t bytes = 0;
     const char* finished = IndexedAnswerText8(index, id, &bytes);
     AnswerSlots slots;
     ClearSlots(&slots);
+    EnglishNames inEnglish{};
     Resolution resolution{false, NumberKind::Invalid, 0};
-    if (finished != nullptr) {
-        resolution.SlotCount = FillSlotsOfSource(index.Sources[id], &resolution.Kind, &slots);
-        resolution.Answered = resolution.SlotCount > 0;
+    if (finished != nullptr) resolution = ResolveSource(index.Sources[id], &slots, english ? &inEnglish : nullptr);
+    DescribeResolution(number, parts & ~unsigned{WHEREABOUTS_DETAILS_ENGLISH}, resolution, slots, inEnglish, finished,
+                       bytes, details);
+    if (details->result != WHEREABOUTS_ANSWERED) return details->result;
+    if (english) {
+        // The English answer is finished too; the names of its parts lie
+        // in the English tables.
+        std::size_t englishBytes = 0;
+        const char* text = IndexedAnswerText8(index, id, &englishBytes, EnglishAnswers);
+        if (text != nullptr) {
+            std::memcpy(details->answer_en, text, englishBytes);
+            details->answer_en[englishBytes] = 0;
+        }
+        DescribeEnglishNames(resolution, inEnglish, details);
     }
-    DescribeResolution(number, parts, resolution, slots, EnglishNames{}, finished, bytes, details);
     if (details->kind == WHEREABOUTS_KIND_MOBILE && block.Slot >= 0) {
         const std::uint16_t carrier = index.HandsetDetail[block.Slot][block.Key];
-        DescribeCarrierOf(carrier >> 8, carrier & 0xFF, false, details);
+        DescribeCarrierOf(carrier >> 8, carrier & 0xFF, english, details);
     }
     return details->result;
 }
@@ -317,8 +301,7 @@ int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* d
         details->filled = parts;
         return details->result;
     }
-    // The index holds the answers in the data set's own names.
-    if (index.Landline != nullptr && (parts & WHEREABOUTS_DETAILS_ENGLISH) == 0) {
+    if (IndexDescribes(parts)) {
         IndexedBlock block;
         const std::uint32_t id = IndexedAnswerId(index, NulText16{number}, &block);
         return DescribeIndexedAnswer(number, id, block, parts, details);

@@ -19,10 +19,14 @@ namespace whereabouts::details {
 // (other bits are ignored). Returns details->result.
 int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* details) noexcept;
 
-// The same for number when entry id of the answer index names its answer,
-// found at block (for a mobile number's carrier and card type); parts:
-// only WHEREABOUTS_DETAILS_TIME_ZONES is filled, as the index holds the
-// answers in the data set's own names.
+// Whether the answer index describes numbers with these parts: there is an
+// index, and it holds English answers if English is asked for and the data
+// set has English names.
+bool IndexDescribes(unsigned parts) noexcept;
+
+// The same as DescribeNumber for number when entry id of the answer index
+// names its answer, found at block (for a mobile number's carrier and card
+// type); for parts that IndexDescribes.
 int DescribeIndexedAnswer(const char16_t* number, std::uint32_t id, const IndexedBlock& block, unsigned parts,
                           WhereaboutsDetails* details) noexcept;
 

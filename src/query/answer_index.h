@@ -46,6 +46,10 @@ constexpr std::uint32_t InternationalRestBase[4] = {0, 0, 10, 110};
 // The languages an index can hold answers in; the first is the data set's
 // own (its names as the tables hold them).
 constexpr int AnswerLanguageSlots = 4;
+// The second, when the data set has English names: the parts of each
+// answer in English, where they have an English name, joined by ", "
+// (ComposeEnglishAnswer).
+constexpr int EnglishAnswers = 1;
 
 // One finished answer of one language: its UTF-16 units and its UTF-8
 // bytes, each followed by a NUL, at offsets from the language's text start.

@@ -185,37 +185,40 @@ std::uint32_t IndexedCleanAnswerId(const AnswerIndexView& x, const Text& t, Inde
 
 // The finished answer of id in language 0, or null when id names none (or
 // an answer whose texts do not lie within the language's texts).
-inline const FinishedAnswer* FinishedAnswerOf(const AnswerIndexView& x, std::uint32_t id) {
-    if (id == 0 || id >= x.AnswerCount) return nullptr;
-    const FinishedAnswer* a = &x.Answers[0][id];
+inline const FinishedAnswer* FinishedAnswerOf(const AnswerIndexView& x, std::uint32_t id, int language = 0) {
+    if (id == 0 || id >= x.AnswerCount || x.Answers[language] == nullptr) return nullptr;
+    const FinishedAnswer* a = &x.Answers[language][id];
     // One test for all: both texts end within the language's texts, the
     // UTF-16 one at an even offset.
-    const std::uint64_t limit = x.TextBytes[0];
+    const std::uint64_t limit = x.TextBytes[language];
     if ((std::uint64_t{a->Utf16At} + 2u * a->Utf16Units > limit) | (std::uint64_t{a->Utf8At} + a->Utf8Bytes > limit) |
         (a->Utf16At & 1u))
         return nullptr;
     return a;
 }
 
-// Writes the answer of id and its NUL into answer (GetWhereabouts' buffer
-// contract): 0 when there is one, else 2 with answer[0] the NUL.
-inline int GiveIndexedAnswer16(const AnswerIndexView& x, std::uint32_t id, char16_t* answer) {
-    const FinishedAnswer* a = FinishedAnswerOf(x, id);
+// Writes the answer of id in language and its NUL into answer
+// (GetWhereabouts' buffer contract): 0 when there is one, else 2 with
+// answer[0] the NUL.
+inline int GiveIndexedAnswer16(const AnswerIndexView& x, std::uint32_t id, char16_t* answer, int language = 0) {
+    const FinishedAnswer* a = FinishedAnswerOf(x, id, language);
     if (a == nullptr) {
         answer[0] = 0;
         return 2;
     }
-    std::memcpy(answer, x.Texts[0] + a->Utf16At, a->Utf16Units * sizeof(char16_t));
+    std::memcpy(answer, x.Texts[language] + a->Utf16At, a->Utf16Units * sizeof(char16_t));
     answer[a->Utf16Units] = 0;
     return 0;
 }
 
-// The UTF-8 bytes of the answer of id (without their NUL), or null.
-inline const char* IndexedAnswerText8(const AnswerIndexView& x, std::uint32_t id, std::size_t* bytes) {
-    const FinishedAnswer* a = FinishedAnswerOf(x, id);
+// The UTF-8 bytes of the answer of id in language (without their NUL), or
+// null.
+inline const char* IndexedAnswerText8(const AnswerIndexView& x, std::uint32_t id, std::size_t* bytes,
+                                      int language = 0) {
+    const FinishedAnswer* a = FinishedAnswerOf(x, id, language);
     if (a == nullptr) return nullptr;
     *bytes = a->Utf8Bytes;
-    return reinterpret_cast<const char*>(x.Texts[0] + a->Utf8At);
+    return reinterpret_cast<const char*>(x.Texts[language] + a->Utf8At);
 }
 
 }  // namespace whereabouts

@@ -209,6 +209,44 @@ Resolution Resolve(const char16_t* number, AnswerSlots* slots, English english) 
     return Resolution{filled > 0, kind, filled};
 }
 
+// The records from first on that hold the code of first, up to count.
+template <typename Record, typename CodeOf>
+CodeRun RunFrom(const Record* records, std::int32_t count, std::uint32_t first, CodeOf codeOf) noexcept {
+    std::int32_t last = static_cast<std::int32_t>(first);
+    while (last + 1 < count && codeOf(records[last + 1]) == codeOf(records[first])) ++last;
+    return CodeRun{static_cast<std::int32_t>(first), last - static_cast<std::int32_t>(first) + 1};
+}
+
+template <typename English>
+int FillFromSource(const AnswerSource& source, AnswerSlots* slots, English& english) noexcept {
+    const CQueryWhereabouts& q = QueryWhereabouts;
+    switch (static_cast<NumberKind>(source.Kind)) {
+        case NumberKind::Handset: {
+            if (source.Of > 0xFFFF) return 0;
+            HandSetCodeRecord record{};
+            record.ProvinceIndex = static_cast<std::uint8_t>(source.Of >> 8);
+            record.CityIndex = static_cast<std::uint8_t>(source.Of & 0xFF);
+            return FillHandset(record, slots, english);
+        }
+        case NumberKind::Landline: {
+            const std::int32_t count = CityCodeRecordCount();
+            if (source.Of >= static_cast<std::uint32_t>(count)) return 0;
+            return FillLandline(
+                RunFrom(q.CityCodeTable, count, source.Of, [](const CityCodeRecord& r) { return r.AreaCode; }), slots,
+                english);
+        }
+        case NumberKind::International: {
+            const std::int32_t count = CountryCodeRecordCount();
+            if (source.Of >= static_cast<std::uint32_t>(count)) return 0;
+            return FillInternational(
+                RunFrom(q.CountryCodeTable, count, source.Of, [](const CountryCodeRecord& r) { return r.CallingCode; }),
+                slots, english);
+        }
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 int FillHandsetSlots(const HandSetCodeRecord& record, AnswerSlots* slots) noexcept {
@@ -233,6 +271,19 @@ Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
 Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, EnglishNames* english) noexcept {
     if (english == nullptr) return Resolution{false, NumberKind::Invalid, 0};
     return Resolve(number, slots, EnglishFields{english});
+}
+
+Resolution ResolveSource(const AnswerSource& source, AnswerSlots* slots, EnglishNames* english) noexcept {
+    const NumberKind kind = static_cast<NumberKind>(source.Kind);
+    int filled = 0;
+    if (english != nullptr) {
+        EnglishFields fields{english};
+        filled = FillFromSource(source, slots, fields);
+    } else {
+        NoEnglish none;
+        filled = FillFromSource(source, slots, none);
+    }
+    return Resolution{filled > 0, filled > 0 ? kind : NumberKind::Invalid, filled};
 }
 
 }  // namespace whereabouts

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "query/answer_index.h"
 #include "query/number_classification.h"
 #include "query/table_searches.h"
 
@@ -50,5 +51,11 @@ struct EnglishNames {
 // *english (set for the slots filled, when answered). The Chinese names
 // are those ResolveNumber gives.
 Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, EnglishNames* english) noexcept;
+
+// The resolution of the answer an answer index names by its source, filled
+// from the records the source names as the searches fill them, with the
+// English names of the same records in *english when english is not null.
+// Not answered when the source names nothing.
+Resolution ResolveSource(const AnswerSource& source, AnswerSlots* slots, EnglishNames* english) noexcept;
 
 }  // namespace whereabouts

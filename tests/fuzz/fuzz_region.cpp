@@ -105,6 +105,11 @@ int Ask(const char16_t* number) {
     if (length == WHEREABOUTS_MAX_WRITTEN_UNITS) std::abort();
     for (int i = length + 1; i < WHEREABOUTS_ANSWER_UNITS; ++i)
         if (answer[i] != Mark) std::abort();
+    // The index's English answer is the searches' too.
+    QueryWhereabouts.Answers = AnswerIndexView{};
+    const int expectedEnglish = AnswerNumberInEnglish(number, searched);
+    QueryWhereabouts.Answers = index;
+    if (expectedEnglish != result || std::u16string(english) != searched) std::abort();
     const int digits = TextLengthUpTo16(number, 16);
     CodeRun run;
     if (FindTimeZoneRun(number, digits, &run)) {

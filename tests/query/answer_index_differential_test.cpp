@@ -93,6 +93,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Region.Loaded()) << "the data set did not load";
         ASSERT_NE(QueryWhereabouts.Answers.Landline, nullptr) << "the region has no answer index";
+        ASSERT_NE(QueryWhereabouts.Answers.Answers[EnglishAnswers], nullptr) << "the index has no English answers";
         Tables = TakeTables();
         // The count sees this program's allocations.
         const long before = Allocations.load();
@@ -147,6 +148,14 @@ protected:
         if (result != expected || std::u16string(indexed) != searched)
             Fail(number, std::to_string(result) + " \"" + testing::Utf8(indexed) + "\", searched " +
                              std::to_string(expected) + " \"" + testing::Utf8(searched) + '"');
+        // The answer in English, the same way.
+        char16_t english[WHEREABOUTS_ANSWER_UNITS], searchedEnglish[WHEREABOUTS_ANSWER_UNITS];
+        const int inEnglish = AnswerNumberInEnglish(number.c_str(), english);
+        const int expectedEnglish = Searched([&] { return AnswerNumberInEnglish(number.c_str(), searchedEnglish); });
+        if (inEnglish != expectedEnglish || std::u16string(english) != searchedEnglish)
+            Fail(number, "in English " + std::to_string(inEnglish) + " \"" + testing::Utf8(english) +
+                             "\", searched " + std::to_string(expectedEnglish) + " \"" + testing::Utf8(searchedEnglish) +
+                             '"');
         // The details library's parts of the answer, the same way.
         for (unsigned parts : PartsAsked) {
             WhereaboutsDetails fromIndex, fromSearch;
@@ -251,16 +260,21 @@ TEST_P(AnswerIndexDifferential, DetailsAnswersOfPlainNumbers) {
             if (c != '+' || i == 0) number += c;
         }
         const std::u16string wide = testing::Utf16(number);
-        for (unsigned flags : {0u, unsigned{WHEREABOUTS_DETAILS_RAW}}) {
+        for (unsigned flags : {0u, unsigned{WHEREABOUTS_DETAILS_RAW}, unsigned{WHEREABOUTS_DETAILS_ENGLISH},
+                               unsigned{WHEREABOUTS_DETAILS_RAW | WHEREABOUTS_DETAILS_ENGLISH}}) {
             char answer[WHEREABOUTS_DETAILS_ANSWER_BYTES];
             std::size_t written = 0;
             const long before = Allocations.load();
             const int result = WhereaboutsGetAnswer(number.data(), number.size(), flags, answer, sizeof answer, &written);
             if (Allocations.load() != before) Fail(wide, "WhereaboutsGetAnswer allocated");
             std::vector<char16_t> room(wide.size() + 2);
-            const char16_t* looked = flags == 0 ? details::CleanNumber(wide.c_str(), wide.size(), room.data()) : wide.c_str();
+            const char16_t* looked = (flags & WHEREABOUTS_DETAILS_RAW) == 0
+                                         ? details::CleanNumber(wide.c_str(), wide.size(), room.data())
+                                         : wide.c_str();
             char16_t searched[WHEREABOUTS_ANSWER_UNITS];
-            const int expected = Searched(looked, searched);
+            const int expected = (flags & WHEREABOUTS_DETAILS_ENGLISH) != 0
+                                     ? Searched([&] { return AnswerNumberInEnglish(looked, searched); })
+                                     : Searched(looked, searched);
             const std::string text = testing::Utf8(searched);
             if (result != expected || text != answer || written != text.size())
                 Fail(wide, "WhereaboutsGetAnswer " + std::to_string(result) + " \"" + answer + "\", searched " +
