@@ -23,6 +23,11 @@ void FillBaseDataDirFromExecutable();
 void FillBaseDataDirFor(const void* libraryCode);
 void FillBaseDataDir();
 
+// Whether a name of the data tool's moved-aside form stands beside the
+// folder at path (folder_exchange.h): an exchange of that folder is under
+// way, and a folder missing there now is soon back.
+bool FolderInExchange(const char16_t* path);
+
 // The update folder, ending with a separator. Fixed when the binary is
 // built (update_data_dir.cpp); test programs give their own.
 extern const char16_t* const UpdateDataDir;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dataset/data_set_info.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/plan_data_set.h"
 #include "dataset/region_descriptor.h"
 #include "query/query_object.h"
@@ -17,7 +18,10 @@ struct Reading {
     FolderReading Folders[2];
     UpdateBinding Binding;
     int Unreadable[2] = {0, 0};  // files found unreadable, by folder
-    int BusyWaited = 0;
+    bool Away[2] = {false, false};  // the folder was moved aside and not back in time
+    // When waits for busy files end: two seconds of wall time from the first
+    // busy file, failed opens included. 0 until a file is found busy.
+    std::uint64_t BusyUntil = 0;
     unsigned char* Chunk = nullptr;  // streaming buffer while the reading lasts
     std::uint32_t ChunkBytes = 0;
     // Fingerprints already taken, valid while Unreadable stays as it was.
@@ -95,15 +99,29 @@ platform::FileHandle OpenNamed(platform::Folder* folder, const char16_t* name) {
         const platform::FileHandle handle = platform::OpenFileIn(folder, name, &busy);
         if (handle != platform::InvalidFile || !busy) return handle;
         const std::uint64_t now = platform::MonotonicMilliseconds();
-        const int left = BusyFileWaitMilliseconds - TheReading.BusyWaited;
-        if (left <= 0 || now >= TheReading.Deadline) return platform::InvalidFile;
-        int wait = pause < left ? pause : left;
-        if (now + static_cast<std::uint64_t>(wait) > TheReading.Deadline)
-            wait = static_cast<int>(TheReading.Deadline - now);
-        platform::SleepMilliseconds(wait);
-        TheReading.BusyWaited +=
-            static_cast<int>(platform::MonotonicMilliseconds() - now);
+        if (TheReading.BusyUntil == 0) TheReading.BusyUntil = now + BusyFileWaitMilliseconds;
+        const std::uint64_t until =
+            TheReading.BusyUntil < TheReading.Deadline ? TheReading.BusyUntil : TheReading.Deadline;
+        if (now >= until) return platform::InvalidFile;
+        const std::uint64_t left = until - now;
+        platform::SleepMilliseconds(static_cast<int>(left < static_cast<std::uint64_t>(pause) ? left : pause));
     }
+}
+
+// Opens the folder at path. One that is missing while the data tool is
+// exchanging it is waited for, within the reading's bound; *away tells when
+// it did not come back in time.
+platform::Folder* OpenFolderAcrossExchange(const char16_t* path, bool* away) {
+    *away = false;
+    platform::Folder* folder = platform::OpenFolder(path);
+    if (folder != nullptr || !FolderInExchange(path)) return folder;
+    while (platform::MonotonicMilliseconds() < TheReading.Deadline) {
+        platform::SleepMilliseconds(5);
+        folder = platform::OpenFolder(path);
+        if (folder != nullptr) return folder;
+    }
+    *away = true;
+    return nullptr;
 }
 
 // The listed file, open and at its first byte; false when it is unreadable.
@@ -171,7 +189,7 @@ std::uint32_t RegionTableTag(int folder, int index, std::int32_t prefix) {
 // The plan that a region's layout follows: the version, the planned sizes
 // and the planned handset directory.
 void HashRegionLayout(FingerprintHasher& hasher, std::uint32_t layoutVersion) {
-    const CQueryWhereabouts& q = QueryWhereabouts;
+    const CQueryWhereabouts& q = OpeningQueryObject();
     std::uint32_t words[9 + 2 * HandSetDirectorySlots] = {
         layoutVersion,        q.HandSetCodeSize, q.CompanyAndCardSize,
         q.CountryCodeSize,    q.CountryNameSize, q.CityCodeSize,
@@ -280,7 +298,8 @@ bool BeginDataReading(std::uint64_t deadline) {
     for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
         FolderReading& f = TheReading.Folders[folder];
         // An empty path would be the current folder; never read that.
-        if (FolderPath(folder)[0] != 0) f.Folder = platform::OpenFolder(FolderPath(folder));
+        if (FolderPath(folder)[0] != 0)
+            f.Folder = OpenFolderAcrossExchange(FolderPath(folder), &TheReading.Away[folder]);
         if (f.Folder != nullptr) ListFolderTables(f);
     }
     // An update folder made for another base would mix two numberings of
@@ -376,7 +395,7 @@ Fingerprint ReadingFolderFingerprint(int folder) {
 Fingerprint ReadingRegionFingerprint(std::uint32_t layoutVersion) {
     // The load's own steps (load_table_region.cpp), each file taken as the
     // load takes it.
-    const CQueryWhereabouts& q = QueryWhereabouts;
+    const CQueryWhereabouts& q = OpeningQueryObject();
     FingerprintHasher hasher;
     HashRegionLayout(hasher, layoutVersion);
     std::uint32_t size = 0;
@@ -433,6 +452,18 @@ int ReadingUnreadableCount() { return TheReading.Unreadable[0] + TheReading.Unre
 
 UpdateBinding ReadingUpdateBinding() { return TheReading.Binding; }
 
-int ReadingBusyWaitMilliseconds() { return TheReading.BusyWaited; }
+bool ReadingComplete() {
+    for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
+        const FolderReading& f = TheReading.Folders[folder];
+        if (TheReading.Away[folder]) return false;
+        if (f.Folder == nullptr) continue;
+        auto lacking = [](const TableFile& file) { return file.Named && (!file.Listed || file.Unreadable); };
+        for (const TableFile& file : f.Fixed)
+            if (lacking(file)) return false;
+        for (const TableFile& file : f.HandSets)
+            if (lacking(file)) return false;
+    }
+    return true;
+}
 
 }  // namespace whereabouts

@@ -26,7 +26,7 @@ constexpr int HighestHandSetPrefix = 99;
 
 // The longest that one opening of the data set waits in all for files that
 // another process holds open without sharing (a scanner, a backup tool),
-// before it gives them up.
+// before it gives them up: wall time from the first busy file on.
 constexpr int BusyFileWaitMilliseconds = 2000;
 
 struct TableFile {
@@ -51,7 +51,7 @@ bool DataReadingActive();
 
 // Begins a reading of BaseDataDir and UpdateDataDir; deadline is the
 // monotonic time (platform::MonotonicMilliseconds) after which no wait for a
-// busy file is begun. An update folder whose information file names another
+// busy file, or for a folder that the data tool is exchanging, goes on. An update folder whose information file names another
 // base than this one is set aside: the reading then holds the base alone.
 // False when a reading is active already.
 bool BeginDataReading(std::uint64_t deadline);
@@ -117,7 +117,10 @@ struct UpdateBinding {
 };
 UpdateBinding ReadingUpdateBinding();
 
-// Milliseconds waited so far for busy files.
-int ReadingBusyWaitMilliseconds();
+// Whether the reading holds every table its folders list: none busy,
+// unreadable or gone since the listing, and no folder away in the middle of
+// an exchange (folder_exchange.h). A process whose data set lacks any of
+// them tries again later (data_set_retry.h).
+bool ReadingComplete();
 
 }  // namespace whereabouts

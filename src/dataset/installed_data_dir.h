@@ -17,7 +17,7 @@ bool InstalledDataDir(const void* libraryCode, char16_t* folder);
 
 // When BaseDataDir names no existing folder, replaces it by the installed
 // data folder of the binary that holds libraryCode. A folder beside the
-// executable, when it exists, always wins.
+// executable, when it exists or the data tool is exchanging it, always wins.
 void UseInstalledDataDirWhenMissing(const void* libraryCode);
 
 }  // namespace whereabouts

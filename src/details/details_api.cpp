@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "dataset/data_set_retry.h"
 #include "dataset/open_data_set.h"
 #include "details/clean_number.h"
 #include "details/data_set_description.h"
@@ -185,7 +186,7 @@ int WhereaboutsDetailsAbiVersion(void) { return WHEREABOUTS_DETAILS_ABI_VERSION;
 
 int WhereaboutsDetailsHasDataSet(void) {
     UseDataSet();
-    return QueryWhereabouts.ViewBase != nullptr ? 1 : 0;
+    return AnsweringQueryObject().ViewBase != nullptr ? 1 : 0;
 }
 
 const char* WhereaboutsKindName(int kind) { return KindName(kind); }

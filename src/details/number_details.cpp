@@ -1,5 +1,6 @@
 #include "details/number_details.h"
 
+#include "dataset/data_set_retry.h"
 #include "platform/utf8_text.h"
 #include "query/compose_answer.h"
 #include "query/number_classification.h"
@@ -31,14 +32,13 @@ void EncodeField(const char16_t (&field)[Units], char* out) {
 }
 
 // The carrier and card type of a mobile number's block record.
-void DescribeCarrier(const char16_t* number, WhereaboutsDetails* details) {
+void DescribeCarrier(const CQueryWhereabouts& query, const char16_t* number, WhereaboutsDetails* details) {
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return;
     const ClassifiedNumber c = ClassifyNumber(rest);
     if (c.Kind != NumberKind::Handset || c.Key.Length < 5) return;
     HandSetCodeRecord record;
-    if (!FindHandSetRecord(c.Prefix, DecimalValue16(c.Key.Units, 5), &record)) return;
-    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (!FindHandSetRecord(query, c.Prefix, DecimalValue16(c.Key.Units, 5), &record)) return;
     if (query.CompanyAndCardTable == nullptr) return;
     if (record.CarrierIndex >= query.CompanyAndCardSize / sizeof(CompanyAndCardEntry)) return;
     const CompanyAndCardEntry& entry = query.CompanyAndCardTable[record.CarrierIndex];
@@ -66,7 +66,9 @@ int DescribeNumber(const char16_t* number, WhereaboutsDetails* details) noexcept
     ClearDetails(details);
     AnswerSlots slots;
     for (auto& slot : slots.Slots) slot[0] = 0;
-    const Resolution resolution = ResolveNumber(number, &slots);
+    // The answer and its parts from the one data set that answers now.
+    const CQueryWhereabouts& query = AnsweringQueryObject();
+    const Resolution resolution = ResolveNumber(query, number, &slots);
     if (!resolution.Answered) return details->result;
     switch (resolution.Kind) {
         case NumberKind::Handset: details->kind = WHEREABOUTS_KIND_MOBILE; break;
@@ -88,7 +90,7 @@ int DescribeNumber(const char16_t* number, WhereaboutsDetails* details) noexcept
     EncodeName(slots.Slots[0], details->province);
     details->city_count = resolution.SlotCount - 1;
     for (int i = 1; i < resolution.SlotCount; ++i) EncodeName(slots.Slots[i], details->cities[i - 1]);
-    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(number, details);
+    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(query, number, details);
     return details->result;
 }
 

@@ -5,7 +5,9 @@
 
 namespace whereabouts {
 
-CQueryWhereabouts::CQueryWhereabouts()
+CQueryWhereabouts::CQueryWhereabouts() : CQueryWhereabouts(LaterOpening{}) { FillBaseDataDir(); }
+
+CQueryWhereabouts::CQueryWhereabouts(LaterOpening)
     : CountryCodeTable(nullptr),
       CountryNameTable(nullptr),
       CityCodeTable(nullptr),
@@ -25,9 +27,7 @@ CQueryWhereabouts::CQueryWhereabouts()
       CompanyAndCardSize(0),
       HandSetDirectory{},
       HandSetDirectoryCount(0),
-      ViewSize(0) {
-    FillBaseDataDir();
-}
+      ViewSize(0) {}
 
 CQueryWhereabouts::~CQueryWhereabouts() { ReleaseRegion(); }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "query/number_classification.h"
+#include "query/query_object.h"
 
 namespace whereabouts {
 
@@ -26,8 +27,10 @@ struct Resolution {
     std::int32_t SlotCount;  // slots filled from slot 0; 0 unless Answered
 };
 
-// Resolves number into slots, which the caller has cleared. Writes only the
-// slots it fills, and only when it answers; SlotCount never exceeds 13.
-Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept;
+// Resolves number into slots, which the caller has cleared, from the tables
+// of query. Writes only the slots it fills, and only when it answers;
+// SlotCount never exceeds 13.
+Resolution ResolveNumber(const CQueryWhereabouts& query, const char16_t* number,
+                         AnswerSlots* slots) noexcept;
 
 }  // namespace whereabouts

@@ -33,7 +33,8 @@ set_target_properties(whereabouts_testing PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${WHEREABOUTS_DLL_HOST_DIR})
 
 # The shared region through the testing DLL, as on Linux.
-add_executable(dataset_process_tests shared_region_process_test.cpp run_settings.cpp)
+add_executable(dataset_process_tests shared_region_process_test.cpp data_set_retry_process_test.cpp
+  run_settings.cpp)
 set_target_properties(dataset_process_tests PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(dataset_process_tests PRIVATE whereabouts_core GTest::gtest_main)

@@ -3,6 +3,7 @@
 
 #include "source_lines.h"
 #include "dataset/data_set_info.h"
+#include "dataset/folder_exchange.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -521,7 +522,9 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
     } else {
         // No exchange on this system: move the old folder aside, then the new
         // one in, and put the old one back if that fails.
-        std::string old = prefix + ".old-XXXXXX";
+        // The name the library knows: a reading that finds out missing
+        // meanwhile waits for the new folder (folder_exchange.h).
+        std::string old = prefix + MovedAsideMarkUtf8 + "XXXXXX";
         std::vector<char> oldTempl(old.begin(), old.end());
         oldTempl.push_back('\0');
         if (!mkdtemp(oldTempl.data())) {

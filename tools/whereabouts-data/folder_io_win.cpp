@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "dataset/folder_exchange.h"
 #include "platform/utf8_text.h"
 #include "source_lines.h"
 
@@ -245,7 +246,9 @@ bool Lineage(const std::string& path, std::vector<Identity>& lineage, std::strin
 // only files of the kinds this tool writes.
 
 std::string TemporaryHead(const std::string& leaf) { return "." + leaf + ".tmp-"; }
-std::string OldHead(const std::string& leaf) { return "." + leaf + ".old-"; }
+// The library knows this name: a reading that finds the output missing while
+// it stands beside it waits for the new folder (folder_exchange.h).
+std::string OldHead(const std::string& leaf) { return "." + leaf + MovedAsideMarkUtf8; }
 
 bool ProcessRuns(DWORD pid) {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
