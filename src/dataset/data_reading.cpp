@@ -252,36 +252,45 @@ void CloseFolderReading(FolderReading& f) {
     f = FolderReading{};
 }
 
-// The made-for-base line of the update folder's information file, if any.
-bool ReadMadeForBase(platform::Folder* folder, Fingerprint* base) {
-    if (folder == nullptr) return false;
+// Whether the folder's listing names its information file, whatever kind
+// of file stands there.
+bool InfoFileNamed(platform::Folder* folder) {
+    struct Search {
+        std::size_t Units;
+        bool Found;
+    } search{sizeof DataSetInfoFileName / sizeof DataSetInfoFileName[0] - 1, false};
+    platform::ListFolderIn(
+        folder, DataSetInfoFileName, u"",
+        [](const char16_t* name, void* context) {
+            auto* s = static_cast<Search*>(context);
+            std::size_t n = 0;
+            while (name[n] != 0) ++n;
+            s->Found |= n == s->Units;
+        },
+        &search);
+    return search.Found;
+}
+
+// What the update folder's information file says of its base. One that is
+// there but cannot be read vouches for none.
+InfoBinding ReadUpdateBinding(platform::Folder* folder, Fingerprint* base) {
+    if (folder == nullptr) return InfoBinding::None;
     std::uint32_t size = 0;
-    if (!platform::FileSizeIn(folder, DataSetInfoFileName, &size) || size > InfoFileMaxBytes)
-        return false;
-    const platform::FileHandle file = OpenNamed(folder, DataSetInfoFileName);
-    if (file == platform::InvalidFile) return false;
-    // The streaming buffer holds it; without one the file is not read.
+    const bool sized = platform::FileSizeIn(folder, DataSetInfoFileName, &size);
+    if (!sized && !InfoFileNamed(folder)) return InfoBinding::None;
+    const platform::FileHandle file = sized ? OpenNamed(folder, DataSetInfoFileName) : platform::InvalidFile;
+    if (file == platform::InvalidFile) return InfoBinding::Unreadable;
+    // The streaming buffer holds its first InfoFileMaxBytes bytes.
     char* text = reinterpret_cast<char*>(TheReading.Chunk);
     std::uint32_t done = 0;
+    std::uint32_t take = 0;
     const bool read = text != nullptr && TheReading.ChunkBytes >= InfoFileMaxBytes &&
-                      platform::SizeOfFile(file, &size) && size <= InfoFileMaxBytes &&
-                      platform::ReadFromFile(file, text, size, &done);
+                      platform::SizeOfFile(file, &size) &&
+                      platform::ReadFromFile(file, text, take = size < InfoFileMaxBytes ? size : InfoFileMaxBytes,
+                                             &done);
     platform::CloseFile(file);
-    if (!read) return false;
-    constexpr std::size_t keyBytes = sizeof InfoKeyMadeForBase - 1;
-    for (std::size_t at = 0; at < size;) {
-        std::size_t end = at;
-        while (end < size && text[end] != '\n') ++end;
-        std::size_t last = end;
-        if (last > at && text[last - 1] == '\r') --last;
-        if (last - at > keyBytes && std::memcmp(text + at, InfoKeyMadeForBase, keyBytes) == 0 &&
-            text[at + keyBytes] == '=') {
-            // The first value of the key counts, well-formed or not.
-            return ParseFingerprintText(text + at + keyBytes + 1, last - at - keyBytes - 1, base);
-        }
-        at = end + 1;
-    }
-    return false;
+    if (!read) return InfoBinding::Unreadable;
+    return ReadInfoBinding(text, take, take == size, base);
 }
 
 }  // namespace
@@ -305,8 +314,11 @@ bool BeginDataReading(std::uint64_t deadline) {
     // An update folder made for another base would mix two numberings of
     // the name tables: the base alone is used then.
     UpdateBinding& binding = TheReading.Binding;
-    binding.Named = ReadMadeForBase(TheReading.Folders[UpdateFolderKind].Folder, &binding.MadeForBase);
-    if (binding.Named && !(ReadingFolderFingerprint(BaseFolderKind) == binding.MadeForBase)) {
+    const InfoBinding read = ReadUpdateBinding(TheReading.Folders[UpdateFolderKind].Folder, &binding.MadeForBase);
+    binding.Named = read == InfoBinding::Base;
+    binding.Unreadable = read == InfoBinding::Unreadable;
+    if (binding.Unreadable ||
+        (binding.Named && !(ReadingFolderFingerprint(BaseFolderKind) == binding.MadeForBase))) {
         binding.SetAside = true;
         CloseFolderReading(TheReading.Folders[UpdateFolderKind]);
         TheReading.FolderPrintValid[UpdateFolderKind] = false;

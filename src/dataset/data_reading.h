@@ -51,8 +51,10 @@ bool DataReadingActive();
 
 // Begins a reading of BaseDataDir and UpdateDataDir; deadline is the
 // monotonic time (platform::MonotonicMilliseconds) after which no wait for a
-// busy file, or for a folder that the data tool is exchanging, goes on. An update folder whose information file names another
-// base than this one is set aside: the reading then holds the base alone.
+// busy file, or for a folder that the data tool is exchanging, goes on. An
+// update folder whose information file names another base than this one,
+// or whose binding cannot be read (data_set_info.h), is set aside: the
+// reading then holds the base alone.
 // False when a reading is active already.
 bool BeginDataReading(std::uint64_t deadline);
 
@@ -111,8 +113,9 @@ int ReadingUnreadableCount();
 
 // What the reading found about the update folder's information file.
 struct UpdateBinding {
-    bool Named = false;      // its information file names a base
-    bool SetAside = false;   // that base is not the one in use
+    bool Named = false;       // its information file names a base
+    bool Unreadable = false;  // it is there, but its binding cannot be read
+    bool SetAside = false;    // the folder is not used: another base, or unreadable
     Fingerprint MadeForBase;
 };
 UpdateBinding ReadingUpdateBinding();

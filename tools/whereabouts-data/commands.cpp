@@ -77,6 +77,7 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
         }
         info = ParseDataSetInfo(bytes);
         info.MadeForBase.clear();
+        info.BindingProblem.clear();
     }
     if (info.Date.empty()) info.Date = TodayText();
     built[DataSetInfoFileNameUtf8] = FormatDataSetInfo(info);
@@ -159,10 +160,12 @@ int RunDump(const std::string& folder, const std::string& updateFolder, const st
     if (ReadDataSetFolder(folder, infoFiles, error)) info = InfoOf(infoFiles);
     if (!updateFolder.empty() && ReadDataSetFolder(updateFolder, infoFiles, error)) {
         const DataSetInfo update = InfoOf(infoFiles);
+        info.FromEarlier += update.FromEarlier;
         info.From.insert(info.From.end(), update.From.begin(), update.From.end());
         if (!update.Date.empty()) info.Date = update.Date;
     }
     info.MadeForBase.clear();
+    info.BindingProblem.clear();
     if (!info.Empty()) source[DataSetInfoFileNameUtf8] = FormatDataSetInfo(info);
     if (!WriteFolderAtomically(out, source, FolderKind::Source, error)) {
         err << error << '\n';
@@ -218,8 +221,16 @@ bool ReadChangeLines(const std::string& changes, const DataSetTables& base, bool
     // Other sources write short names; this tool's own form writes the base's.
     if (ok && set.Form != ChangesForm::MobileTsv) ok = MatchNames(set.Lines, base.Names, newNames, changes, diagnostics);
     Print(diagnostics, err);
-    if (!ok) err << "whereabouts-data: " << diagnostics.Errors.size() << " error(s); nothing written\n";
-    return ok;
+    if (!ok) {
+        err << "whereabouts-data: " << diagnostics.Errors.size() << " error(s); nothing written\n";
+        return false;
+    }
+    // A file of no change is more likely a mistake than an update.
+    if (set.Lines.empty()) {
+        err << changes << ": holds no change; nothing written\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -271,6 +282,7 @@ int RunUpdate(const std::string& base, const std::string& changes, const std::st
                 return 1;
             }
             info.From = old.From;
+            info.FromEarlier = old.FromEarlier;
         }
     }
 

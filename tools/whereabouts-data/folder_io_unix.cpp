@@ -241,13 +241,19 @@ bool IsStream(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error) {
+bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error,
+                       std::string* infoProblem) {
     std::vector<std::string> names;
     if (!ListNames(folder, names, error)) return false;
     files.clear();
+    if (infoProblem != nullptr) infoProblem->clear();
     for (const auto& name : names) {
         if (!IsDataSetName(name)) continue;
-        if (!ReadBytes(folder + "/" + name, files[name], error)) return false;
+        if (ReadBytes(folder + "/" + name, files[name], error)) continue;
+        if (infoProblem == nullptr || name != DataSetInfoFileNameUtf8) return false;
+        files.erase(name);
+        const std::size_t why = error.rfind(": cannot read");
+        *infoProblem = why == std::string::npos ? error : error.substr(why + 2);
     }
     return true;
 }

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "dataset/data_set_info.h"
 #include "dataset/folder_exchange.h"
 #include "platform/utf8_text.h"
 #include "source_lines.h"
@@ -418,13 +419,19 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
     return true;
 }
 
-bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error) {
+bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error,
+                       std::string* infoProblem) {
     std::vector<Entry> entries;
     if (!ListEntries(folder, entries, error)) return false;
     files.clear();
+    if (infoProblem != nullptr) infoProblem->clear();
     for (const Entry& e : entries) {
         if (!IsDataSetName(e.Name)) continue;
-        if (!ReadBytes(folder + "/" + e.Name, files[e.Name], error)) return false;
+        if (ReadBytes(folder + "/" + e.Name, files[e.Name], error)) continue;
+        if (infoProblem == nullptr || e.Name != DataSetInfoFileNameUtf8) return false;
+        files.erase(e.Name);
+        const std::size_t why = error.rfind(": cannot read");
+        *infoProblem = why == std::string::npos ? error : error.substr(why + 2);
     }
     return true;
 }
