@@ -19,6 +19,7 @@ struct Reading {
     UpdateBinding Binding;
     int Unreadable[2] = {0, 0};  // files found unreadable, by folder
     bool Away[2] = {false, false};  // the folder was moved aside and not back in time
+    bool Vanished = false;          // a listed file was gone when it was to be opened
     // When waits for busy files end: two seconds of wall time from the first
     // busy file, failed opens included. 0 until a file is found busy.
     std::uint64_t BusyUntil = 0;
@@ -133,6 +134,11 @@ bool OpenAtStart(int folder, int index, std::int32_t prefix, TableFile& file) {
         TableFileName(index, prefix, name);
         file.Handle = OpenNamed(TheReading.Folders[folder].Folder, name);
         if (file.Handle == platform::InvalidFile) {
+            // Gone since the listing: the folder is being replaced or
+            // cleared, and what it holds now is to be read anew.
+            std::uint32_t ignored = 0;
+            if (!platform::FileSizeIn(TheReading.Folders[folder].Folder, name, &ignored))
+                TheReading.Vanished = true;
             MarkUnreadable(folder, file);
             return false;
         }
@@ -348,6 +354,7 @@ void EndDataReading() {
 }
 
 bool DataReadingUnchanged() {
+    if (TheReading.Vanished) return false;
     for (const FolderReading& f : TheReading.Folders)
         if (f.Folder != nullptr && !platform::FolderUnchanged(f.Folder)) return false;
     return true;

@@ -61,8 +61,9 @@ bool BeginDataReading(std::uint64_t deadline);
 // Closes every file and both folders.
 void EndDataReading();
 
-// Whether both folders still list what they listed at the beginning (always
-// true where open folders are held).
+// Whether both folders still list what they listed at the beginning, and
+// no file they listed was gone when it was to be opened (the data tool
+// removes the files of a folder it has replaced).
 bool DataReadingUnchanged();
 
 // The file of a fixed table (DataFileIndex 0, 2 to 6) or of a handset prefix

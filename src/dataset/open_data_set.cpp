@@ -258,8 +258,7 @@ int OpenDataSetWithin(int waitMilliseconds, bool* complete) {
     Deadline = deadline;
 
     // One reading of both folders, every file open; begun anew when a
-    // folder changed while its files were opened (where folders are not
-    // held).
+    // folder changed, or lost a listed file, while its files were opened.
     Identity = DataSetIdentity{};
     Role = DataSetRole::NoRegion;
     ReadingScope scope;

@@ -23,9 +23,9 @@ constexpr int RegionWaitMilliseconds = 5000;
 constexpr int MaxRegionReplacements = 3;
 
 // How often a reading of the folders is begun anew when a folder changed
-// while its files were opened (where folders are not held open, see
-// data_reading.h). A folder that changes every time leaves the process
-// without a region rather than with one of two folders' files.
+// while its files were opened, or lost a file it listed (data_reading.h). A
+// folder that changes every time leaves the process without a region rather
+// than with one of two folders' files, and it tries again later.
 constexpr int MaxFolderReadings = 3;
 
 // The region of a data set that differs from the one under

@@ -327,6 +327,70 @@ int RunUpdate(const std::string& base, const std::string& changes, const std::st
     return 0;
 }
 
+std::string DefaultUpdateFolder() {
+#ifdef WHEREABOUTS_UPDATE_DATA_DIR
+    std::string folder = WHEREABOUTS_UPDATE_DATA_DIR;
+#else
+    std::string folder;
+#endif
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    return folder;
+}
+
+std::string DefaultBaseFolder() {
+#ifdef _WIN32
+    const char* separator = "\\";
+#else
+    const char* separator = "/";
+#endif
+    const std::string program = ExecutableFolder();
+    const std::string beside = program + separator + "TelCodeData";
+#ifdef WHEREABOUTS_TOOL_TO_DATA_DIR
+    if (!FolderExists(beside)) return program + separator + WHEREABOUTS_TOOL_TO_DATA_DIR + "TelCodeData";
+#endif
+    return beside;
+}
+
+int RunInstall(const std::string& update, const std::string& target, const std::string& base, std::ostream& out,
+               std::ostream& err) {
+    std::string error;
+    if (!FolderExists(update)) {
+        err << "whereabouts-data: " << update << ": no such folder\n";
+        return 1;
+    }
+    // TARGET is never UPD or BASE, nor holds either, nor lies inside BASE.
+    if (!SeparateFolders(update, target, true, error) || !SeparateFolders(base, target, false, error)) {
+        err << "whereabouts-data: " << error << '\n';
+        return 1;
+    }
+    DataSetFiles files;
+    if (!ReadDataSetFolder(update, files, error)) {
+        err << error << '\n';
+        return 1;
+    }
+    // Only a folder that names its base can be checked against it.
+    if (InfoOf(files).MadeForBase.empty()) {
+        err << "whereabouts-data: " << update << ": names no base that it was made for (no made-for-base in its "
+            << DataSetInfoFileNameUtf8 << "), so it cannot be checked against " << base
+            << "; make it with: whereabouts-data update " << base << " CHANGES " << update << "; nothing installed\n";
+        return 1;
+    }
+    const DataSetCheck check = CheckDataFolders(base, update);
+    if (check.Problems() != 0) {
+        for (const auto& f : check.Findings)
+            if (f.Problem) err << f.Text << '\n';
+        err << "whereabouts-data: " << update << " is not a sound update of " << base
+            << " (see 'whereabouts-data check " << base << " --update " << update << "'); nothing installed\n";
+        return 1;
+    }
+    if (!WriteFolderAtomically(target, files, FolderKind::DataSet, error)) {
+        err << error << '\n';
+        return 1;
+    }
+    out << update << ": checked with " << base << " and installed\n";
+    return 0;
+}
+
 int RunConvert(const std::string& file, const std::string& base, const std::string& out, bool newNames,
                std::ostream& err) {
     std::string error;

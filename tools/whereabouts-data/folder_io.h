@@ -15,6 +15,9 @@ namespace whereabouts::datatool {
 bool IsDataSetName(const std::string& name);
 bool IsSourceName(const std::string& name);
 
+// The folder of this program, or empty when it cannot be had.
+std::string ExecutableFolder();
+
 // True when something stands at path, or a folder (a link is followed).
 bool PathExists(const std::string& path);
 bool FolderExists(const std::string& path);

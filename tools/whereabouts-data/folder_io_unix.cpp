@@ -215,6 +215,12 @@ bool SeparateFolders(const std::string& input, const std::string& out, bool outM
     return true;
 }
 
+std::string ExecutableFolder() {
+    std::error_code failed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
+    return failed ? std::string() : program.parent_path().string();
+}
+
 bool PathExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;

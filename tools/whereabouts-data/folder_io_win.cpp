@@ -349,6 +349,19 @@ bool Move(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+std::string ExecutableFolder() {
+    // The system's own limit for a path is 32767 units.
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size()) return {};
+    path.resize(n);
+    const std::size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return {};
+    path.resize(cut);
+    if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
+    return Utf8(path);
+}
+
 bool PathExists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool FolderExists(const std::string& path) { return IsFolder(Attributes(path)); }

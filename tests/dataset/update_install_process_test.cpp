@@ -1,0 +1,102 @@
+// Putting an update folder in place while hosts start: the data tool's
+// install, over and over with two update folders in turn, against hosts of
+// the test library. Every host answers from one whole update folder.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "host_fixture.h"
+#include "run_section_names.h"
+#include "support/this_program.h"
+
+namespace whereabouts {
+namespace {
+
+using namespace fixture;
+using namespace std::chrono_literals;
+
+#ifdef _WIN32
+const std::string TestHost = testing::BesideThisProgram(WHEREABOUTS_TEST_HOST).string();
+const std::string TestingLibrary = testing::BesideThisProgram(WHEREABOUTS_TESTING_LIBRARY).string();
+const std::string DataTool = testing::BesideThisProgram(WHEREABOUTS_DATA_TOOL).string();
+// Fewer starts: a process starts slowly under wine.
+constexpr int HostStarts = 150;
+#else
+const std::string TestHost = WHEREABOUTS_TEST_HOST;
+const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
+const std::string DataTool = WHEREABOUTS_DATA_TOOL;
+constexpr int HostStarts = 800;
+#endif
+const fs::path UpdateFolder = fs::path(WHEREABOUTS_TESTING_UPDATE_DIR).parent_path();
+
+TEST(UpdateInstall, HostsStartingWhileUpdatesAreInstalledAnswerFromOneWholeUpdate) {
+    RemoveSectionFiles(MapDataName);
+    RemoveSectionFiles(UpdFlagName);
+    std::error_code ignored;
+    fs::remove_all(UpdateFolder, ignored);
+    HostApp app(TestHost, TestingLibrary);
+    SmallDataSet::WriteFixedTables(app.Data());
+    // Two updates made for the base: A and B name the cities of 广东 in
+    // another order and number their block to match, so that each answers
+    // 广东，深圳, and a block of one read with the names of the other answers
+    // 广东，佛山.
+    const TempFolder updates;
+    const fs::path a = updates.Path() / "a", b = updates.Path() / "b";
+    const std::string info = "made-for-base=" + Text(FolderPrintByConvention(app.Data())) + "\n";
+    for (const fs::path& folder : {a, b}) {
+        const bool isB = folder == b;
+        WriteFile(folder / "ProvinceAndCity.dat",
+                  ProvinceAndCityTable({{"广东", {"广州", isB ? "佛山" : "深圳", isB ? "深圳" : "佛山"}},
+                                        {"北京", {"北京"}}}));
+        WriteFile(folder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, isB ? 2 : 1)}));
+        WriteFile(folder / "DataSetInfo.txt", Bytes(info.begin(), info.end()));
+    }
+    const auto install = [&](const fs::path& update) {
+        ChildProcess tool(DataTool, {"install", update.string(), UpdateFolder.string(), "--base", app.Data().string()});
+        const std::vector<std::string> printed = tool.ReadAll();
+        const int status = tool.Wait();
+        EXPECT_EQ(status, 0) << ::testing::PrintToString(printed);
+        return status == 0;
+    };
+    ASSERT_TRUE(install(a));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> installs{0};
+    std::thread installer([&] {
+        for (int n = 1; !stop; ++n)
+            if (install(n % 2 == 0 ? a : b)) ++installs;
+    });
+    const std::string whole = "13812345678\t0\t广东，深圳";
+    int mixed = 0, without = 0;
+    for (int started = 0; started < HostStarts;) {
+        std::vector<std::unique_ptr<ChildProcess>> hosts;
+        for (int i = 0; i < 16 && started < HostStarts; ++i, ++started)
+            hosts.push_back(app.Start({"13812345678"}, false));
+        for (auto& host : hosts) {
+            const Outcome outcome = Collect(*host, false);
+            if (outcome.Answers == std::vector<std::string>{"13812345678\t2\t"}) {
+                ++without;
+            } else if (outcome.Answers != std::vector<std::string>{whole}) {
+                ++mixed;
+                ADD_FAILURE() << outcome.Role << " " << ::testing::PrintToString(outcome.Answers);
+            }
+        }
+    }
+    stop = true;
+    installer.join();
+    EXPECT_GT(installs.load(), 10) << "updates were installed while hosts started";
+    EXPECT_EQ(mixed, 0) << "of " << HostStarts << " starts";
+    EXPECT_EQ(without, 0) << "of " << HostStarts << " starts: the update folder is never away";
+    fs::remove_all(UpdateFolder, ignored);
+    EXPECT_FALSE(SectionHeld(MapDataName));
+    RemoveSectionFiles(MapDataName);
+    RemoveSectionFiles(UpdFlagName);
+#ifndef _WIN32
+    RemoveDataSetSectionFiles(MapDataName);
+#endif
+}
+
+}  // namespace
+}  // namespace whereabouts
