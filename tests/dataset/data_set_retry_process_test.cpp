@@ -10,8 +10,8 @@
 
 #include "dataset/folder_exchange.h"
 #include "host_fixture.h"
+#include "process_test_programs.h"
 #include "run_section_names.h"
-#include "support/this_program.h"
 
 namespace whereabouts {
 namespace {
@@ -19,14 +19,8 @@ namespace {
 using namespace fixture;
 using namespace std::chrono_literals;
 
-#ifdef _WIN32
-const std::string TestHost = testing::BesideThisProgram(WHEREABOUTS_TEST_HOST).string();
-const std::string TestingLibrary = testing::BesideThisProgram(WHEREABOUTS_TESTING_LIBRARY).string();
-#else
-const std::string TestHost = WHEREABOUTS_TEST_HOST;
-const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
-#endif
-const fs::path UpdateFolder = fs::path(WHEREABOUTS_TESTING_UPDATE_DIR).parent_path();
+// The update folder itself, as a name to move.
+const fs::path Update = UpdateFolder.parent_path();
 
 // The name the data tool gives a folder it moves aside to put another in
 // its place (folder_exchange.h), with a suffix of this test's.
@@ -38,7 +32,7 @@ class DataSetRetryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Clean();
-        fs::create_directories(UpdateFolder);
+        fs::create_directories(Update);
     }
     void TearDown() override {
         EXPECT_FALSE(SectionHeld(MapDataName)) << "every holder has gone";
@@ -51,7 +45,7 @@ protected:
         RemoveDataSetSectionFiles(MapDataName);
 #endif
         std::error_code ignored;
-        fs::remove_all(UpdateFolder, ignored);
+        fs::remove_all(Update, ignored);
     }
 };
 
@@ -77,8 +71,8 @@ TEST_F(DataSetRetryTest, AHostStartedWhileAFolderIsAwayAnswersFromItOnceItIsBack
         SCOPED_TRACE(c.What);
         HostApp app(TestHost, TestingLibrary);
         SmallDataSet::WriteFixedTables(app.Data());
-        WriteHandSetTables(app.Data(), UpdateFolder);
-        const fs::path folder = c.Base ? app.Data() : UpdateFolder;
+        WriteHandSetTables(app.Data(), Update);
+        const fs::path folder = c.Base ? app.Data() : Update;
         const fs::path away = folder.string() + ".away", aside = MovedAside(folder, "test");
         fs::rename(folder, away);
         if (c.Exchange) fs::create_directory(aside);
@@ -111,14 +105,14 @@ TEST_F(DataSetRetryTest, AHostStartedWhileAFolderIsAwayAnswersFromItOnceItIsBack
 TEST_F(DataSetRetryTest, ATableThatCouldNotBeReadComesBackInTheSameProcess) {
     HostApp app(TestHost, TestingLibrary);
     SmallDataSet::WriteFixedTables(app.Data());
-    WriteHandSetTables(app.Data(), UpdateFolder);
+    WriteHandSetTables(app.Data(), Update);
     const fs::path table = app.Data() / HandSetFile(13);
 #ifdef _WIN32
     ExclusiveHold hold(table);
     ASSERT_TRUE(hold.Held());
     auto host = app.Start({"13812345678", "15222221111"}, true);
 #else
-    if (!UnprivilegedHosts::Possible(TestingLibrary, UpdateFolder))
+    if (!UnprivilegedHosts::Possible(TestingLibrary, Update))
         GTEST_SKIP() << "as root this needs setpriv and a build tree that the user nobody can read";
     const UnprivilegedHosts hosts(app);
     fs::permissions(table, fs::perms::none);

@@ -24,10 +24,10 @@
 #include "dataset/region_descriptor.h"
 #include "fixture_writer.h"
 #include "platform/platform.h"
+#include "process_test_programs.h"
 #include "query/query_object.h"
 #include "run_section_names.h"
 #include "support/reset_query_object.h"
-#include "support/this_program.h"
 #include "whereabouts.h"
 
 // This program opens data sets itself too, with the settings of
@@ -38,16 +38,6 @@ namespace {
 using namespace fixture;
 using namespace std::chrono_literals;
 
-#ifdef _WIN32
-// The build names the host and the library by their place beside this program.
-const std::string TestHost = testing::BesideThisProgram(WHEREABOUTS_TEST_HOST).string();
-const std::string TestingLibrary = testing::BesideThisProgram(WHEREABOUTS_TESTING_LIBRARY).string();
-#else
-const std::string TestHost = WHEREABOUTS_TEST_HOST;
-const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
-const std::string RealLibrary = WHEREABOUTS_REAL_LIBRARY;
-#endif
-const fs::path UpdateFolder = WHEREABOUTS_TESTING_UPDATE_DIR;
 
 // This process's hold on the update flag, to read and write its value.
 class FlagHold {

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "host_fixture.h"
+#include "process_test_programs.h"
 #include "run_section_names.h"
-#include "support/this_program.h"
 
 namespace whereabouts {
 namespace {
@@ -18,24 +18,19 @@ using namespace fixture;
 using namespace std::chrono_literals;
 
 #ifdef _WIN32
-const std::string TestHost = testing::BesideThisProgram(WHEREABOUTS_TEST_HOST).string();
-const std::string TestingLibrary = testing::BesideThisProgram(WHEREABOUTS_TESTING_LIBRARY).string();
-const std::string DataTool = testing::BesideThisProgram(WHEREABOUTS_DATA_TOOL).string();
 // Fewer starts: a process starts slowly under wine.
 constexpr int HostStarts = 150;
 #else
-const std::string TestHost = WHEREABOUTS_TEST_HOST;
-const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
-const std::string DataTool = WHEREABOUTS_DATA_TOOL;
 constexpr int HostStarts = 800;
 #endif
-const fs::path UpdateFolder = fs::path(WHEREABOUTS_TESTING_UPDATE_DIR).parent_path();
+// The update folder itself, as a name to put in place.
+const fs::path Update = UpdateFolder.parent_path();
 
 TEST(UpdateInstall, HostsStartingWhileUpdatesAreInstalledAnswerFromOneWholeUpdate) {
     RemoveSectionFiles(MapDataName);
     RemoveSectionFiles(UpdFlagName);
     std::error_code ignored;
-    fs::remove_all(UpdateFolder, ignored);
+    fs::remove_all(Update, ignored);
     HostApp app(TestHost, TestingLibrary);
     SmallDataSet::WriteFixedTables(app.Data());
     // Two updates made for the base: A and B name the cities of 广东 in
@@ -54,7 +49,7 @@ TEST(UpdateInstall, HostsStartingWhileUpdatesAreInstalledAnswerFromOneWholeUpdat
         WriteFile(folder / "DataSetInfo.txt", Bytes(info.begin(), info.end()));
     }
     const auto install = [&](const fs::path& update) {
-        ChildProcess tool(DataTool, {"install", update.string(), UpdateFolder.string(), "--base", app.Data().string()});
+        ChildProcess tool(DataTool, {"install", update.string(), Update.string(), "--base", app.Data().string()});
         const std::vector<std::string> printed = tool.ReadAll();
         const int status = tool.Wait();
         EXPECT_EQ(status, 0) << ::testing::PrintToString(printed);
@@ -89,7 +84,7 @@ TEST(UpdateInstall, HostsStartingWhileUpdatesAreInstalledAnswerFromOneWholeUpdat
     EXPECT_GT(installs.load(), 10) << "updates were installed while hosts started";
     EXPECT_EQ(mixed, 0) << "of " << HostStarts << " starts";
     EXPECT_EQ(without, 0) << "of " << HostStarts << " starts: the update folder is never away";
-    fs::remove_all(UpdateFolder, ignored);
+    fs::remove_all(Update, ignored);
     EXPECT_FALSE(SectionHeld(MapDataName));
     RemoveSectionFiles(MapDataName);
     RemoveSectionFiles(UpdFlagName);
