@@ -33,7 +33,9 @@ typedef wchar_t WhereaboutsUnit;
 #    define WHEREABOUTS_CALL
 #  endif
 #  if defined(WHEREABOUTS_BUILDING_LIBRARY)
-#    define WHEREABOUTS_API __declspec(dllexport)
+/* The library's module definition (Whereabouts.def) exports it, so that
+ * another DLL that carries the same code exports nothing of it. */
+#    define WHEREABOUTS_API
 #  else
 #    define WHEREABOUTS_API __declspec(dllimport)
 #  endif

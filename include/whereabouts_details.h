@@ -52,6 +52,15 @@
 #  define WHEREABOUTS_DETAILS_API __attribute__((visibility("default")))
 #endif
 
+/* The calling convention of every function below: the C one (__cdecl) on
+ * x86 Windows, stated so that hosts compiled with another default (/Gz)
+ * call them rightly; x64 and other platforms have one convention. */
+#if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
+#  define WHEREABOUTS_DETAILS_CALL __cdecl
+#else
+#  define WHEREABOUTS_DETAILS_CALL
+#endif
+
 /* Changes whenever a function or WhereaboutsDetails changes incompatibly. */
 #define WHEREABOUTS_DETAILS_ABI_VERSION 1
 
@@ -111,25 +120,26 @@ extern "C" {
 #endif
 
 /* The library's version, "MAJOR.MINOR.PATCH"; a static text. */
-WHEREABOUTS_DETAILS_API const char* WhereaboutsDetailsVersion(void);
+WHEREABOUTS_DETAILS_API const char* WHEREABOUTS_DETAILS_CALL WhereaboutsDetailsVersion(void);
 
 /* WHEREABOUTS_DETAILS_ABI_VERSION as the library was built: a host that was
  * compiled against another value must not use the library. */
-WHEREABOUTS_DETAILS_API int WhereaboutsDetailsAbiVersion(void);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL WhereaboutsDetailsAbiVersion(void);
 
 /* 1 when the library opened a data set (numbers can be answered), else 0. */
-WHEREABOUTS_DETAILS_API int WhereaboutsDetailsHasDataSet(void);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL WhereaboutsDetailsHasDataSet(void);
 
 /* A one-line description of the data set the library answers from (its
  * tag, handset tables, record counts and a checksum of its tables), or that
  * none was found. Returns WHEREABOUTS_ANSWERED when a data set is open,
  * WHEREABOUTS_NO_ANSWER when none is, or ..._MISSING_POINTER or
  * ..._BUFFER_TOO_SMALL. 256 bytes always suffice. */
-WHEREABOUTS_DETAILS_API int WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsDescribeDataSet(char* text, size_t size, size_t* written);
 
 /* The name of a kind: "none", "mobile", "landline" or "international";
  * "none" for any other value. A static text. */
-WHEREABOUTS_DETAILS_API const char* WhereaboutsKindName(int kind);
+WHEREABOUTS_DETAILS_API const char* WHEREABOUTS_DETAILS_CALL WhereaboutsKindName(int kind);
 
 /* Cleans number up into out (out_size bytes): the form that gets the answer
  * of its plain form. Blanks, hyphens, dots and brackets (ASCII and
@@ -137,48 +147,50 @@ WHEREABOUTS_DETAILS_API const char* WhereaboutsKindName(int kind);
  * a trailing extension go; a landline written after the home prefix without
  * its trunk 0 gets it back. Returns WHEREABOUTS_ANSWERED, ..._MISSING_POINTER,
  * ..._BUFFER_TOO_SMALL or ..._BAD_NUMBER (out then holds the empty text). */
-WHEREABOUTS_DETAILS_API int WhereaboutsCleanNumber(const char* number, size_t number_bytes,
-                                                   char* out, size_t out_size, size_t* written);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsCleanNumber(const char* number, size_t number_bytes, char* out, size_t out_size,
+                       size_t* written);
 
 /* The same on UTF-16: out holds out_units units (it may be number itself). */
-WHEREABOUTS_DETAILS_API int WhereaboutsCleanNumber16(const WhereaboutsUnit* number,
-                                                     WhereaboutsUnit* out, size_t out_units,
-                                                     size_t* written);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsCleanNumber16(const WhereaboutsUnit* number, WhereaboutsUnit* out, size_t out_units,
+                         size_t* written);
 
 /* The answer text of number into answer (answer_size bytes; the empty text
  * when there is none). Returns WHEREABOUTS_ANSWERED, ..._NO_ANSWER,
  * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
-WHEREABOUTS_DETAILS_API int WhereaboutsGetAnswer(const char* number, size_t number_bytes,
-                                                 unsigned flags, char* answer, size_t answer_size,
-                                                 size_t* written);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags, char* answer,
+                     size_t answer_size, size_t* written);
 
 /* The same on UTF-16, with the buffer contract of GetWhereabouts: answer
  * holds WHEREABOUTS_ANSWER_UNITS units, at most 520 of them are written. */
-WHEREABOUTS_DETAILS_API int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags,
-                                                   WhereaboutsUnit* answer);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsUnit* answer);
 
 /* Fills *details for number; every field is written. Returns
  * WHEREABOUTS_ANSWERED, ..._NO_ANSWER or ..._MISSING_POINTER. */
-WHEREABOUTS_DETAILS_API int WhereaboutsGetDetails(const char* number, size_t number_bytes,
-                                                  unsigned flags, WhereaboutsDetails* details);
-WHEREABOUTS_DETAILS_API int WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags,
-                                                    WhereaboutsDetails* details);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsGetDetails(const char* number, size_t number_bytes, unsigned flags,
+                      WhereaboutsDetails* details);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsGetDetails16(const WhereaboutsUnit* number, unsigned flags, WhereaboutsDetails* details);
 
 /* The JSON object of `whereabouts --json` for number, without a line end:
  * {"number":"...","result":0,"answer":"...","kind":"mobile",...}. The
  * number is shown as given (not valid UTF-8: with U+FFFD for each bad part;
  * too long: its first bytes and "..."). Returns the lookup's result or
  * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
-WHEREABOUTS_DETAILS_API int WhereaboutsGetJson(const char* number, size_t number_bytes,
-                                               unsigned flags, char* json, size_t json_size,
-                                               size_t* written);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsGetJson(const char* number, size_t number_bytes, unsigned flags, char* json,
+                   size_t json_size, size_t* written);
 
 /* The JSON object for details already looked up, showing number as
  * WhereaboutsGetJson shows it. Returns WHEREABOUTS_ANSWERED,
  * ..._MISSING_POINTER or ..._BUFFER_TOO_SMALL. */
-WHEREABOUTS_DETAILS_API int WhereaboutsRenderJson(const char* number, size_t number_bytes,
-                                                  const WhereaboutsDetails* details, char* json,
-                                                  size_t json_size, size_t* written);
+WHEREABOUTS_DETAILS_API int WHEREABOUTS_DETAILS_CALL
+WhereaboutsRenderJson(const char* number, size_t number_bytes, const WhereaboutsDetails* details,
+                      char* json, size_t json_size, size_t* written);
 
 /* Looks up many numbers in one call, for hosts that pay for every call.
  * text (text_bytes bytes) holds number_count numbers separated by LF:
@@ -189,16 +201,16 @@ WHEREABOUTS_DETAILS_API int WhereaboutsRenderJson(const char* number, size_t num
  * text (empty when there is none; records are not separated), or with
  * WHEREABOUTS_DETAILS_BATCH_JSON the JSON object of the number's details
  * with an empty number ("number":"") and an LF (JSON Lines: the object
- * holds no LF), so that numbers of equal details have equal records. Stops before a record that would not fit into
+ * holds no LF), so that numbers of equal details have equal records. Stops
+ * before a record that would not fit into
  * out_size bytes; an out_size of WHEREABOUTS_DETAILS_JSON_BYTES always
  * takes one number. Returns the count of numbers done (fewer than
  * number_count when out is full: call again from text + *consumed), and
  * *consumed the bytes of text they took, their LFs included. Returns 0,
  * with *consumed 0 when it is given, when a pointer is null. */
-WHEREABOUTS_DETAILS_API size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes,
-                                                      size_t number_count, unsigned flags,
-                                                      char* out, size_t out_size, size_t* ends,
-                                                      size_t* consumed);
+WHEREABOUTS_DETAILS_API size_t WHEREABOUTS_DETAILS_CALL
+WhereaboutsLookUpBatch(const char* text, size_t text_bytes, size_t number_count, unsigned flags,
+                       char* out, size_t out_size, size_t* ends, size_t* consumed);
 
 #ifdef __cplusplus
 }

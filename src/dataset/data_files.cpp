@@ -37,10 +37,15 @@ void FillBaseDataDirFor([[maybe_unused]] const void* libraryCode) {
 }
 
 void FillBaseDataDirFromExecutable() {
-    static const char16_t Folder[] = u"TelCodeData";
     char16_t folder[platform::MaxPathUnits];
     BaseDataDir[0] = 0;
     if (!platform::ExecutableFolder(folder, platform::MaxPathUnits)) return;
+    FillBaseDataDirFromFolder(folder);
+}
+
+void FillBaseDataDirFromFolder(const char16_t* folder) {
+    static const char16_t Folder[] = u"TelCodeData";
+    BaseDataDir[0] = 0;
     // folder, separator, "TelCodeData", separator, NUL. A root folder keeps
     // its own separator, so it is followed by a second one, as composed.
     const std::size_t n = Length(folder);

@@ -16,6 +16,9 @@ extern char16_t BaseDataDir[platform::MaxPathUnits];
 // cannot be had or the text would not fit; every path from it then fails.
 void FillBaseDataDirFromExecutable();
 
+// The same for the executable folder given (a diagnosis of another host's).
+void FillBaseDataDirFromFolder(const char16_t* folder);
+
 // What the query object's construction runs. The Linux build then falls
 // back to the data folder installed with the library when the executable
 // has no TelCodeData beside it (installed_data_dir.h); libraryCode is an

@@ -55,7 +55,10 @@ struct RegionDescriptor {
     std::uint32_t LayoutVersion;  // RegionLayoutVersion, written as the section is made
     std::uint32_t State;          // always the last word
 };
+// 32-bit and 64-bit processes of one machine share regions, so no field's
+// size or alignment depends on the architecture: both builds assert these.
 static_assert(sizeof(RegionDescriptor) == 232);
+static_assert(alignof(RegionDescriptor) == 4);
 static_assert(offsetof(RegionDescriptor, HandSetDirectoryCount) == 40);
 static_assert(offsetof(RegionDescriptor, HandSetDirectory) == 44);
 static_assert(offsetof(RegionDescriptor, DataPrint) == 204);

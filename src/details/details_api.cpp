@@ -46,6 +46,10 @@ constexpr std::size_t MaxNumberUnits = WHEREABOUTS_DETAILS_MAX_NUMBER_BYTES;
 // that a program that opens it itself first (its data status report) is not
 // opened on top of.
 void UseDataSet() { static const bool opened [[maybe_unused]] = OpenDataSet() == 1; }
+#elif defined(_WIN32)
+// The DLL's entry (library_entry_win.cpp) opens the data set when the DLL
+// is attached, as Whereabouts.dll does.
+void UseDataSet() {}
 #else
 // The library opens the data set when it is loaded, after the query object
 // is constructed (it has the highest initialisation priority); a failure

@@ -1,6 +1,7 @@
 // The seven record formats of the data set. The same bytes lie in the data
 // files and in the table region, and searches read them in place, so every
-// size and offset is fixed here and checked at compile time.
+// size, alignment and offset is fixed here and checked at compile time, the
+// same for 32-bit and 64-bit builds, which share regions.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +31,7 @@ struct HandSetCodeRecord {
     std::uint8_t CarrierIndex;
 };
 static_assert(sizeof(HandSetCodeRecord) == 8);
+static_assert(alignof(HandSetCodeRecord) == 4);
 static_assert(offsetof(HandSetCodeRecord, Key) == 0);
 static_assert(offsetof(HandSetCodeRecord, ProvinceIndex) == 4);
 static_assert(offsetof(HandSetCodeRecord, CityIndex) == 5);
@@ -43,6 +45,7 @@ struct CityCodeRecord {
     std::uint8_t CityIndex;
 };
 static_assert(sizeof(CityCodeRecord) == 4);
+static_assert(alignof(CityCodeRecord) == 2);
 static_assert(offsetof(CityCodeRecord, AreaCode) == 0);
 static_assert(offsetof(CityCodeRecord, ProvinceIndex) == 2);
 static_assert(offsetof(CityCodeRecord, CityIndex) == 3);
@@ -53,6 +56,7 @@ struct CountryCodeRecord {
     std::uint32_t NameIndex;
 };
 static_assert(sizeof(CountryCodeRecord) == 8);
+static_assert(alignof(CountryCodeRecord) == 4);
 static_assert(offsetof(CountryCodeRecord, CallingCode) == 0);
 static_assert(offsetof(CountryCodeRecord, NameIndex) == 4);
 
@@ -60,6 +64,7 @@ struct CountryNameEntry {
     char16_t Name[CountryNameUnits];
 };
 static_assert(sizeof(CountryNameEntry) == 32);
+static_assert(alignof(CountryNameEntry) == 2);
 static_assert(offsetof(CountryNameEntry, Name) == 0);
 
 struct ProvinceAndCityEntry {
@@ -67,6 +72,7 @@ struct ProvinceAndCityEntry {
     char16_t CityNames[CitiesPerProvince][ShortNameUnits];
 };
 static_assert(sizeof(ProvinceAndCityEntry) == 656);
+static_assert(alignof(ProvinceAndCityEntry) == 2);
 static_assert(offsetof(ProvinceAndCityEntry, ProvinceName) == 0);
 static_assert(offsetof(ProvinceAndCityEntry, CityNames) == 16);
 static_assert(sizeof(ProvinceAndCityEntry::CityNames[0]) == 16);
@@ -76,6 +82,7 @@ struct CompanyAndCardEntry {
     char16_t CardTypeNames[CardTypesPerCarrier][CardTypeNameUnits];
 };
 static_assert(sizeof(CompanyAndCardEntry) == 2896);
+static_assert(alignof(CompanyAndCardEntry) == 2);
 static_assert(offsetof(CompanyAndCardEntry, CarrierName) == 0);
 static_assert(offsetof(CompanyAndCardEntry, CardTypeNames) == 16);
 static_assert(sizeof(CompanyAndCardEntry::CardTypeNames[0]) == 24);
@@ -101,6 +108,7 @@ struct AllFileInfoRecord {
     std::uint16_t CountryCodeCount;
 };
 static_assert(sizeof(AllFileInfoRecord) == 352);
+static_assert(alignof(AllFileInfoRecord) == 4);
 static_assert(offsetof(AllFileInfoRecord, Entries) == 0);
 static_assert(offsetof(AllFileInfoRecord, EntryCount) == 320);
 static_assert(offsetof(AllFileInfoRecord, Opaque) == 322);

@@ -27,7 +27,8 @@ target_link_libraries(whereabouts_testing PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,
 target_compile_definitions(whereabouts_testing PRIVATE
   "WHEREABOUTS_TESTING_UPDATE_DIR=\"${WHEREABOUTS_TESTING_UPDATE_DIR_LITERAL}\""
   "WHEREABOUTS_TESTING_SECTION_SUFFIX=\"${WHEREABOUTS_TESTING_SECTION_SUFFIX}\"")
-target_link_options(whereabouts_testing PRIVATE -static "-Wl,--kill-at")
+# GetWhereabouts is exported through the library's module definition.
+target_link_options(whereabouts_testing PRIVATE -static "-Wl,--kill-at" ${WHEREABOUTS_EXPORTS_DEF})
 set_target_properties(whereabouts_testing PROPERTIES
   OUTPUT_NAME WhereaboutsTesting
   PREFIX ""

@@ -192,6 +192,57 @@ if(NOT EXISTS ${deep}/更新/HandSetCode_19.dat)
   message(FATAL_ERROR "no update written past 260 units")
 endif()
 
+# A host folder of 228 units: TelCodeData fits beside it, the path of
+# ProvinceAndCity.dat does not. The status names the limit and the file,
+# from a copy of the command beside the host and with --host-folder alike,
+# and a host there gets no answer; in a folder of 227 units it answers, and
+# the status tells how long the name of its .exe may be.
+foreach(units 228 227)
+  set(near ${DRIVE}/data-tool-test/near)
+  set(near_windows "T:\\data-tool-test\\near")
+  string(LENGTH "${near_windows}" length)
+  math(EXPR pad "${units} - ${length} - 1")
+  string(REPEAT "n" ${pad} name)
+  string(APPEND near "/${name}")
+  string(APPEND near_windows "\\${name}")
+  file(REMOVE_RECURSE ${DRIVE}/data-tool-test/near)
+
+# Paths in messages are joined with backslashes only: a CityCode.dat of
+# 65,536 bytes, whose record count wraps to 0, loses every landline.
+set(damaged ${DRIVE}/data-tool-test/damaged)
+set(damaged_windows "T:\\data-tool-test\\damaged\\TelCodeData")
+file(COPY ${BIN}/whereabouts.exe ${BIN}/Whereabouts.dll ${BIN}/TelCodeData DESTINATION ${damaged})
+string(REPEAT "0123" 16384 bytes)
+file(WRITE ${damaged}/TelCodeData/CityCode.dat "${bytes}")
+run(1 ${damaged}/whereabouts.exe --data-status)
+expect("${damaged_windows}\\CityCode.dat")
+expect_not("TelCodeData/")
+run(1 ${BIN}/whereabouts-data.exe check "${damaged_windows}")
+expect("${damaged_windows}\\CityCode.dat")
+expect_not("TelCodeData/")
+  file(MAKE_DIRECTORY ${near})
+  file(COPY ${BIN}/whereabouts.exe ${BIN}/Whereabouts.dll ${BIN}/TelCodeData ${HOST} DESTINATION ${near})
+  if(units EQUAL 228)
+    set(verdict "verdict: no answers: the path of ProvinceAndCity.dat, ${near_windows}\\TelCodeData\\ProvinceAndCity.dat, is 260 units long, past the limit of 259 units the library takes for a path (the host folder is 228 units long; at most 227 would do)\n")
+    run(1 ${near}/whereabouts.exe --data-status)
+    expect("${verdict}")
+    run(1 ${BIN}/whereabouts.exe --data-status --host-folder "${near_windows}")
+    expect("host folder:   ${near_windows} (228 units: ")
+    expect("${verdict}")
+    run(1 ${near}/${host_name} 13812345678)
+  else()
+    run(0 ${BIN}/whereabouts.exe --data-status --host-folder "${near_windows}")
+    expect("host folder:   ${near_windows} (227 units: a host's .exe here answers when its name is at most 31 units long")
+    run(0 ${near}/${host_name} 13812345678)
+    # A name of 32 units makes the path of the .exe 260 units long: that
+    # host gets no answer.
+    string(REPEAT "h" 28 long_name)
+    file(COPY_FILE ${near}/${host_name} ${near}/${long_name}.exe)
+    run(1 ${near}/${long_name}.exe 13812345678)
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${DRIVE}/data-tool-test/near)
+
 # The command itself says so once, on standard error.
 run(1 ${deep}/whereabouts.exe 13812345678)
 if(NOT out STREQUAL "13812345678\t\n" OR NOT err MATCHES "^whereabouts: no answers: no data folder: the folder beside the host, ")

@@ -3,12 +3,14 @@
 # tables of the data set DATA beside it, and fails when a cycle did not
 # answer or the host's TLS index or private bytes grew.
 #
-# It runs in a wine prefix of its own (PREFIX, whose drive T: is WORK/drive,
-# the host's current folder and so its update folder's drive): a wine
-# server of its own is a namespace of its own, so the long run holds no
-# section that the other tests of the tree meet and runs beside them.
+# It runs in a wine prefix of its own (PREFIX, a WINEARCH prefix started by
+# the wine loader LOADER, whose drive T: is WORK/drive, the host's current
+# folder and so its update folder's drive): a wine server of its own is a
+# namespace of its own, so the long run holds no section that the other
+# tests of the tree meet and runs beside them.
 set(ENV{WINEPREFIX} ${PREFIX})
-set(ENV{WINEARCH} win32)
+set(ENV{WINEARCH} ${WINEARCH})
+set(ENV{WINELOADER} ${LOADER})
 set(ENV{WINEDEBUG} -all)
 set(ENV{WINEDLLOVERRIDES} "mscoree=;mshtml=")
 unset(ENV{DISPLAY})
@@ -28,7 +30,7 @@ get_filename_component(host_name ${HOST} NAME)
 # The services that wine starts with a prefix's server keep the standard
 # streams of the program that started them: a log file, not our output.
 file(MAKE_DIRECTORY ${PREFIX})
-execute_process(COMMAND wineboot -i OUTPUT_FILE ${WORK}/wineboot.log ERROR_FILE ${WORK}/wineboot.log
+execute_process(COMMAND ${LOADER} wineboot -i OUTPUT_FILE ${WORK}/wineboot.log ERROR_FILE ${WORK}/wineboot.log
   INPUT_FILE /dev/null RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   file(READ ${WORK}/wineboot.log log)
@@ -36,7 +38,7 @@ if(NOT rc EQUAL 0)
 endif()
 file(CREATE_LINK ${drive} ${PREFIX}/dosdevices/t: SYMBOLIC)
 
-execute_process(COMMAND wine ${app}/${host_name} ${CYCLES} ${NUMBER}
+execute_process(COMMAND ${LOADER} ${app}/${host_name} ${CYCLES} ${NUMBER}
   WORKING_DIRECTORY ${drive} OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE rc)
 execute_process(COMMAND wineserver -k)
 message("${output}")

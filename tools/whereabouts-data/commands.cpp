@@ -42,13 +42,13 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
     }
     bool readable = true;
     for (const Named& f : files) {
-        f.File->Name = source + "/" + f.Name;
+        f.File->Name = InFolder(source, f.Name);
         if (!ReadTextFile(f.File->Name, f.File->Text, error)) {
             err << error << '\n';
             readable = false;
         }
     }
-    set.Names.Name = source + "/names.tsv";
+    set.Names.Name = InFolder(source, "names.tsv");
     if (PathExists(set.Names.Name)) {
         set.HasNames = true;
         if (!ReadTextFile(set.Names.Name, set.Names.Text, error)) {
@@ -68,7 +68,7 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
     DataSetFiles built = EncodeDataSet(tables);
     // Where the data came from: the source's own information file, dated.
     DataSetInfo info;
-    const std::string infoPath = source + "/" + DataSetInfoFileNameUtf8;
+    const std::string infoPath = InFolder(source, DataSetInfoFileNameUtf8);
     if (PathExists(infoPath)) {
         std::vector<std::uint8_t> bytes;
         if (!ReadInputFile(infoPath, bytes, error)) {
@@ -100,7 +100,7 @@ bool ReadCheckedDataSet(const std::string& folder, DataSetFiles& files, std::ost
     }
     Diagnostics report;
     if (CheckDataSet(files, report)) return true;
-    for (const auto& e : GroupRepeated(report.Errors)) err << folder << '/' << e << '\n';
+    for (const auto& e : GroupRepeated(report.Errors)) err << InFolder(folder, e) << '\n';
     err << "whereabouts-data: " << folder << " is not a sound data set (see 'whereabouts-data check'); nothing written\n";
     return false;
 }
@@ -149,7 +149,7 @@ int RunDump(const std::string& folder, const std::string& updateFolder, const st
     const DataSetTables tables = DecodeDataSet(files);
     Diagnostics unwritable;
     if (!SourceCanExpress(tables, unwritable)) {
-        for (const auto& e : unwritable.Errors) err << folder << '/' << e << '\n';
+        for (const auto& e : unwritable.Errors) err << InFolder(folder, e) << '\n';
         err << "whereabouts-data: the source format cannot express " << folder << "; nothing written\n";
         return 1;
     }
@@ -180,7 +180,7 @@ int RunCheck(const std::string& folder, const std::string& updateFolder, std::os
     // An update folder holds only what changed; it is a whole only with its base.
     if (check.Readable && updateFolder.empty() &&
         std::any_of(check.Findings.begin(), check.Findings.end(),
-                    [&](const CheckFinding& f) { return f.Text == folder + "/AllFileInfo.dat: missing"; }))
+                    [&](const CheckFinding& f) { return f.Text == InFolder(folder, "AllFileInfo.dat: missing"); }))
         out << folder << ": no AllFileInfo.dat; if this is an update folder, check it with its base: "
             << "whereabouts-data check BASE --update " << folder << '\n';
     return check.Problems() == 0 ? 0 : 1;
@@ -190,9 +190,8 @@ namespace {
 
 std::string Leaf(const std::string& path) {
     std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    const std::size_t slash = p.rfind('/');
-    return slash == std::string::npos ? p : p.substr(slash + 1);
+    while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+    return LastPart(p);
 }
 
 std::vector<std::u16string> CarrierNamesOf(const NameTables& tables) {

@@ -229,8 +229,8 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
                                   const std::string& updateName, Diagnostics& report) {
     CombinedDataSet combined;
     DataSetFiles& files = combined.Files;
-    auto inBase = [&](const std::string& name) { return baseName + "/" + name; };
-    auto inUpdate = [&](const std::string& name) { return updateName + "/" + name; };
+    auto inBase = [&](const std::string& name) { return InFolder(baseName, name); };
+    auto inUpdate = [&](const std::string& name) { return InFolder(updateName, name); };
     for (const auto& [name, bytes] : base) {
         if (name == DataSetInfoFileNameUtf8) continue;
         files[name] = bytes;
@@ -264,7 +264,7 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
             files.erase(name);
             combined.Labels.erase(name);
         }
-        report.Error(baseName + " with " + updateName + "/HandSetCode_*.dat",
+        report.Error(baseName + " with " + InFolder(updateName, "HandSetCode_*.dat"),
                      std::to_string(directory.size() + beyond.size()) +
                          " handset tables, more than 20: the library never loads " + list +
                          (reachable ? ", so their blocks go unanswered" : ", whose prefixes no number reaches anyway"));
@@ -449,9 +449,7 @@ namespace {
 // The table a message is about: "HandSetCode_13.dat" of
 // "BASE/HandSetCode_13.dat merged with UPD/HandSetCode_13.dat: record 2: ...".
 std::string TableOf(const std::string& message) {
-    const std::string file = message.substr(0, message.find(": "));
-    const std::size_t slash = file.rfind('/');
-    return slash == std::string::npos ? file : file.substr(slash + 1);
+    return LastPart(message.substr(0, message.find(": ")));
 }
 
 }  // namespace
@@ -478,7 +476,7 @@ std::string Labelled(const std::string& message, const std::map<std::string, std
     const std::size_t colon = message.find(": ");
     const std::string file = message.substr(0, colon);
     auto it = labels.find(file);
-    return (it != labels.end() ? it->second : folder + "/" + file) + message.substr(colon);
+    return (it != labels.end() ? it->second : InFolder(folder, file)) + message.substr(colon);
 }
 
 }  // namespace
@@ -542,7 +540,7 @@ DataSetCheck CheckDataFiles(const DataSetFiles& files, const DataSetFiles* updat
                 {true, handSets ? unsigned{LostMobile} : unsigned{LostNone},
                  otherBase ? updateFolder + ": made for another base (" + check.UpdateInfo.MadeForBase + ", not " +
                                  folder + "'s " + check.Fingerprint + "): " + remedy
-                           : updateFolder + "/" + DataSetInfoFileNameUtf8 + ": " + noBinding +
+                           : InFolder(updateFolder, DataSetInfoFileNameUtf8) + ": " + noBinding +
                                  ", so the update folder vouches for no base: " + remedy});
         } else {
             combined = CombineWithUpdate(files, update, folder, updateFolder, combining);

@@ -17,4 +17,19 @@ bool IsSourceName(const std::string& name) {
            name == DataSetInfoFileNameUtf8;
 }
 
+std::string InFolder(const std::string& folder, const std::string& name) {
+#ifdef _WIN32
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
+    return folder + separator + name;
+}
+
+std::string LastPart(const std::string& path) {
+    const std::size_t at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
 }  // namespace whereabouts::datatool

@@ -18,6 +18,14 @@ bool IsSourceName(const std::string& name);
 // The folder of this program, or empty when it cannot be had.
 std::string ExecutableFolder();
 
+// name in folder, joined by the system's separator ('\\' on Windows, '/'
+// elsewhere) unless folder ends with a separator already: the form of a
+// path in messages, so that they never mix the two.
+std::string InFolder(const std::string& folder, const std::string& name);
+
+// The part of path after its last separator of either kind.
+std::string LastPart(const std::string& path);
+
 // True when something stands at path, or a folder (a link is followed).
 bool PathExists(const std::string& path);
 bool FolderExists(const std::string& path);

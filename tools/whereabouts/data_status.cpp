@@ -20,6 +20,7 @@
 #include "dataset/open_data_set.h"
 #include "dataset/plan_data_set.h"
 #include "diagnostics.h"
+#include "folder_io.h"
 #include "platform/platform.h"
 #include "query/query_object.h"
 #include "query/table_records.h"
@@ -96,6 +97,33 @@ HostFolder FindHostFolder() {
     host.Units = wide.size();
     host.PastLimit = true;
 #endif
+    return host;
+}
+
+// The host folder given (--host-folder), made absolute as the system would
+// name the folder of an executable in it, without a separator at its end.
+HostFolder GivenHostFolder(const std::string& given) {
+    HostFolder host;
+    std::u16string wide;
+    text::Utf8ToUtf16(given, wide, text::IllFormed::Replace);
+    std::error_code failed;
+#ifdef _WIN32
+    std::filesystem::path path(std::wstring(wide.begin(), wide.end()));
+#else
+    std::filesystem::path path(given);
+#endif
+    path = std::filesystem::absolute(path, failed).lexically_normal();
+    if (failed) return host;
+    if (path.has_relative_path() && !path.has_filename()) path = path.parent_path();
+#ifdef _WIN32
+    const std::wstring native = path.native();
+    wide.assign(native.begin(), native.end());
+    host.Text = Utf8(wide.c_str());
+#else
+    host.Text = path.native();
+    text::Utf8ToUtf16(host.Text, wide, text::IllFormed::Replace);
+#endif
+    host.Units = wide.size();
     return host;
 }
 
@@ -267,12 +295,43 @@ void ForgetPlan() {
     q.HandSetCodeSize = q.AllFileInfoSize = q.CompanyAndCardSize = 0;
 }
 
+// The longest path the library takes, in units (without its NUL).
+constexpr std::size_t PathLimitUnits = platform::MaxPathUnits - 1;
+
+std::size_t Units(const std::string& utf8) {
+    std::u16string wide;
+    text::Utf8ToUtf16(utf8, wide, text::IllFormed::Replace);
+    return wide.size();
+}
+
+// Whether the path of name in folder (which ends with a separator) is too
+// long for the library, and what to say of it.
+bool PathPastLimit(const char16_t* folder, const std::string& name) {
+    return folder[0] != 0 && Units(Utf8(folder)) + Units(name) > PathLimitUnits;
+}
+
+std::string PastLimitText(const char16_t* folder, const std::string& name, const HostFolder& host) {
+    const std::string path = Utf8(folder) + name;
+    const std::size_t over = Units(path) - PathLimitUnits;
+    return "the path of " + name + ", " + path + ", is " + std::to_string(Units(path)) +
+           " units long, past the limit of " + std::to_string(PathLimitUnits) +
+           " units the library takes for a path (the host folder is " + std::to_string(host.Units) +
+           " units long; at most " + std::to_string(host.Units > over ? host.Units - over : 0) + " would do)";
+}
+
 // The folders, the plan and what keeps the library from any answer: no
 // data folder, a required file missing. Reads no table.
-Findings ExamineFolders() {
+Findings ExamineFolders(const std::string& hostFolder) {
     Findings f;
-    f.Host = FindHostFolder();
-    FillBaseDataDirFromExecutable();
+    if (hostFolder.empty()) {
+        f.Host = FindHostFolder();
+        FillBaseDataDirFromExecutable();
+    } else {
+        f.Host = GivenHostFolder(hostFolder);
+        std::u16string wide;
+        text::Utf8ToUtf16(f.Host.Text, wide, text::IllFormed::Replace);
+        FillBaseDataDirFromFolder(wide.c_str());
+    }
     f.BesideHost = Utf8(BaseDataDir);
     // A host folder that fits, but not with TelCodeData after it.
     if (f.BesideHost.empty() && !f.Host.Text.empty()) f.Host.PastLimit = true;
@@ -295,7 +354,9 @@ Findings ExamineFolders() {
         std::uint32_t updateSize = 0;
         const bool update = DataFileSize(t.Index + UpdateIndexOffset, &updateSize) == 1 && updateSize != 0;
         if (f.Problem.empty() && !update && DataFileSize(t.Index, &size) == 0)
-            f.Problem = "no answers: a required file is missing: " + FileName(t.Index) + " is in neither folder";
+            f.Problem = PathPastLimit(BaseDataDir, FileName(t.Index))
+                            ? "no answers: " + PastLimitText(BaseDataDir, FileName(t.Index), f.Host)
+                            : "no answers: a required file is missing: " + FileName(t.Index) + " is in neither folder";
     }
     if (f.Problem.empty() && DataFileSize(AllFileInfoFile, &size) == 0)
         f.Problem = "no answers: a required file is missing: the base folder has no AllFileInfo.dat";
@@ -309,8 +370,7 @@ Findings ExamineFolders() {
         if (f.Host.PastLimit) {
             const std::string separator = Utf8(std::u16string(1, platform::PathSeparator).c_str());
             f.Problem = "no answers: no data folder: the folder beside the host, " + f.Host.Text + separator +
-                        "TelCodeData" + separator + ", is longer than the " +
-                        std::to_string(platform::MaxPathUnits - 1) +
+                        "TelCodeData" + separator + ", is longer than the " + std::to_string(PathLimitUnits) +
                         " units the library takes for a path (the host folder is " +
                         std::to_string(f.Host.Units) + " units long)";
         } else
@@ -366,8 +426,9 @@ void ExamineFiles(Findings& f) {
     // Files the library cannot read are lost to it whatever they hold.
     for (const DataFile& file : f.Files)
         if (!file.Readable && file.Note != "empty") {
-            const std::string text = FolderName(file.Folder == "base" ? BaseDataDir : UpdateDataDir) + "/" +
-                                     file.Name + ": cannot be read" +
+            const std::string text = datatool::InFolder(FolderName(file.Folder == "base" ? BaseDataDir : UpdateDataDir),
+                                                        file.Name) +
+                                     ": cannot be read" +
                                      (file.Note.empty() || file.Note == "cannot be read" ? "" : ": " + file.Note);
             f.Lost.push_back(LostText(datatool::LostOf(file.Name + ": missing")) + ": " + text);
         }
@@ -436,6 +497,9 @@ void PrintRegion(std::FILE* out, Findings& f) {
     }
     switch (identity.Primary) {
     case PrimaryRegion::Absent:
+        std::fprintf(out, "shared region: %s was free: this program loaded it with the data of the files above\n",
+                     primary.c_str());
+        break;
     case PrimaryRegion::SameData:
         std::fprintf(out, "shared region: %s holds the data of the files above%s\n", primary.c_str(),
                      OtherHolders(MapDataSectionName).c_str());
@@ -473,12 +537,23 @@ void PrintRegion(std::FILE* out, Findings& f) {
 
 }  // namespace
 
-int PrintDataStatus(std::FILE* out) {
-    Findings f = ExamineFolders();
+int PrintDataStatus(std::FILE* out, const std::string& hostFolder) {
+    Findings f = ExamineFolders(hostFolder);
     ExamineFiles(f);
-    const std::string limit = " (" + std::to_string(f.Host.Units) + " units: with TelCodeData past the limit of " +
-                              std::to_string(platform::MaxPathUnits - 1) + " units for a path)";
-    std::fprintf(out, "host folder:   %s%s\n", f.Host.Text.c_str(), f.Host.PastLimit ? limit.c_str() : "");
+    std::string limit = " (" + std::to_string(f.Host.Units) + " units: with TelCodeData past the limit of " +
+                        std::to_string(PathLimitUnits) + " units for a path)";
+#ifdef _WIN32
+    // The library takes its folder from the path of the host's .exe, which
+    // must be within the limit too: it bounds the length of the host's name.
+    if (!f.Host.PastLimit && f.Host.Units + 1 < PathLimitUnits)
+        limit = " (" + std::to_string(f.Host.Units) + " units: a host's .exe here answers when its name is at most " +
+                std::to_string(PathLimitUnits - f.Host.Units - 1) + " units long, its path within the limit of " +
+                std::to_string(PathLimitUnits) + " units)";
+    const bool showLimit = !f.Host.Text.empty();
+#else
+    const bool showLimit = f.Host.PastLimit;
+#endif
+    std::fprintf(out, "host folder:   %s%s\n", f.Host.Text.c_str(), showLimit ? limit.c_str() : "");
     std::fprintf(out, "base folder:   %s (%s%s)\n", f.Base.empty() ? "none" : f.Base.c_str(),
                  f.BaseIsInstalled ? "installed with the library, as the host folder has no TelCodeData; "
                                    : "beside the host; ",
@@ -523,7 +598,7 @@ int PrintDataStatus(std::FILE* out) {
 }
 
 void WarnWhenNoDataSet(std::FILE* err) {
-    const Findings f = ExamineFolders();
+    const Findings f = ExamineFolders("");
     if (!f.Problem.empty())
         std::fprintf(err, "whereabouts: %s (see 'whereabouts --data-status')\n", f.Problem.c_str());
 }

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace whereabouts::command {
 
-// Prints the report to out. 0 when answers are possible, 1 otherwise.
-int PrintDataStatus(std::FILE* out);
+// Prints the report to out, for a host in hostFolder (empty: in this
+// command's own folder). 0 when answers are possible, 1 otherwise.
+int PrintDataStatus(std::FILE* out, const std::string& hostFolder = "");
 
 // When the library can have no data set here, says why, once, on err.
 // Plans the data set and forgets the plan again, leaving the query object

@@ -65,6 +65,9 @@ const char Usage[] =
     "                 carrier, card_type)\n"
     "  --data-status  tell what data the library reads and whether it can\n"
     "                 answer (exit status 0 when it can, 1 otherwise)\n"
+    "  --host-folder DIR\n"
+    "                 with --data-status: tell it for a host whose executable\n"
+    "                 lies in DIR, rather than beside this command\n"
     "  --help, -h     print this help and exit\n"
     "  --version      print the version of the command and of its data set\n"
     "  --             end of options: later arguments are numbers, even with \"-\"\n"
@@ -315,6 +318,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
     int numbers = 0;
     bool endOfOptions = false;
     bool version = false;
+    bool dataStatus = false;
+    const char* hostFolder = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!endOfOptions && arg[0] == '-') {
@@ -352,8 +357,10 @@ int ParseOptions(int argc, char** argv, Options* options) {
                 std::fputs(Usage, stdout);
                 return std::fflush(stdout) == 0 ? ExitAllAnswered : ExitInputOutput;
             } else if (std::strcmp(arg, "--data-status") == 0) {
-                const int status = PrintDataStatus(stdout);
-                return std::fflush(stdout) == 0 ? status : ExitInputOutput;
+                dataStatus = true;
+            } else if ((value = OptionValue("--host-folder", argc, argv, &i, &missing)) != nullptr) {
+                if (missing) return UsageError("missing value for", arg);
+                hostFolder = value;
             } else if (std::strcmp(arg, "--version") == 0) {
                 version = true;
             } else {
@@ -363,6 +370,11 @@ int ParseOptions(int argc, char** argv, Options* options) {
         }
         // Gather the numbers at the front of argv, in order.
         argv[1 + numbers++] = argv[i];
+    }
+    if (hostFolder != nullptr && !dataStatus) return UsageError("--host-folder needs", "--data-status");
+    if (dataStatus) {
+        const int status = PrintDataStatus(stdout, hostFolder != nullptr ? hostFolder : "");
+        return std::fflush(stdout) == 0 ? status : ExitInputOutput;
     }
     if (version) return PrintVersion();
     if (options->Json && options->Field > 0) return UsageError("--json cannot be used with", "--field");

@@ -11,7 +11,7 @@ static class Whereabouts
     public const int NoAnswer = 2;        // WHEREABOUTS_NO_ANSWER: the empty text
     public const int AnswerUnits = 1024;  // WHEREABOUTS_ANSWER_UNITS
 
-    // UTF-16 in and out; __stdcall, as the 32-bit DLL exports it.
+    // UTF-16 in and out; __stdcall, as the x86 DLL exports it (x64 ignores it).
     [DllImport("Whereabouts.dll", CharSet = CharSet.Unicode, CallingConvention = CallingConvention.StdCall)]
     public static extern int GetWhereabouts(string number, StringBuilder answer);
 }
