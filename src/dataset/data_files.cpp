@@ -178,8 +178,8 @@ bool FolderInExchange(const char16_t* path) {
     head[at] = 0;
     bool found = false;
     platform::ListFolder(
-        parent, head, u"", [](const char16_t*, void* context) { *static_cast<bool*>(context) = true; },
-        &found);
+        parent, head, u"",
+        [](const char16_t*, void* context) { *static_cast<bool*>(context) = true; }, &found);
     return found;
 }
 

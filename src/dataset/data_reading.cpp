@@ -105,7 +105,8 @@ platform::FileHandle OpenNamed(platform::Folder* folder, const char16_t* name) {
             TheReading.BusyUntil < TheReading.Deadline ? TheReading.BusyUntil : TheReading.Deadline;
         if (now >= until) return platform::InvalidFile;
         const std::uint64_t left = until - now;
-        platform::SleepMilliseconds(static_cast<int>(left < static_cast<std::uint64_t>(pause) ? left : pause));
+        platform::SleepMilliseconds(
+            static_cast<int>(left < static_cast<std::uint64_t>(pause) ? left : pause));
     }
 }
 
@@ -284,16 +285,18 @@ InfoBinding ReadUpdateBinding(platform::Folder* folder, Fingerprint* base) {
     std::uint32_t size = 0;
     const bool sized = platform::FileSizeIn(folder, DataSetInfoFileName, &size);
     if (!sized && !InfoFileNamed(folder)) return InfoBinding::None;
-    const platform::FileHandle file = sized ? OpenNamed(folder, DataSetInfoFileName) : platform::InvalidFile;
+    const platform::FileHandle file =
+        sized ? OpenNamed(folder, DataSetInfoFileName) : platform::InvalidFile;
     if (file == platform::InvalidFile) return InfoBinding::Unreadable;
     // The streaming buffer holds its first InfoFileMaxBytes bytes.
     char* text = reinterpret_cast<char*>(TheReading.Chunk);
-    std::uint32_t done = 0;
-    std::uint32_t take = 0;
-    const bool read = text != nullptr && TheReading.ChunkBytes >= InfoFileMaxBytes &&
-                      platform::SizeOfFile(file, &size) &&
-                      platform::ReadFromFile(file, text, take = size < InfoFileMaxBytes ? size : InfoFileMaxBytes,
-                                             &done);
+    std::uint32_t take = 0, done = 0;
+    bool read = text != nullptr && TheReading.ChunkBytes >= InfoFileMaxBytes &&
+                platform::SizeOfFile(file, &size);
+    if (read) {
+        take = size < InfoFileMaxBytes ? size : static_cast<std::uint32_t>(InfoFileMaxBytes);
+        read = platform::ReadFromFile(file, text, take, &done);
+    }
     platform::CloseFile(file);
     if (!read) return InfoBinding::Unreadable;
     return ReadInfoBinding(text, take, take == size, base);
@@ -320,7 +323,8 @@ bool BeginDataReading(std::uint64_t deadline) {
     // An update folder made for another base would mix two numberings of
     // the name tables: the base alone is used then.
     UpdateBinding& binding = TheReading.Binding;
-    const InfoBinding read = ReadUpdateBinding(TheReading.Folders[UpdateFolderKind].Folder, &binding.MadeForBase);
+    const InfoBinding read =
+        ReadUpdateBinding(TheReading.Folders[UpdateFolderKind].Folder, &binding.MadeForBase);
     binding.Named = read == InfoBinding::Base;
     binding.Unreadable = read == InfoBinding::Unreadable;
     if (binding.Unreadable ||
@@ -472,11 +476,16 @@ int ReadingUnreadableCount() { return TheReading.Unreadable[0] + TheReading.Unre
 UpdateBinding ReadingUpdateBinding() { return TheReading.Binding; }
 
 bool ReadingComplete() {
+    // An information file that could not be read may be one held for a
+    // moment: the update folder set aside for it is tried again.
+    if (TheReading.Binding.Unreadable) return false;
     for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
         const FolderReading& f = TheReading.Folders[folder];
         if (TheReading.Away[folder]) return false;
         if (f.Folder == nullptr) continue;
-        auto lacking = [](const TableFile& file) { return file.Named && (!file.Listed || file.Unreadable); };
+        auto lacking = [](const TableFile& file) {
+            return file.Named && (!file.Listed || file.Unreadable);
+        };
         for (const TableFile& file : f.Fixed)
             if (lacking(file)) return false;
         for (const TableFile& file : f.HandSets)

@@ -122,8 +122,9 @@ struct UpdateBinding {
 UpdateBinding ReadingUpdateBinding();
 
 // Whether the reading holds every table its folders list: none busy,
-// unreadable or gone since the listing, and no folder away in the middle of
-// an exchange (folder_exchange.h). A process whose data set lacks any of
+// unreadable or gone since the listing, no folder away in the middle of an
+// exchange (folder_exchange.h), and no update folder set aside for an
+// information file that could not be read. A process whose data set lacks any of
 // them tries again later (data_set_retry.h).
 bool ReadingComplete();
 

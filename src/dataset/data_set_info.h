@@ -107,7 +107,8 @@ enum class InfoBinding {
 // The binding in the first bytes of an information file (at most
 // InfoFileMaxBytes of it); whole tells whether they are all of it. The
 // first made-for-base line counts.
-inline InfoBinding ReadInfoBinding(const char* text, std::size_t size, bool whole, Fingerprint* base) {
+inline InfoBinding ReadInfoBinding(const char* text, std::size_t size, bool whole,
+                                   Fingerprint* base) {
     std::size_t at = 0;
     InfoLine line;
     while (NextInfoLine(text, size, &at, &line)) {

@@ -30,7 +30,8 @@ bool TryBeginOpening() {
 }
 
 void RetryLater() {
-    RetryInterval = RetryInterval < LastRetryMilliseconds / 2 ? RetryInterval * 2 : LastRetryMilliseconds;
+    RetryInterval =
+        RetryInterval < LastRetryMilliseconds / 2 ? RetryInterval * 2 : LastRetryMilliseconds;
     NextRetry.store(platform::MonotonicMilliseconds() + static_cast<std::uint64_t>(RetryInterval),
                     std::memory_order_relaxed);
 }
@@ -46,9 +47,10 @@ void OpenAgain() noexcept {
         return;
     }
     const CQueryWhereabouts* current = Answering.load(std::memory_order_relaxed);
-    CQueryWhereabouts* fresh = TakenCount < MaxLaterOpenings
-                                   ? new (std::nothrow) CQueryWhereabouts(CQueryWhereabouts::LaterOpening{})
-                                   : nullptr;
+    CQueryWhereabouts* fresh =
+        TakenCount < MaxLaterOpenings
+            ? new (std::nothrow) CQueryWhereabouts(CQueryWhereabouts::LaterOpening{})
+            : nullptr;
     bool complete = false, taken = false;
     if (fresh != nullptr) {
 #ifndef _WIN32

@@ -36,7 +36,8 @@ bool InstalledDataDir(const void* libraryCode, char16_t* folder) {
 
 void UseInstalledDataDirWhenMissing(const void* libraryCode) {
     // A folder that the data tool is exchanging is there, but for a moment.
-    if (BaseDataDir[0] != 0 && (platform::FolderExists(BaseDataDir) || FolderInExchange(BaseDataDir)))
+    if (BaseDataDir[0] != 0 &&
+        (platform::FolderExists(BaseDataDir) || FolderInExchange(BaseDataDir)))
         return;
     char16_t installed[platform::MaxPathUnits];
     if (!InstalledDataDir(libraryCode, installed)) return;

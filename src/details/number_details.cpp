@@ -32,7 +32,8 @@ void EncodeField(const char16_t (&field)[Units], char* out) {
 }
 
 // The carrier and card type of a mobile number's block record.
-void DescribeCarrier(const CQueryWhereabouts& query, const char16_t* number, WhereaboutsDetails* details) {
+void DescribeCarrier(const CQueryWhereabouts& query, const char16_t* number,
+                     WhereaboutsDetails* details) {
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return;
     const ClassifiedNumber c = ClassifyNumber(rest);

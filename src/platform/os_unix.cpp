@@ -399,7 +399,8 @@ bool LockWithinBound(int fd, int operation, int waitMilliseconds) {
 int TakeGuard(const char* path, int waitMilliseconds) {
     if (waitMilliseconds > SectionWaitMilliseconds) waitMilliseconds = SectionWaitMilliseconds;
     if (waitMilliseconds < 0) waitMilliseconds = 0;
-    const std::uint64_t deadline = MonotonicMilliseconds() + static_cast<std::uint64_t>(waitMilliseconds);
+    const std::uint64_t deadline =
+        MonotonicMilliseconds() + static_cast<std::uint64_t>(waitMilliseconds);
     for (;;) {
         const std::uint64_t now = MonotonicMilliseconds();
         const int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
@@ -409,8 +410,8 @@ int TakeGuard(const char* path, int waitMilliseconds) {
             return -1;
         }
         struct stat locked, named;
-        if (::fstat(fd, &locked) == 0 && ::lstat(path, &named) == 0 && locked.st_dev == named.st_dev &&
-            locked.st_ino == named.st_ino)
+        if (::fstat(fd, &locked) == 0 && ::lstat(path, &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
             return fd;
         // Removed, and perhaps made anew, while this process waited.
         CloseFd(fd);

@@ -26,7 +26,8 @@ int LookUpProvinceName(const CQueryWhereabouts& query, std::uint32_t p, FoundNam
     return 1;
 }
 
-int LookUpCityName(const CQueryWhereabouts& query, std::uint32_t p, std::uint32_t k, FoundName* name) noexcept {
+int LookUpCityName(const CQueryWhereabouts& query, std::uint32_t p, std::uint32_t k,
+                   FoundName* name) noexcept {
     if (query.ProvinceAndCityTable == nullptr || k >= CitiesPerProvince) return 0;
     if (p >= query.ProvinceAndCitySize / sizeof(ProvinceAndCityEntry)) return 0;
     *name = FoundName{query.ProvinceAndCityTable[p].CityNames[k], ShortNameUnits};
@@ -60,7 +61,8 @@ int FillSlots(AnswerSlots* slots, const FoundName* names, int count) noexcept {
 // Each resolver below gives the number of slots it filled; 0 when the
 // number is not answered.
 
-int ResolveHandset(const CQueryWhereabouts& query, const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
+int ResolveHandset(const CQueryWhereabouts& query, const ClassifiedNumber& number,
+                   AnswerSlots* slots) noexcept {
     if (number.Key.Length < 5) return 0;
     const std::int32_t keyValue = DecimalValue16(number.Key.Units, 5);
     HandSetCodeRecord record;
@@ -73,7 +75,8 @@ int ResolveHandset(const CQueryWhereabouts& query, const ClassifiedNumber& numbe
     return FillSlots(slots, names, 2);
 }
 
-int ResolveLandline(const CQueryWhereabouts& query, const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
+int ResolveLandline(const CQueryWhereabouts& query, const ClassifiedNumber& number,
+                    AnswerSlots* slots) noexcept {
     // Two tries: the whole key, then the key without its last digit.
     std::int32_t code = DecimalValue16(number.Key.Units, number.Key.Length);
     CodeRun run;
@@ -94,7 +97,8 @@ int ResolveLandline(const CQueryWhereabouts& query, const ClassifiedNumber& numb
     return FillSlots(slots, names, cities + 1);
 }
 
-int ResolveInternational(const CQueryWhereabouts& query, const ClassifiedNumber& number, AnswerSlots* slots) noexcept {
+int ResolveInternational(const CQueryWhereabouts& query, const ClassifiedNumber& number,
+                         AnswerSlots* slots) noexcept {
     // No calling code begins with 0; keys that begin with 179 get no answer.
     if (number.Key.Units[0] == u'0' || BeginsWith16(number.Key.Units, u"179")) return 0;
     CodeRun run;

@@ -126,7 +126,8 @@ int FindCityCodeRun(const CQueryWhereabouts& query, std::int32_t code, CodeRun* 
     return 1;
 }
 
-int FindCountryCodeRun(const CQueryWhereabouts& query, const SearchKey& key, CodeRun* run) noexcept {
+int FindCountryCodeRun(const CQueryWhereabouts& query, const SearchKey& key,
+                       CodeRun* run) noexcept {
     const std::int32_t n = CountryCodeRecordCount(query);
     if (n == 0) return 0;
     const CountryCodeRecord* table = query.CountryCodeTable;

@@ -21,7 +21,8 @@ struct CodeRun {
 
 // The record for key (0 to 99999) in the handset table of prefix. 1 and a
 // copy of the record in *record when found, else 0.
-int FindHandSetRecord(const CQueryWhereabouts& query, HandsetPrefix prefix, std::int32_t key, HandSetCodeRecord* record) noexcept;
+int FindHandSetRecord(const CQueryWhereabouts& query, HandsetPrefix prefix, std::int32_t key,
+                      HandSetCodeRecord* record) noexcept;
 
 // The run of CityCode records for code. 1 and *run when found, else 0.
 int FindCityCodeRun(const CQueryWhereabouts& query, std::int32_t code, CodeRun* run) noexcept;
