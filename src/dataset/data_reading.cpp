@@ -39,6 +39,9 @@ Reading TheReading;
 
 constexpr std::uint32_t ChunkBytesWanted = 16 * 1024;
 
+// The pieces in which a load reads a file into its place and hashes it.
+constexpr std::uint32_t HashPieceBytes = 64 * 1024;
+
 // The fixed tables in the order a folder's fingerprint takes them.
 constexpr int FingerprintOrder[] = {AllFileInfoFile,      CityCodeFile,    CountryCodeFile,
                                     ProvinceAndCityFile,  CountryNameFile, CompanyAndCardFile};
@@ -382,16 +385,24 @@ int ReadReadingFile(int folder, int index, std::int32_t prefix, void* buffer, st
     TableFile* file = ReadingFile(folder, index, prefix);
     if (file == nullptr || !file->Listed || !OpenAtStart(folder, index, prefix, *file)) return 0;
     if (file->Size > room) return 0;
-    std::uint32_t done = 0;
-    if (file->Size != 0 && !platform::ReadFromFile(file->Handle, buffer, file->Size, &done)) {
-        MarkUnreadable(folder, *file);
-        return 0;
+    // Read in pieces, each hashed as soon as it is placed, while it is still
+    // in the cache: the fingerprint is of what the region was loaded from,
+    // not of what the file holds later.
+    const bool hashing = TheReading.LoadHashing;
+    if (hashing) {
+        TheReading.LoadHasher.BeginTable(RegionTableTag(folder, index, prefix), file->Size);
+        file->Hashed = true;  // a read that fails now leaves the load's fingerprint untrue
     }
-    // Hashed as placed, while the bytes are at hand: the fingerprint is of
-    // what the region was loaded from, not of what the file holds later.
-    if (TheReading.LoadHashing) {
-        TheReading.LoadHasher.AddTable(RegionTableTag(folder, index, prefix), buffer, file->Size);
-        file->Hashed = true;
+    auto* place = static_cast<unsigned char*>(buffer);
+    for (std::uint32_t at = 0; at < file->Size;) {
+        const std::uint32_t take = file->Size - at < HashPieceBytes ? file->Size - at : HashPieceBytes;
+        std::uint32_t done = 0;
+        if (!platform::ReadFromFile(file->Handle, place + at, take, &done)) {
+            MarkUnreadable(folder, *file);
+            return 0;
+        }
+        if (hashing) TheReading.LoadHasher.Add(place + at, take);
+        at += take;
     }
     *size = file->Size;
     return 1;
