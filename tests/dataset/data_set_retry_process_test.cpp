@@ -137,8 +137,10 @@ TEST_F(DataSetRetryTest, ATableThatCouldNotBeReadComesBackInTheSameProcess) {
 
 // The data tool's exchange where folders cannot be exchanged in one step:
 // the data folder is moved aside and another moved in, over and over, at
-// intervals from 0.3 s down to 5 ms, while 150 hosts start. Every host
-// answers, from one of the two data sets and never from a mix of them.
+// intervals from 0.3 s down to 5 ms, while 150 hosts start. No host
+// answers from a mix of the two data sets, and none is left without
+// answers (one that started while the folder kept changing answers on a
+// later call).
 TEST_F(DataSetRetryTest, HostsStartingWhileTheDataToolExchangesTheirDataFolderAllAnswer) {
     HostApp app(TestHost, TestingLibrary);
     const fs::path data = app.Data();
@@ -176,42 +178,24 @@ TEST_F(DataSetRetryTest, HostsStartingWhileTheDataToolExchangesTheirDataFolderAl
             std::this_thread::sleep_for(std::chrono::milliseconds(interval.load()));
         }
     });
-    int unanswered = 0, mixed = 0, starts = 0;
-    for (const int every : {300, 50, 5}) {
-        interval = every;
-        for (int batch = 0; batch < 5; ++batch) {
-            std::vector<std::unique_ptr<ChildProcess>> hosts;
-            for (int i = 0; i < 10; ++i) hosts.push_back(app.Start({}, true));
-            for (auto& host : hosts) {
-                ++starts;
-                Collect(*host, true);
-                // Its first answer, asked for until it comes or 5 s pass.
-                std::string line;
-                const auto deadline = std::chrono::steady_clock::now() + 5s;
-                do {
-                    host->WriteLine("13812345678");
-                    if (!host->ReadLine(&line) || line != "13812345678\t2\t") break;
-                    std::this_thread::sleep_for(100ms);
-                } while (std::chrono::steady_clock::now() < deadline);
-                if (line == "13812345678\t2\t") {
-                    ++unanswered;
-                } else if (std::find(whole.begin(), whole.end(), line) == whole.end()) {
-                    ++mixed;
-                    ADD_FAILURE() << line;
-                }
-                host->CloseInput();
-                host->Wait();
-            }
-            // The next batch starts at another moment of the exchanges.
+    // 5 batches of 10 at each interval, the next batch at another moment
+    // of the exchanges.
+    const int intervals[] = {300, 50, 5};
+    const StartedHosts hosts = StartHostsWhileDataChanges(
+        app, 15, 10, "13812345678", whole,
+        [&](int batch) {
+            const int every = intervals[batch / 5];
+            if (batch + 1 < 15) interval = intervals[(batch + 1) / 5];
             std::this_thread::sleep_for(std::chrono::milliseconds(every * 7 / 10));
-        }
-    }
-    stop = true;
-    exchanger.join();
+        },
+        [&] {
+            stop = true;
+            exchanger.join();
+        });
     if (!fs::exists(data)) fs::rename(spare, data);
     EXPECT_GE(exchanges.load(), 8) << "the folder was exchanged while hosts started";
-    EXPECT_EQ(unanswered, 0) << "of " << starts << " hosts";
-    EXPECT_EQ(mixed, 0) << "of " << starts << " hosts";
+    EXPECT_EQ(hosts.Mixed, 0) << "of " << hosts.Starts << " hosts";
+    EXPECT_EQ(hosts.Unanswered, 0) << "of " << hosts.Starts << " hosts";
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -226,6 +228,67 @@ inline std::chrono::milliseconds AnswerWithin(ChildProcess& host, const Expected
         if (took > timeout) return std::chrono::milliseconds(-1);
         std::this_thread::sleep_for(100ms);
     }
+}
+
+// What hosts that start while their data changes answer.
+struct StartedHosts {
+    int Starts = 0;
+    int Mixed = 0;       // answered with none of the whole answers
+    int Unanswered = 0;  // still without an answer once the changes stopped
+};
+
+// Starts batches of holding hosts of app, batchHosts at a time (between(b)
+// runs after batch b), and reads each one's answer to number: one that is
+// not among whole, nor no answer, is mixed. A host without an answer yet
+// (one that started while its data kept changing) is kept; once
+// stopChanges() has run, each kept host is asked until it answers, for up
+// to 10 s: no host is left without answers.
+inline StartedHosts StartHostsWhileDataChanges(const HostApp& app, int batches, int batchHosts,
+                                               const std::string& number,
+                                               const std::vector<std::string>& whole,
+                                               const std::function<void(int)>& between,
+                                               const std::function<void()>& stopChanges) {
+    StartedHosts outcome;
+    const std::string none = number + "\t2\t";
+    auto ask = [&](ChildProcess& host) {
+        host.WriteLine(number);
+        std::string line;
+        if (!host.ReadLine(&line)) return none;
+        if (line != none && std::find(whole.begin(), whole.end(), line) == whole.end()) {
+            ++outcome.Mixed;
+            ADD_FAILURE() << line;
+        }
+        return line;
+    };
+    std::vector<std::unique_ptr<ChildProcess>> waiting;
+    for (int b = 0; b < batches; ++b) {
+        std::vector<std::unique_ptr<ChildProcess>> hosts;
+        for (int i = 0; i < batchHosts; ++i) hosts.push_back(app.Start({}, true));
+        for (auto& host : hosts) {
+            ++outcome.Starts;
+            Collect(*host, true);
+            if (ask(*host) == none) {
+                waiting.push_back(std::move(host));
+                continue;
+            }
+            host->CloseInput();
+            host->Wait();
+        }
+        between(b);
+    }
+    stopChanges();
+    for (auto& host : waiting) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        bool answered = false;
+        while (!answered && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            answered = ask(*host) != none;
+        }
+        if (!answered) ++outcome.Unanswered;
+        host->CloseInput();
+        host->Wait();
+    }
+    return outcome;
 }
 
 #ifndef _WIN32

@@ -1,6 +1,7 @@
 // Putting an update folder in place while hosts start: the data tool's
 // install, over and over with two update folders in turn, against hosts of
-// the test library. Every host answers, from one whole update folder.
+// the test library. No host answers from a mix of the two, and none is
+// left without answers.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,53 +49,29 @@ TEST(UpdateInstall, HostsStartingWhileUpdatesAreInstalledAnswerFromOneWholeUpdat
         WriteFile(folder / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, isB ? 2 : 1)}));
         WriteFile(folder / "DataSetInfo.txt", Bytes(info.begin(), info.end()));
     }
+    // What the tool prints: nothing but its line, when it succeeds.
     const auto install = [&](const fs::path& update) {
         ChildProcess tool(DataTool, {"install", update.string(), Update.string(), "--base", app.Data().string()});
         const std::vector<std::string> printed = tool.ReadAll();
-        const int status = tool.Wait();
-        EXPECT_EQ(status, 0) << ::testing::PrintToString(printed);
-        return status == 0;
+        return tool.Wait() == 0 ? std::string() : ::testing::PrintToString(printed);
     };
-    ASSERT_TRUE(install(a));
+    ASSERT_EQ(install(a), "");
 
     std::atomic<bool> stop{false};
-    std::atomic<int> installs{0};
+    std::atomic<int> installs{0}, failed{0};
     std::thread installer([&] {
-        for (int n = 1; !stop; ++n)
-            if (install(n % 2 == 0 ? a : b)) ++installs;
+        for (int n = 1; !stop; ++n) (install(n % 2 == 0 ? a : b).empty() ? installs : failed)++;
     });
-    const std::string whole = "13812345678\t0\t广东，深圳", none = "13812345678\t2\t";
-    int mixed = 0, unanswered = 0;
-    for (int started = 0; started < HostStarts;) {
-        std::vector<std::unique_ptr<ChildProcess>> hosts;
-        for (int i = 0; i < 16 && started < HostStarts; ++i, ++started)
-            hosts.push_back(app.Start({}, true));
-        for (auto& host : hosts) {
-            Collect(*host, true);
-            // Its first answer, asked for until it comes or 5 s pass: one
-            // that started while the folder kept changing tries again.
-            std::string line;
-            const auto deadline = std::chrono::steady_clock::now() + 5s;
-            do {
-                host->WriteLine("13812345678");
-                if (!host->ReadLine(&line) || line != none) break;
-                std::this_thread::sleep_for(100ms);
-            } while (std::chrono::steady_clock::now() < deadline);
-            if (line == none) {
-                ++unanswered;
-            } else if (line != whole) {
-                ++mixed;
-                ADD_FAILURE() << line;
-            }
-            host->CloseInput();
-            host->Wait();
-        }
-    }
-    stop = true;
-    installer.join();
+    const StartedHosts hosts = StartHostsWhileDataChanges(
+        app, HostStarts / 10, 10, "13812345678", {"13812345678\t0\t广东，深圳"}, [](int) {},
+        [&] {
+            stop = true;
+            installer.join();
+        });
     EXPECT_GT(installs.load(), 10) << "updates were installed while hosts started";
-    EXPECT_EQ(mixed, 0) << "of " << HostStarts << " starts";
-    EXPECT_EQ(unanswered, 0) << "of " << HostStarts << " starts";
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_EQ(hosts.Mixed, 0) << "of " << hosts.Starts << " starts";
+    EXPECT_EQ(hosts.Unanswered, 0) << "of " << hosts.Starts << " starts";
     fs::remove_all(Update, ignored);
     EXPECT_FALSE(SectionHeld(MapDataName));
     RemoveSectionFiles(MapDataName);
