@@ -170,11 +170,23 @@ TEST_F(DataSetRetryTest, HostsStartingWhileTheDataToolExchangesTheirDataFolderAl
             const fs::path aside = MovedAside(data, std::to_string(n));
             std::error_code failed;
             fs::rename(data, aside, failed);
-            if (failed) continue;  // a host holds a file of it open
+            if (failed) {  // a host holds a file of it open (Windows)
+                std::this_thread::sleep_for(1ms);
+                continue;
+            }
             std::this_thread::sleep_for(2ms);
             fs::rename(spare, data, failed);
-            fs::rename(aside, spare);
-            if (!failed) ++exchanges;
+            if (failed) {
+                fs::rename(aside, data, failed);
+                continue;
+            }
+            ++exchanges;
+            // The old folder is the next new one once no host holds a file of it.
+            while (!stop) {
+                fs::rename(aside, spare, failed);
+                if (!failed) break;
+                std::this_thread::sleep_for(1ms);
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(interval.load()));
         }
     });
