@@ -61,9 +61,11 @@ bool BeginDataReading(std::uint64_t deadline);
 // Closes every file and both folders.
 void EndDataReading();
 
-// Whether both folders still list what they listed at the beginning, and
-// no file they listed was gone when it was to be opened (the data tool
-// removes the files of a folder it has replaced).
+// Whether what was read of both folders is whole: each is still the folder
+// at its path, or lists what it listed (platform::FolderUnchanged), and no
+// file they listed was gone when it was to be opened. The data tool removes
+// the files of a folder that it has put another in place of, so a reading of
+// that one may have found it half emptied.
 bool DataReadingUnchanged();
 
 // The file of a fixed table (DataFileIndex 0, 2 to 6) or of a handset prefix

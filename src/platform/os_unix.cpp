@@ -188,10 +188,12 @@ bool FolderExists(const char16_t* path) {
 // ---- Folders read as one snapshot ----------------------------------------
 //
 // The folder is held open: every name is looked up relative to it (openat),
-// so a folder exchanged under the path meanwhile is never mixed in.
+// so a folder exchanged under the path meanwhile is never mixed in, and
+// FolderUnchanged tells whether the path still names it.
 
 struct Folder {
     int Fd;
+    char Path[Utf8PathBytes];  // as opened, to tell whether it still names this folder
 };
 
 namespace {
@@ -216,8 +218,12 @@ Folder* OpenFolder(const char16_t* path) {
         fd = ::open(utf8, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
-    Folder* folder = new (std::nothrow) Folder{fd};
-    if (folder == nullptr) ::close(fd);
+    Folder* folder = new (std::nothrow) Folder{fd, {}};
+    if (folder == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::memcpy(folder->Path, utf8, std::strlen(utf8) + 1);
     return folder;
 }
 
@@ -272,7 +278,14 @@ FileHandle OpenFileIn(Folder* folder, const char16_t* name, bool* busy) {
     return fd < 0 ? InvalidFile : fd;
 }
 
-bool FolderUnchanged(Folder*) { return true; }
+// A folder that another took the place of may be emptied next (the data
+// tool removes the files of the one it replaced): what was read of it is
+// whole only while its path still names it.
+bool FolderUnchanged(Folder* folder) {
+    struct stat held, named;
+    return folder != nullptr && ::fstat(folder->Fd, &held) == 0 && ::stat(folder->Path, &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
 
 bool RewindFile(FileHandle file) { return ::lseek(static_cast<int>(file), 0, SEEK_SET) == 0; }
 
