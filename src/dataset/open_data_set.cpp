@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dataset/data_reading.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/plan_data_set.h"
 #include "dataset/region_descriptor.h"
 #include "platform/platform.h"
@@ -213,6 +214,13 @@ DataSetRole CurrentDataSetRole() { return Role; }
 
 const DataSetIdentity& CurrentDataSetIdentity() { return Identity; }
 
+DataSetReport CurrentDataSetReport() { return DataSetReport{Role, Identity}; }
+
+void RestoreDataSetReport(const DataSetReport& report) {
+    Role = report.Role;
+    Identity = report.Identity;
+}
+
 bool DataSetSectionName(const Fingerprint& print, char16_t (&name)[SectionNameUnits]) {
     char text[33];
     FingerprintText(print, text);
@@ -228,17 +236,31 @@ bool DataSetSectionName(const Fingerprint& print, char16_t (&name)[SectionNameUn
 }
 
 int OpenDataSet() {
-    CQueryWhereabouts& q = QueryWhereabouts;
-
+    BeginOpening();
     // 1.
-    if (q.SectionHandle != nullptr && q.ViewBase != nullptr) return 1;
-    const std::uint64_t deadline = platform::MonotonicMilliseconds() + RegionWaitMilliseconds;
+    const CQueryWhereabouts& q = OpeningQueryObject();
+    if (q.SectionHandle != nullptr && q.ViewBase != nullptr) {
+        EndOpening();
+        return 1;
+    }
+    bool complete = false;
+    const int opened = OpenDataSetWithin(RegionWaitMilliseconds, &complete);
+    ScheduleDataSetRetry(opened == 1 && complete);
+    EndOpening();
+    return opened;
+}
+
+int OpenDataSetWithin(int waitMilliseconds, bool* complete) {
+    CQueryWhereabouts& q = OpeningQueryObject();
+    *complete = false;
+    const std::uint64_t deadline =
+        platform::MonotonicMilliseconds() + static_cast<std::uint64_t>(waitMilliseconds);
     Deadline = deadline;
 
     // One reading of both folders, every file open; begun anew when a
-    // folder changed while its files were opened (where folders are not
-    // held).
+    // folder changed, or lost a listed file, while its files were opened.
     Identity = DataSetIdentity{};
+    Role = DataSetRole::NoRegion;
     ReadingScope scope;
     for (int reading = 1;; ++reading) {
         if (!BeginDataReading(deadline)) return 0;
@@ -261,18 +283,23 @@ int OpenDataSet() {
     // 3 to 7. The primary region when it holds this data or nobody holds
     // it; else the region of this data set under a name of its own.
     OwnPrint print;
+    int opened = 0;
     const Outcome outcome = UseRegion(q, MapDataSectionName, true, print, sectionBytes, deadline);
-    if (outcome == Outcome::NoRegion) return 0;
-    if (outcome == Outcome::Used) return Opened(MapDataSectionName, true);
+    if (outcome == Outcome::Used) opened = Opened(MapDataSectionName, true);
     char16_t ownName[SectionNameUnits];
-    if (DataSetSectionName(print.Get(), ownName)) {
+    if (outcome == Outcome::NotOurs && DataSetSectionName(print.Get(), ownName)) {
         const Outcome own = UseRegion(q, ownName, false, print, sectionBytes, deadline);
+        if (own == Outcome::Used) opened = Opened(ownName, false);
         if (own == Outcome::NoRegion) return 0;
-        if (own == Outcome::Used) return Opened(ownName, false);
     }
     // No shared region can be had safely: one of its own.
-    const int opened = LoadPrivateRegion(q, sectionBytes);
-    Identity.Role = Role;
+    if (outcome == Outcome::NotOurs && opened == 0) {
+        opened = LoadPrivateRegion(q, sectionBytes);
+        Identity.Role = Role;
+    }
+    // Whether the data set lacks a table that is there to be had: the load
+    // may have found one more file unreadable.
+    *complete = opened == 1 && ReadingComplete();
     return opened;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dataset/data_reading.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/load_table_region.h"
 #include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
@@ -89,7 +90,7 @@ Fingerprint PrintOf(const RegionDescriptor& descriptor) {
 }
 
 int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
     const std::uint64_t regionBytes = TableRegionBytes();
     RegionDescriptor* descriptor = DescriptorOf(view, viewSize);
     if (descriptor == nullptr ||
@@ -202,7 +203,7 @@ bool DescriptorChecksOut(const RegionDescriptor& d, std::size_t viewSize) {
 }
 
 void AdoptDescriptorLayout(const RegionDescriptor& d) {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
     q.CountryCodeSize = d.CountryCodeSize;
     q.CountryNameSize = d.CountryNameSize;
     q.CityCodeSize = d.CityCodeSize;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "dataset/data_set_retry.h"
 #include "dataset/open_data_set.h"
 #include "details/clean_number.h"
 #include "details/data_set_description.h"
@@ -206,7 +207,7 @@ int WhereaboutsDetailsAbiVersion(void) { return WHEREABOUTS_DETAILS_ABI_VERSION;
 
 int WhereaboutsDetailsHasDataSet(void) {
     UseDataSet();
-    return QueryWhereabouts.ViewBase != nullptr ? 1 : 0;
+    return AnsweringQueryObject().ViewBase != nullptr ? 1 : 0;
 }
 
 const char* WhereaboutsKindName(int kind) { return KindName(kind); }
@@ -233,7 +234,7 @@ int WhereaboutsDescribeDataSetVersion(char* text, size_t size, size_t* written) 
 int WhereaboutsNoDataSetMessage(char* text, size_t size, size_t* written) {
     if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
     UseDataSet();
-    if (QueryWhereabouts.ViewBase != nullptr) return Deliver("", 0, text, size, written, WHEREABOUTS_ANSWERED);
+    if (AnsweringQueryObject().ViewBase != nullptr) return Deliver("", 0, text, size, written, WHEREABOUTS_ANSWERED);
     char message[WHEREABOUTS_DETAILS_MESSAGE_BYTES];
     const std::size_t n = DescribeMissingDataSet(message, sizeof message);
     return Deliver(message, n, text, size, written, WHEREABOUTS_NO_ANSWER);

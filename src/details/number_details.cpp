@@ -1,5 +1,6 @@
 #include "details/number_details.h"
 
+#include "dataset/data_set_retry.h"
 #include "details/number_completeness.h"
 #include "platform/utf8_text.h"
 #include "query/compose_answer.h"
@@ -59,14 +60,14 @@ void EncodeField(const char16_t (&field)[Units], char* out) {
 
 // The carrier and card type of a mobile number's block record, and the
 // carrier's English name when english.
-void DescribeCarrier(const char16_t* number, bool english, WhereaboutsDetails* details) {
+void DescribeCarrier(const CQueryWhereabouts& query, const char16_t* number, bool english,
+                     WhereaboutsDetails* details) {
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return;
     const ClassifiedNumber c = ClassifyNumber(rest);
     if (c.Kind != NumberKind::Handset || c.Key.Length < 5) return;
     HandSetCodeRecord record;
-    if (!FindHandSetRecord(c.Prefix, DecimalValue16(c.Key.Units, 5), &record)) return;
-    const CQueryWhereabouts& query = QueryWhereabouts;
+    if (!FindHandSetRecord(query, c.Prefix, DecimalValue16(c.Key.Units, 5), &record)) return;
     if (query.CompanyAndCardTable == nullptr) return;
     if (record.CarrierIndex >= query.CompanyAndCardSize / sizeof(CompanyAndCardEntry)) return;
     const CompanyAndCardEntry& entry = query.CompanyAndCardTable[record.CarrierIndex];
@@ -75,7 +76,7 @@ void DescribeCarrier(const char16_t* number, bool english, WhereaboutsDetails* d
         EncodeField(entry.CardTypeNames[record.CardTypeIndex], details->card_type);
     int units = 0;
     if (english)
-        if (const char16_t* name = CarrierNameEnOf(record.CarrierIndex, &units)) EncodeUnits(name, units, details->carrier_en);
+        if (const char16_t* name = CarrierNameEnOf(query, record.CarrierIndex, &units)) EncodeUnits(name, units, details->carrier_en);
 }
 
 // The digits a number's time zones are found by: the calling code and what
@@ -96,16 +97,17 @@ int TimeZoneDigits(const char16_t* remainder, NumberKind kind, char16_t (&digits
     return n > HomeCallingCodeDigits || kind == NumberKind::International ? n : 0;
 }
 
-void DescribeTimeZones(const char16_t* remainder, NumberKind kind, WhereaboutsDetails* details) {
+void DescribeTimeZones(const CQueryWhereabouts& query, const char16_t* remainder, NumberKind kind,
+                       WhereaboutsDetails* details) {
     char16_t digits[TimeZonePrefixDigits];
     const int n = TimeZoneDigits(remainder, kind, digits);
     CodeRun run;
-    if (n == 0 || !FindTimeZoneRun(digits, n, &run)) return;
-    const TimeZoneCodeRecord* records = QueryWhereabouts.TimeZoneCodeTable + run.First;
+    if (n == 0 || !FindTimeZoneRun(query, digits, n, &run)) return;
+    const TimeZoneCodeRecord* records = query.TimeZoneCodeTable + run.First;
     int count = 0;
     for (int i = 0; i < run.Length && count < WHEREABOUTS_DETAILS_MAX_TIME_ZONES; ++i) {
         int units = 0;
-        const char16_t* name = TimeZoneNameOf(records[i].ZoneIndex, &units);
+        const char16_t* name = TimeZoneNameOf(query, records[i].ZoneIndex, &units);
         if (name == nullptr) continue;
         // Zone names are ASCII, checked when they are built.
         char* out = details->time_zones[count++];
@@ -119,19 +121,21 @@ void DescribeTimeZones(const char16_t* remainder, NumberKind kind, WhereaboutsDe
 // home prefix, all of them, looked up whole; or, when they begin with the
 // trunk 0 (as the clean-up writes 400 and short numbers given after +86),
 // the digits after it.
-void DescribeUnplaced(const char16_t* number, unsigned parts, WhereaboutsDetails* details) {
+void DescribeUnplaced(const CQueryWhereabouts& query, const char16_t* number, unsigned parts,
+                      WhereaboutsDetails* details) {
     const char16_t* remainder = NormaliseNumber(number);
     if (remainder == nullptr) return;
     int length = TextLengthUpTo16(remainder, NumberKindMaxDigits + 2);
     NumberKindRecord record;
-    bool found = length <= NumberKindMaxDigits && FindNumberKind(remainder, length, &record);
+    bool found = length <= NumberKindMaxDigits && FindNumberKind(query, remainder, length, &record);
     if (!found && remainder[0] == u'0' && remainder[1] != u'0')
-        found = FindNumberKind(remainder + 1, length - 1, &record);
+        found = FindNumberKind(query, remainder + 1, length - 1, &record);
     if (!found || record.Kind < TollFreeNumber || record.Kind > LastNumberKindCode) return;
     details->kind = WHEREABOUTS_KIND_TOLL_FREE + (record.Kind - TollFreeNumber);
     details->cost = record.Cost <= LastNumberCostCode ? record.Cost : WHEREABOUTS_COST_UNKNOWN;
     // A number of the country: the country's zones.
-    if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0) DescribeTimeZones(remainder, NumberKind::Unclassified, details);
+    if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0)
+        DescribeTimeZones(query, remainder, NumberKind::Unclassified, details);
 }
 
 }  // namespace
@@ -162,8 +166,7 @@ void ClearDetails(WhereaboutsDetails* details) noexcept {
 namespace {
 
 // The parts a data set can give: those of the optional tables it has.
-unsigned AvailableParts() {
-    const CQueryWhereabouts& q = QueryWhereabouts;
+unsigned AvailableParts(const CQueryWhereabouts& q) {
     unsigned parts = 0;
     if (q.ProvinceAndCityEnTable != nullptr || q.CarrierNameEnTable != nullptr || q.CountryNameEnTable != nullptr)
         parts |= WHEREABOUTS_DETAILS_ENGLISH;
@@ -175,18 +178,20 @@ unsigned AvailableParts() {
 
 int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* details) noexcept {
     ClearDetails(details);
+    // The answer and its parts from the one data set that answers now.
+    const CQueryWhereabouts& query = AnsweringQueryObject();
     // A part the data set cannot give is not filled, so that the JSON of a
     // data set without it is what it always was.
-    parts &= OptionalParts & AvailableParts();
+    parts &= OptionalParts & AvailableParts(query);
     details->filled = parts;
     const bool english = (parts & WHEREABOUTS_DETAILS_ENGLISH) != 0;
     AnswerSlots slots;
     for (auto& slot : slots.Slots) slot[0] = 0;
     EnglishNames inEnglish;
     const Resolution resolution =
-        english ? ResolveNumberWithEnglish(number, &slots, &inEnglish) : ResolveNumber(number, &slots);
+        english ? ResolveNumberWithEnglish(query, number, &slots, &inEnglish) : ResolveNumber(query, number, &slots);
     if (!resolution.Answered) {
-        if (number != nullptr) DescribeUnplaced(number, parts, details);
+        if (number != nullptr) DescribeUnplaced(query, number, parts, details);
         return details->result;
     }
     switch (resolution.Kind) {
@@ -196,7 +201,7 @@ int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* d
         default: return details->result;
     }
     details->result = WHEREABOUTS_ANSWERED;
-    details->complete = JudgeCompleteness(number, details->kind);
+    details->complete = JudgeCompleteness(query, number, details->kind);
     // The answer, composed as GetWhereabouts composes it.
     char16_t answer[ComposedAnswerUnits];
     ComposeAnswer(slots, resolution.Kind, resolution.SlotCount, answer);
@@ -206,7 +211,8 @@ int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* d
         EncodeName(answer, details->answer_en);
     }
     if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0)
-        if (const char16_t* remainder = NormaliseNumber(number)) DescribeTimeZones(remainder, resolution.Kind, details);
+        if (const char16_t* remainder = NormaliseNumber(number))
+            DescribeTimeZones(query, remainder, resolution.Kind, details);
 
     if (details->kind == WHEREABOUTS_KIND_INTERNATIONAL) {
         details->country_count = resolution.SlotCount;
@@ -223,7 +229,7 @@ int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* d
         EncodeName(slots.Slots[i], details->cities[i - 1]);
         if (english) EncodeEnglish(inEnglish.Fields[i], details->cities_en[i - 1]);
     }
-    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(number, english, details);
+    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(query, number, english, details);
     return details->result;
 }
 

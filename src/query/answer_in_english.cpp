@@ -1,5 +1,6 @@
 // The answer of a number in English: the same resolution as GetWhereabouts,
 // the English names of the records it found.
+#include "dataset/data_set_retry.h"
 #include "query/answer_number.h"
 #include "query/compose_answer.h"
 #include "query/resolve_number.h"
@@ -13,7 +14,7 @@ int AnswerNumberInEnglish(const char16_t* number, char16_t* answer) noexcept {
     AnswerSlots slots;
     for (auto& slot : slots.Slots) slot[0] = 0;
     EnglishNames english;
-    const Resolution resolution = ResolveNumberWithEnglish(number, &slots, &english);
+    const Resolution resolution = ResolveNumberWithEnglish(AnsweringQueryObject(), number, &slots, &english);
     if (!resolution.Answered) return WHEREABOUTS_NO_ANSWER;
     ComposeEnglishAnswer(slots, english, resolution.Kind, resolution.SlotCount, answer);
     return WHEREABOUTS_ANSWERED;

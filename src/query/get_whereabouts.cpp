@@ -2,6 +2,7 @@
 // caller's buffer.
 #include "whereabouts.h"
 
+#include "dataset/data_set_retry.h"
 #include "query/answer_number.h"
 #include "query/compose_answer.h"
 #include "query/resolve_number.h"
@@ -23,7 +24,9 @@ int whereabouts::AnswerNumber(const char16_t* number, char16_t* answer) noexcept
     AnswerSlots slots;
     for (auto& slot : slots.Slots) slot[0] = 0;
 
-    const Resolution resolution = ResolveNumber(number, &slots);
+    // Every table of the answer comes from the one data set that answers
+    // now, whatever a later opening does meanwhile.
+    const Resolution resolution = ResolveNumber(AnsweringQueryObject(), number, &slots);
     if (!resolution.Answered) return WHEREABOUTS_NO_ANSWER;
 
     // Composed in one pass straight into the caller's buffer: the answer and

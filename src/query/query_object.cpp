@@ -5,7 +5,9 @@
 
 namespace whereabouts {
 
-CQueryWhereabouts::CQueryWhereabouts()
+CQueryWhereabouts::CQueryWhereabouts() : CQueryWhereabouts(LaterOpening{}) { FillDataDirs(); }
+
+CQueryWhereabouts::CQueryWhereabouts(LaterOpening)
     : CountryCodeTable(nullptr),
       CountryNameTable(nullptr),
       CityCodeTable(nullptr),
@@ -37,9 +39,7 @@ CQueryWhereabouts::CQueryWhereabouts()
       CountryNameEnSize(0),
       TimeZoneCodeSize(0),
       TimeZoneNameSize(0),
-      NumberKindSize(0) {
-    FillDataDirs();
-}
+      NumberKindSize(0) {}
 
 CQueryWhereabouts::~CQueryWhereabouts() { ReleaseRegion(); }
 

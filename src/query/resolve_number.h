@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "query/number_classification.h"
+#include "query/query_object.h"
 
 namespace whereabouts {
 
@@ -26,9 +27,11 @@ struct Resolution {
     std::int32_t SlotCount;  // slots filled from slot 0; 0 unless Answered
 };
 
-// Resolves number into slots, which the caller has cleared. Writes only the
-// slots it fills, and only when it answers; SlotCount never exceeds 13.
-Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept;
+// Resolves number into slots, which the caller has cleared, from the tables
+// of query. Writes only the slots it fills, and only when it answers;
+// SlotCount never exceeds 13.
+Resolution ResolveNumber(const CQueryWhereabouts& query, const char16_t* number,
+                         AnswerSlots* slots) noexcept;
 
 // The English names of the records a resolution found, in place in their
 // tables: Fields[i] is the English name of slot i, up to its first NUL or
@@ -40,6 +43,7 @@ struct EnglishNames {
 // The same as ResolveNumber, and the English names of the same records in
 // *english (set for the slots filled, when answered). The Chinese names
 // are those ResolveNumber gives.
-Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, EnglishNames* english) noexcept;
+Resolution ResolveNumberWithEnglish(const CQueryWhereabouts& query, const char16_t* number,
+                                    AnswerSlots* slots, EnglishNames* english) noexcept;
 
 }  // namespace whereabouts

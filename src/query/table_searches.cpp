@@ -56,8 +56,7 @@ CodeRun WidenToRun(const Record* records, std::int32_t n, Code v, CodeOf codeOf,
 
 // The summary record, when there is a region. The region always gives it
 // its whole 352 bytes, also when its file was shorter.
-const AllFileInfoRecord* SummaryRecord() noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+const AllFileInfoRecord* SummaryRecord(const CQueryWhereabouts& query) noexcept {
     if (query.ViewBase == nullptr || query.AllFileInfoTable == nullptr) return nullptr;
     return query.AllFileInfoTable;
 }
@@ -70,22 +69,22 @@ std::uint32_t CallingCodeOf(const CountryCodeRecord& record) noexcept { return r
 
 }  // namespace
 
-std::int32_t CityCodeRecordCount() noexcept {
-    const AllFileInfoRecord* summary = SummaryRecord();
-    if (summary == nullptr || QueryWhereabouts.CityCodeTable == nullptr) return 0;
-    const std::uint32_t planned = QueryWhereabouts.CityCodeSize / sizeof(CityCodeRecord);
+std::int32_t CityCodeRecordCount(const CQueryWhereabouts& query) noexcept {
+    const AllFileInfoRecord* summary = SummaryRecord(query);
+    if (summary == nullptr || query.CityCodeTable == nullptr) return 0;
+    const std::uint32_t planned = query.CityCodeSize / sizeof(CityCodeRecord);
     return static_cast<std::int32_t>(std::min<std::uint32_t>(summary->CityCodeCount, planned));
 }
 
-std::int32_t CountryCodeRecordCount() noexcept {
-    const AllFileInfoRecord* summary = SummaryRecord();
-    if (summary == nullptr || QueryWhereabouts.CountryCodeTable == nullptr) return 0;
-    const std::uint32_t planned = QueryWhereabouts.CountryCodeSize / sizeof(CountryCodeRecord);
+std::int32_t CountryCodeRecordCount(const CQueryWhereabouts& query) noexcept {
+    const AllFileInfoRecord* summary = SummaryRecord(query);
+    if (summary == nullptr || query.CountryCodeTable == nullptr) return 0;
+    const std::uint32_t planned = query.CountryCodeSize / sizeof(CountryCodeRecord);
     return static_cast<std::int32_t>(std::min<std::uint32_t>(summary->CountryCodeCount, planned));
 }
 
-int FindHandSetRecord(HandsetPrefix prefix, std::int32_t key, HandSetCodeRecord* record) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+int FindHandSetRecord(const CQueryWhereabouts& query, HandsetPrefix prefix, std::int32_t key,
+                      HandSetCodeRecord* record) noexcept {
     if (query.ViewBase == nullptr || query.HandSetCodeTables == nullptr) return 0;
 
     // Walk the directory, adding up the sizes of the tables passed, to the
@@ -117,20 +116,21 @@ int FindHandSetRecord(HandsetPrefix prefix, std::int32_t key, HandSetCodeRecord*
     return 1;
 }
 
-int FindCityCodeRun(std::int32_t code, CodeRun* run) noexcept {
-    const std::int32_t n = CityCodeRecordCount();
+int FindCityCodeRun(const CQueryWhereabouts& query, std::int32_t code, CodeRun* run) noexcept {
+    const std::int32_t n = CityCodeRecordCount(query);
     if (n == 0) return 0;
-    const CityCodeRecord* table = QueryWhereabouts.CityCodeTable;
+    const CityCodeRecord* table = query.CityCodeTable;
     std::int32_t hit = 0;
     if (!SearchSortedRecords(table, n, code, AreaCodeOf, false, &hit)) return 0;
     *run = WidenToRun(table, n, code, AreaCodeOf, hit);
     return 1;
 }
 
-int FindCountryCodeRun(const SearchKey& key, CodeRun* run) noexcept {
-    const std::int32_t n = CountryCodeRecordCount();
+int FindCountryCodeRun(const CQueryWhereabouts& query, const SearchKey& key,
+                       CodeRun* run) noexcept {
+    const std::int32_t n = CountryCodeRecordCount(query);
     if (n == 0) return 0;
-    const CountryCodeRecord* table = QueryWhereabouts.CountryCodeTable;
+    const CountryCodeRecord* table = query.CountryCodeTable;
 
     // Longest prefix of the key first, so a longer calling code wins. A key
     // shorter than 6 units gives the value of the whole key for every longer
