@@ -7,8 +7,11 @@
  *   SELECT whereabouts_details('13812345678');    -- the command's JSON object
  *
  * A number is taken as text (an integer column gives its digits); NULL gives
- * NULL. Without a data set the functions raise an error, which names the
- * folders the library tried, rather than give NULL for every number. The functions have no side effects (innocuous), but are not marked
+ * NULL, and so do a REAL and a negative INTEGER, which no number is written
+ * as: their text would be answered once its sign or point is read as a
+ * separator. Without a data set the functions raise an error, which names
+ * the folders the library tried, rather than give NULL for every number.
+ * The functions have no side effects (innocuous), but are not marked
  * deterministic: the answer follows the data set, which an update changes,
  * so it must not be kept in an index or a generated column. */
 #include <sqlite3ext.h>
@@ -28,9 +31,12 @@ int sqlite3_whereaboutssqlite_init(sqlite3* db, char** error, const sqlite3_api_
 
 /* The argument as UTF-8 text and its length in bytes (SQLite gives an
  * integer as its digits, a blob as its bytes). NULL, with the result set,
- * for NULL (the answer is NULL) or when SQLite cannot give the text. */
+ * for NULL, a REAL and a negative INTEGER (the answer is NULL) or when
+ * SQLite cannot give the text. */
 static const char* NumberText(sqlite3_context* context, sqlite3_value* value, size_t* bytes) {
-    if (sqlite3_value_type(value) == SQLITE_NULL) return 0;
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL || type == SQLITE_FLOAT) return 0;
+    if (type == SQLITE_INTEGER && sqlite3_value_int64(value) < 0) return 0;
     const char* number = (const char*)sqlite3_value_text(value);
     if (number == 0) {
         sqlite3_result_error_nomem(context);

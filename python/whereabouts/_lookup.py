@@ -70,7 +70,11 @@ def _encode(number: str) -> bytes:
     if not isinstance(number, str):
         raise TypeError(f"a number must be a str, not {type(number).__name__}")
     # Lone surrogates pass as they are: the library finds the text not
-    # valid UTF-8 and gives no answer.
+    # valid UTF-8 and gives no answer. A text of more characters than the
+    # library takes bytes gets no answer whatever follows: only as much of
+    # it is encoded as shows that.
+    if len(number) > native.MAX_NUMBER_BYTES:
+        number = number[:native.MAX_NUMBER_BYTES + 1]
     return number.encode("utf-8", "surrogatepass")
 
 
@@ -214,7 +218,9 @@ def _segments(numbers: List) -> Iterator[tuple]:
     after the segments before it."""
     run_start = 0
     for index, number in enumerate(numbers):
-        if isinstance(number, str) and "\n" not in number:
+        # A number too long to answer is no part of a run: a run is joined
+        # into one text, which it would make as large as itself.
+        if isinstance(number, str) and len(number) <= native.MAX_NUMBER_BYTES and "\n" not in number:
             continue
         if run_start < index:
             yield True, numbers[run_start:index]
@@ -228,10 +234,10 @@ def _segments(numbers: List) -> Iterator[tuple]:
 
 def _chunk_segments(numbers: List) -> Iterator[tuple]:
     """_segments of numbers, with a third item: the run joined by LF when it
-    is at hand. The common case, every number a str without LF, costs one
-    join."""
+    is at hand. The common case, every number a str without LF and not too
+    long to answer, costs one join."""
     try:
-        joined = "\n".join(numbers)
+        joined = "\n".join(numbers) if max(map(len, numbers), default=0) <= native.MAX_NUMBER_BYTES else None
     except TypeError:
         joined = None
     if joined is not None and joined.count("\n") == len(numbers) - 1:

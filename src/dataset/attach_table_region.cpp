@@ -1,5 +1,6 @@
 #include "dataset/data_files.h"
 #include "dataset/data_reading.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/open_data_set.h"
 #include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
@@ -24,7 +25,7 @@ int PlaceAndTest(const T*& start, const unsigned char* position, int baseIndex) 
 }  // namespace
 
 int AttachTableRegion() {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
     // 1.
     if (q.ViewBase == nullptr) return 0;
     const auto* region = static_cast<const unsigned char*>(q.ViewBase);

@@ -7,6 +7,7 @@
 
 #include "platform/utf8_text.h"
 #include "dataset/data_files.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/optional_tables.h"
 #include "query/answer_index.h"
 #include "query/compose_answer.h"
@@ -53,7 +54,7 @@ struct Plan {
 };
 
 Plan PlanIndex() {
-    const CQueryWhereabouts& q = QueryWhereabouts;
+    const CQueryWhereabouts& q = OpeningQueryObject();
     Plan plan;
     bool seen[IndexedHandsetPrefixes] = {};
     std::uint64_t records = 0;
@@ -91,13 +92,14 @@ struct CallingCodeHit {
 
 class Builder {
 public:
-    Builder(unsigned char* index, std::uint64_t room) : Index_(index), Room_(room) {}
+    Builder(const CQueryWhereabouts& query, unsigned char* index, std::uint64_t room)
+        : Q_(query), Index_(index), Room_(room) {}
 
     std::uint32_t Build() {
         const Plan plan = PlanIndex();
         if (plan.Answers > MaxAnswers + 1) return 0;
-        CityCodes_ = CityCodeRecordCount();
-        CountryCodes_ = CountryCodeRecordCount();
+        CityCodes_ = CityCodeRecordCount(Q_);
+        CountryCodes_ = CountryCodeRecordCount(Q_);
         PairIds_.reset(new (std::nothrow) std::uint16_t[256 * 256]());
         AreaRunIds_.reset(new (std::nothrow) std::uint16_t[CityCodes_ + 1]());
         CallingRunIds_.reset(new (std::nothrow) std::uint16_t[CountryCodes_ + 1]());
@@ -116,7 +118,7 @@ public:
         for (int i = 0; i < IndexedHandsetPrefixes; ++i) {
             const HandSetCodeRecord* records = nullptr;
             std::int32_t n = 0;
-            if (!HandSetTableOf(FirstIndexedHandsetPrefix + i, &records, &n) || n == 0) continue;
+            if (!HandSetTableOf(Q_, FirstIndexedHandsetPrefix + i, &records, &n) || n == 0) continue;
             handsetAt[i] = take(HandsetKeyEntries * 2);
             detailAt[i] = take(HandsetKeyEntries * 2);
         }
@@ -219,7 +221,7 @@ private:
             AnswerSlots slots;
             ClearSlots(&slots);
             EnglishNames names{};
-            const Resolution resolution = ResolveSource(Sources_[id], &slots, &names);
+            const Resolution resolution = ResolveSource(Q_, Sources_[id], &slots, &names);
             if (!resolution.Answered) return false;
             char16_t text[ComposedAnswerUnits];
             ComposeEnglishAnswer(slots, names, resolution.Kind, resolution.SlotCount, text);
@@ -238,7 +240,7 @@ private:
         if (id == 0) {
             AnswerSlots slots;
             ClearSlots(&slots);
-            id = Keep(NumberKind::Handset, pair, slots, FillHandsetSlots(record, &slots));
+            id = Keep(NumberKind::Handset, pair, slots, FillHandsetSlots(Q_, record, &slots));
         }
         return id == NoId ? 0 : id;
     }
@@ -249,8 +251,8 @@ private:
         if (id == 0) {
             AnswerSlots slots;
             ClearSlots(&slots);
-            const int filled = kind == NumberKind::Landline ? FillLandlineSlots(run, &slots)
-                                                            : FillInternationalSlots(run, &slots);
+            const int filled = kind == NumberKind::Landline ? FillLandlineSlots(Q_, run, &slots)
+                                                            : FillInternationalSlots(Q_, run, &slots);
             id = Keep(kind, static_cast<std::uint32_t>(run.First), slots, filled);
         }
         return id == NoId ? 0 : id;
@@ -266,7 +268,7 @@ private:
         };
         const HandSetCodeRecord* records = nullptr;
         std::int32_t n = 0;
-        HandSetTableOf(prefix, &records, &n);
+        HandSetTableOf(Q_, prefix, &records, &n);
         bool rising = true;
         for (std::int32_t i = 1; i < n && rising; ++i) rising = records[i - 1].Key < records[i].Key;
         if (rising) {
@@ -277,7 +279,7 @@ private:
         }
         for (std::int32_t key = 0; key < static_cast<std::int32_t>(HandsetKeyEntries); ++key) {
             HandSetCodeRecord record;
-            if (FindHandSetRecord(prefix, key, &record)) put(record);
+            if (FindHandSetRecord(Q_, prefix, key, &record)) put(record);
         }
     }
 
@@ -290,7 +292,7 @@ private:
             return;
         }
         for (std::uint32_t code = 0; code < LandlineKeyEntries; ++code)
-            if (!FindCityCodeRun(static_cast<std::int32_t>(code), &runs[code])) runs[code].Length = 0;
+            if (!FindCityCodeRun(Q_, static_cast<std::int32_t>(code), &runs[code])) runs[code].Length = 0;
         for (std::uint32_t key = 1; key < LandlineKeyEntries; ++key) {
             const CodeRun& run = runs[key].Length > 0 ? runs[key] : runs[key / 10];
             if (run.Length > 0) table[key] = RunAnswer(NumberKind::Landline, run);
@@ -301,12 +303,12 @@ private:
     bool FindCallingCodeHits() {
         Hits_.reset(new (std::nothrow) CallingCodeHit[CountryCodes_ + 1]);
         if (!Hits_) return false;
-        const CountryCodeRecord* records = QueryWhereabouts.CountryCodeTable;
+        const CountryCodeRecord* records = Q_.CountryCodeTable;
         for (std::int32_t i = 0; i < CountryCodes_; ++i) {
             const std::uint32_t value = records[i].CallingCode;
             if (value == 0 || value > 999999 || (i > 0 && records[i - 1].CallingCode == value)) continue;
             CodeRun run;
-            if (FindCallingCodeRun(value, &run)) Hits_[HitCount_++] = CallingCodeHit{value, run};
+            if (FindCallingCodeRun(Q_, value, &run)) Hits_[HitCount_++] = CallingCodeHit{value, run};
         }
         std::sort(Hits_.get(), Hits_.get() + HitCount_,
                   [](const CallingCodeHit& a, const CallingCodeHit& b) { return a.Value < b.Value; });
@@ -373,6 +375,7 @@ private:
         }
     }
 
+    const CQueryWhereabouts& Q_;  // whose tables the index is built from
     unsigned char* Index_;
     std::uint64_t Room_;
     std::int32_t CityCodes_ = 0;
@@ -406,7 +409,7 @@ std::uint64_t AnswerIndexRoom() {
 std::uint32_t BuildAnswerIndex(unsigned char* index, std::uint64_t room) {
     if (index == nullptr || reinterpret_cast<std::uintptr_t>(index) % 8 != 0 || room < sizeof(AnswerIndexHeader))
         return 0;
-    return Builder(index, room).Build();
+    return Builder(OpeningQueryObject(), index, room).Build();
 }
 
 }  // namespace whereabouts

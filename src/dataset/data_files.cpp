@@ -1,5 +1,7 @@
 #include "dataset/data_files.h"
 
+#include "dataset/folder_exchange.h"
+
 #ifndef _WIN32
 #include "dataset/environment_data_dirs.h"
 #include "dataset/installed_data_dir.h"
@@ -211,6 +213,35 @@ int ReadDataFile(int index, std::uint32_t* size, void* buffer, std::uint32_t roo
     char16_t path[platform::MaxPathUnits];
     if (!DataFilePath(index, path)) return 0;
     return ReadWholeFile(path, size, buffer, room);
+}
+
+bool FolderInExchange(const char16_t* path) {
+    auto separator = [](char16_t c) { return c == u'/' || c == platform::PathSeparator; };
+    std::size_t end = 0;
+    while (path[end] != 0) ++end;
+    while (end > 1 && separator(path[end - 1])) --end;
+    std::size_t cut = end;
+    while (cut > 0 && !separator(path[cut - 1])) --cut;
+    if (cut == 0 || cut == end) return false;
+    // The parent keeps its separator where it is the root.
+    char16_t parent[platform::MaxPathUnits], head[platform::MaxPathUnits];
+    const std::size_t parentUnits = cut == 1 ? 1 : cut - 1;
+    constexpr std::size_t markUnits = sizeof MovedAsideMark / sizeof MovedAsideMark[0] - 1;
+    if (parentUnits + 1 > static_cast<std::size_t>(platform::MaxPathUnits) ||
+        1 + (end - cut) + markUnits + 1 > static_cast<std::size_t>(platform::MaxPathUnits))
+        return false;
+    for (std::size_t i = 0; i < parentUnits; ++i) parent[i] = path[i];
+    parent[parentUnits] = 0;
+    std::size_t at = 0;
+    head[at++] = u'.';
+    for (std::size_t i = cut; i < end; ++i) head[at++] = path[i];
+    for (std::size_t i = 0; i < markUnits; ++i) head[at++] = MovedAsideMark[i];
+    head[at] = 0;
+    bool found = false;
+    platform::ListFolder(
+        parent, head, u"",
+        [](const char16_t*, void* context) { *static_cast<bool*>(context) = true; }, &found);
+    return found;
 }
 
 }  // namespace whereabouts

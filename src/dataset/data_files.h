@@ -72,6 +72,11 @@ void UseDataDirs(const char16_t* base, const char16_t* update);
 // fit.
 bool SetDataDir(char16_t* dir, const char16_t* folder);
 
+// Whether a name of the data tool's moved-aside form stands beside the
+// folder at path (folder_exchange.h): an exchange of that folder is under
+// way, and a folder missing there now is soon back.
+bool FolderInExchange(const char16_t* path);
+
 // Addresses a data file: 0 to 6 the base copy of a table, the same plus
 // UpdateIndexOffset its update copy. Handset files (1, 101) are addressed by
 // name instead. 7 to 12 are the optional tables, which a data set may lack

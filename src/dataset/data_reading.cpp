@@ -4,6 +4,7 @@
 #include <new>
 
 #include "dataset/data_set_info.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/file_identities.h"
 #include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
@@ -19,7 +20,11 @@ struct Reading {
     FolderReading Folders[2];
     UpdateBinding Binding;
     int Unreadable[2] = {0, 0};  // files found unreadable, by folder
-    int BusyWaited = 0;
+    bool Away[2] = {false, false};  // the folder was moved aside and not back in time
+    bool Vanished = false;          // a listed file was gone when it was to be opened
+    // When waits for busy files end: two seconds of wall time from the first
+    // busy file, failed opens included. 0 until a file is found busy.
+    std::uint64_t BusyUntil = 0;
     unsigned char* Chunk = nullptr;  // streaming buffer while the reading lasts
     std::uint32_t ChunkBytes = 0;
     // Fingerprints already taken, valid while Unreadable stays as it was.
@@ -41,6 +46,9 @@ struct Reading {
 Reading TheReading;
 
 constexpr std::uint32_t ChunkBytesWanted = 16 * 1024;
+
+// The pieces in which a load reads a file into its place and hashes it.
+constexpr std::uint32_t HashPieceBytes = 64 * 1024;
 
 // The fixed tables in the order a folder's fingerprint takes them.
 constexpr int FingerprintOrder[] = {AllFileInfoFile,      CityCodeFile,    CountryCodeFile,
@@ -113,15 +121,30 @@ platform::FileHandle OpenNamed(platform::Folder* folder, const char16_t* name) {
         const platform::FileHandle handle = platform::OpenFileIn(folder, name, &busy);
         if (handle != platform::InvalidFile || !busy) return handle;
         const std::uint64_t now = platform::MonotonicMilliseconds();
-        const int left = BusyFileWaitMilliseconds - TheReading.BusyWaited;
-        if (left <= 0 || now >= TheReading.Deadline) return platform::InvalidFile;
-        int wait = pause < left ? pause : left;
-        if (now + static_cast<std::uint64_t>(wait) > TheReading.Deadline)
-            wait = static_cast<int>(TheReading.Deadline - now);
-        platform::SleepMilliseconds(wait);
-        TheReading.BusyWaited +=
-            static_cast<int>(platform::MonotonicMilliseconds() - now);
+        if (TheReading.BusyUntil == 0) TheReading.BusyUntil = now + BusyFileWaitMilliseconds;
+        const std::uint64_t until =
+            TheReading.BusyUntil < TheReading.Deadline ? TheReading.BusyUntil : TheReading.Deadline;
+        if (now >= until) return platform::InvalidFile;
+        const std::uint64_t left = until - now;
+        platform::SleepMilliseconds(
+            static_cast<int>(left < static_cast<std::uint64_t>(pause) ? left : pause));
     }
+}
+
+// Opens the folder at path. One that is missing while the data tool is
+// exchanging it is waited for, within the reading's bound; *away tells when
+// it did not come back in time.
+platform::Folder* OpenFolderAcrossExchange(const char16_t* path, bool* away) {
+    *away = false;
+    platform::Folder* folder = platform::OpenFolder(path);
+    if (folder != nullptr || !FolderInExchange(path)) return folder;
+    while (platform::MonotonicMilliseconds() < TheReading.Deadline) {
+        platform::SleepMilliseconds(5);
+        folder = platform::OpenFolder(path);
+        if (folder != nullptr) return folder;
+    }
+    *away = true;
+    return nullptr;
 }
 
 // The listed file, open and at its first byte; false when it is unreadable.
@@ -133,6 +156,11 @@ bool OpenAtStart(int folder, int index, std::int32_t prefix, TableFile& file) {
         TableFileName(index, prefix, name);
         file.Handle = OpenNamed(TheReading.Folders[folder].Folder, name);
         if (file.Handle == platform::InvalidFile) {
+            // Gone since the listing: the folder is being replaced or
+            // cleared, and what it holds now is to be read anew.
+            std::uint32_t ignored = 0;
+            if (!platform::FileSizeIn(TheReading.Folders[folder].Folder, name, &ignored))
+                TheReading.Vanished = true;
             MarkUnreadable(folder, file);
             return false;
         }
@@ -189,7 +217,7 @@ std::uint32_t RegionTableTag(int folder, int index, std::int32_t prefix) {
 // The plan that a region's layout follows: the version, the planned sizes
 // and the planned handset directory.
 void HashRegionLayout(FingerprintHasher& hasher, std::uint32_t layoutVersion) {
-    const CQueryWhereabouts& q = QueryWhereabouts;
+    const CQueryWhereabouts& q = OpeningQueryObject();
     std::uint32_t words[9 + OptionalFileCount + 2 * HandSetDirectorySlots] = {
         layoutVersion,        q.HandSetCodeSize, q.CompanyAndCardSize,
         q.CountryCodeSize,    q.CountryNameSize, q.CityCodeSize,
@@ -255,38 +283,49 @@ void CloseFolderReading(FolderReading& f) {
     f = FolderReading{};
 }
 
-// The made-for-base line of the update folder's information file, if any.
-bool ReadMadeForBase(platform::Folder* folder, Fingerprint* base) {
-    if (folder == nullptr) return false;
+// Whether the folder's listing names its information file, whatever kind
+// of file stands there.
+bool InfoFileNamed(platform::Folder* folder) {
+    struct Search {
+        std::size_t Units;
+        bool Found;
+    } search{sizeof DataSetInfoFileName / sizeof DataSetInfoFileName[0] - 1, false};
+    platform::ListFolderIn(
+        folder, DataSetInfoFileName, u"",
+        [](const char16_t* name, void* context) {
+            auto* s = static_cast<Search*>(context);
+            std::size_t n = 0;
+            while (name[n] != 0) ++n;
+            s->Found |= n == s->Units;
+        },
+        &search);
+    return search.Found;
+}
+
+// What the update folder's information file says of its base. One that is
+// there but cannot be read vouches for none.
+InfoBinding ReadUpdateBinding(platform::Folder* folder, Fingerprint* base) {
+    if (folder == nullptr) return InfoBinding::None;
     std::uint32_t size = 0;
-    if (!platform::FileSizeIn(folder, DataSetInfoFileName, &size)) return false;
+    const bool sized = platform::FileSizeIn(folder, DataSetInfoFileName, &size);
+    if (!sized && !InfoFileNamed(folder)) return InfoBinding::None;
     TheReading.InfoNamed = true;
-    if (size > InfoFileMaxBytes) return false;
-    const platform::FileHandle file = OpenNamed(folder, DataSetInfoFileName);
-    if (file == platform::InvalidFile) return false;
+    const platform::FileHandle file =
+        sized ? OpenNamed(folder, DataSetInfoFileName) : platform::InvalidFile;
+    if (file == platform::InvalidFile) return InfoBinding::Unreadable;
     TheReading.InfoKnown = platform::IdentityOfFile(file, &TheReading.Info);
-    // The streaming buffer holds it; without one the file is not read.
+    // The streaming buffer holds its first InfoFileMaxBytes bytes.
     char* text = reinterpret_cast<char*>(TheReading.Chunk);
-    std::uint32_t done = 0;
-    const bool read = text != nullptr && TheReading.ChunkBytes >= InfoFileMaxBytes &&
-                      platform::SizeOfFile(file, &size) && size <= InfoFileMaxBytes &&
-                      platform::ReadFromFile(file, text, size, &done);
-    platform::CloseFile(file);
-    if (!read) return false;
-    constexpr std::size_t keyBytes = sizeof InfoKeyMadeForBase - 1;
-    for (std::size_t at = 0; at < size;) {
-        std::size_t end = at;
-        while (end < size && text[end] != '\n') ++end;
-        std::size_t last = end;
-        if (last > at && text[last - 1] == '\r') --last;
-        if (last - at > keyBytes && std::memcmp(text + at, InfoKeyMadeForBase, keyBytes) == 0 &&
-            text[at + keyBytes] == '=') {
-            // The first value of the key counts, well-formed or not.
-            return ParseFingerprintText(text + at + keyBytes + 1, last - at - keyBytes - 1, base);
-        }
-        at = end + 1;
+    std::uint32_t take = 0, done = 0;
+    bool read = text != nullptr && TheReading.ChunkBytes >= InfoFileMaxBytes &&
+                platform::SizeOfFile(file, &size);
+    if (read) {
+        take = size < InfoFileMaxBytes ? size : static_cast<std::uint32_t>(InfoFileMaxBytes);
+        read = platform::ReadFromFile(file, text, take, &done);
     }
-    return false;
+    platform::CloseFile(file);
+    if (!read) return InfoBinding::Unreadable;
+    return ReadInfoBinding(text, take, take == size, base);
 }
 
 }  // namespace
@@ -304,14 +343,19 @@ bool BeginDataReading(std::uint64_t deadline, bool openFiles) {
     for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
         FolderReading& f = TheReading.Folders[folder];
         // An empty path would be the current folder; never read that.
-        if (FolderPath(folder)[0] != 0) f.Folder = platform::OpenFolder(FolderPath(folder));
+        if (FolderPath(folder)[0] != 0)
+            f.Folder = OpenFolderAcrossExchange(FolderPath(folder), &TheReading.Away[folder]);
         if (f.Folder != nullptr) ListFolderTables(f);
     }
     // An update folder made for another base would mix two numberings of
     // the name tables: the base alone is used then.
     UpdateBinding& binding = TheReading.Binding;
-    binding.Named = ReadMadeForBase(TheReading.Folders[UpdateFolderKind].Folder, &binding.MadeForBase);
-    if (binding.Named && !(ReadingFolderFingerprint(BaseFolderKind) == binding.MadeForBase)) {
+    const InfoBinding read =
+        ReadUpdateBinding(TheReading.Folders[UpdateFolderKind].Folder, &binding.MadeForBase);
+    binding.Named = read == InfoBinding::Base;
+    binding.Unreadable = read == InfoBinding::Unreadable;
+    if (binding.Unreadable ||
+        (binding.Named && !(ReadingFolderFingerprint(BaseFolderKind) == binding.MadeForBase))) {
         binding.SetAside = true;
         CloseFolderReading(TheReading.Folders[UpdateFolderKind]);
         TheReading.FolderPrintValid[UpdateFolderKind] = false;
@@ -347,7 +391,10 @@ void EndDataReading() {
     TheReading.Active = false;
 }
 
+bool DataReadingFilesStayed() { return !TheReading.Vanished; }
+
 bool DataReadingUnchanged() {
+    if (TheReading.Vanished) return false;
     for (const FolderReading& f : TheReading.Folders)
         if (f.Folder != nullptr && !platform::FolderUnchanged(f.Folder)) return false;
     return true;
@@ -371,16 +418,24 @@ int ReadReadingFile(int folder, int index, std::int32_t prefix, void* buffer, st
     TableFile* file = ReadingFile(folder, index, prefix);
     if (file == nullptr || !file->Listed || !OpenAtStart(folder, index, prefix, *file)) return 0;
     if (file->Size > room) return 0;
-    std::uint32_t done = 0;
-    if (file->Size != 0 && !platform::ReadFromFile(file->Handle, buffer, file->Size, &done)) {
-        MarkUnreadable(folder, *file);
-        return 0;
+    // Read in pieces, each hashed as soon as it is placed, while it is still
+    // in the cache: the fingerprint is of what the region was loaded from,
+    // not of what the file holds later.
+    const bool hashing = TheReading.LoadHashing;
+    if (hashing) {
+        TheReading.LoadHasher.BeginTable(RegionTableTag(folder, index, prefix), file->Size);
+        file->Hashed = true;  // a read that fails now leaves the load's fingerprint untrue
     }
-    // Hashed as placed, while the bytes are at hand: the fingerprint is of
-    // what the region was loaded from, not of what the file holds later.
-    if (TheReading.LoadHashing) {
-        TheReading.LoadHasher.AddTable(RegionTableTag(folder, index, prefix), buffer, file->Size);
-        file->Hashed = true;
+    auto* place = static_cast<unsigned char*>(buffer);
+    for (std::uint32_t at = 0; at < file->Size;) {
+        const std::uint32_t take = file->Size - at < HashPieceBytes ? file->Size - at : HashPieceBytes;
+        std::uint32_t done = 0;
+        if (!platform::ReadFromFile(file->Handle, place + at, take, &done)) {
+            MarkUnreadable(folder, *file);
+            return 0;
+        }
+        if (hashing) TheReading.LoadHasher.Add(place + at, take);
+        at += take;
     }
     *size = file->Size;
     return 1;
@@ -407,7 +462,7 @@ Fingerprint ReadingFolderFingerprint(int folder) {
 Fingerprint ReadingRegionFingerprint(std::uint32_t layoutVersion) {
     // The load's own steps (load_table_region.cpp), each file taken as the
     // load takes it.
-    const CQueryWhereabouts& q = QueryWhereabouts;
+    const CQueryWhereabouts& q = OpeningQueryObject();
     FingerprintHasher hasher;
     HashRegionLayout(hasher, layoutVersion);
     std::uint32_t size = 0;
@@ -471,7 +526,24 @@ int ReadingUnreadableCount() { return TheReading.Unreadable[0] + TheReading.Unre
 
 UpdateBinding ReadingUpdateBinding() { return TheReading.Binding; }
 
-int ReadingBusyWaitMilliseconds() { return TheReading.BusyWaited; }
+bool ReadingComplete() {
+    // An information file that could not be read may be one held for a
+    // moment: the update folder set aside for it is tried again.
+    if (TheReading.Binding.Unreadable) return false;
+    for (int folder = BaseFolderKind; folder <= UpdateFolderKind; ++folder) {
+        const FolderReading& f = TheReading.Folders[folder];
+        if (TheReading.Away[folder]) return false;
+        if (f.Folder == nullptr) continue;
+        auto lacking = [](const TableFile& file) {
+            return file.Named && (!file.Listed || file.Unreadable);
+        };
+        for (const TableFile& file : f.Fixed)
+            if (lacking(file)) return false;
+        for (const TableFile& file : f.HandSets)
+            if (lacking(file)) return false;
+    }
+    return true;
+}
 
 std::int64_t ReadingStartTicks() { return TheReading.StartTicks; }
 

@@ -26,7 +26,7 @@ constexpr int HighestHandSetPrefix = 99;
 
 // The longest that one opening of the data set waits in all for files that
 // another process holds open without sharing (a scanner, a backup tool),
-// before it gives them up.
+// before it gives them up: wall time from the first busy file on.
 constexpr int BusyFileWaitMilliseconds = 2000;
 
 struct TableFile {
@@ -55,8 +55,10 @@ bool DataReadingActive();
 
 // Begins a reading of BaseDataDir and UpdateDataDir; deadline is the
 // monotonic time (platform::MonotonicMilliseconds) after which no wait for a
-// busy file is begun. An update folder whose information file names another
-// base than this one is set aside: the reading then holds the base alone.
+// busy file, or for a folder that the data tool is exchanging, goes on. An
+// update folder whose information file names another base than this one,
+// or whose binding cannot be read (data_set_info.h), is set aside: the
+// reading then holds the base alone.
 // False when a reading is active already.
 // Every file the folders list is opened now, unless openFiles is false and
 // the listing told the identity of every file (Linux, whose folders are
@@ -67,9 +69,18 @@ bool BeginDataReading(std::uint64_t deadline, bool openFiles = true);
 // Closes every file and both folders.
 void EndDataReading();
 
-// Whether both folders still list what they listed at the beginning (always
-// true where open folders are held).
+// Whether what was read of both folders is whole: each is still the folder
+// at its path, or lists what it listed (platform::FolderUnchanged), and no
+// file they listed was gone when it was to be opened. The data tool removes
+// the files of a folder that it has put another in place of, so a reading of
+// that one may have found it half emptied.
 bool DataReadingUnchanged();
+
+// Whether every file that was opened so far was still there when it was to
+// be opened. Files are read through the folders as they were held when the
+// reading began, so a folder that another took the place of since is read
+// whole; one whose files were removed meanwhile is not.
+bool DataReadingFilesStayed();
 
 // The file of a fixed table (DataFileIndex 0, 2 to 6) or of a handset prefix
 // (index HandSetCodeFile) in one folder of the active reading; null when the
@@ -119,14 +130,19 @@ int ReadingUnreadableCount();
 
 // What the reading found about the update folder's information file.
 struct UpdateBinding {
-    bool Named = false;      // its information file names a base
-    bool SetAside = false;   // that base is not the one in use
+    bool Named = false;       // its information file names a base
+    bool Unreadable = false;  // it is there, but its binding cannot be read
+    bool SetAside = false;    // the folder is not used: another base, or unreadable
     Fingerprint MadeForBase;
 };
 UpdateBinding ReadingUpdateBinding();
 
-// Milliseconds waited so far for busy files.
-int ReadingBusyWaitMilliseconds();
+// Whether the reading holds every table its folders list: none busy,
+// unreadable or gone since the listing, no folder away in the middle of an
+// exchange (folder_exchange.h), and no update folder set aside for an
+// information file that could not be read. A process whose data set lacks any of
+// them tries again later (data_set_retry.h).
+bool ReadingComplete();
 
 // The wall-clock ticks (platform::WallClockTicks) when the reading began,
 // before it opened any file.

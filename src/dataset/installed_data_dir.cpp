@@ -48,7 +48,9 @@ bool InstalledDataDirOf(const char16_t* libraryFolder, char16_t* folder) {
 }
 
 bool UseInstalledDataDirWhenMissing(const char16_t* libraryFolder) {
-    if (BaseDataDir[0] != 0 && platform::FolderExists(BaseDataDir)) return false;
+    // A folder that the data tool is exchanging is there, but for a moment.
+    if (BaseDataDir[0] != 0 && (platform::FolderExists(BaseDataDir) || FolderInExchange(BaseDataDir)))
+        return false;
     char16_t installed[platform::MaxPathUnits];
     if (!InstalledDataDirOf(libraryFolder, installed)) return false;
     for (int i = 0; i < platform::MaxPathUnits; ++i) {

@@ -28,7 +28,7 @@ bool InstalledDataDir(const void* libraryCode, char16_t* folder);
 
 // When BaseDataDir names no existing folder, replaces it by the installed
 // data folder of libraryFolder (true then). A folder beside the
-// executable, when it exists, always wins.
+// executable, when it exists or the data tool is exchanging it, always wins.
 bool UseInstalledDataDirWhenMissing(const char16_t* libraryFolder);
 
 }  // namespace whereabouts

@@ -6,6 +6,7 @@
 
 #include "dataset/data_files.h"
 #include "dataset/data_reading.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/merge_hand_set_table.h"
 #include "dataset/optional_tables.h"
 #include "dataset/plan_data_set.h"
@@ -68,7 +69,7 @@ int LoadFixedTableAt(const T*& start, int baseIndex, std::uint32_t plannedSize,
 }  // namespace
 
 int LoadTableRegion() {
-    if (QueryWhereabouts.ViewBase == nullptr) return 0;
+    if (OpeningQueryObject().ViewBase == nullptr) return 0;
     // Loaded from a reading of both folders: the active one, or one of its
     // own.
     const bool own = !DataReadingActive();
@@ -80,7 +81,7 @@ int LoadTableRegion() {
 }
 
 int LoadTableRegionFromReading() {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
 
     // 1.
     if (q.ViewBase == nullptr) return 0;

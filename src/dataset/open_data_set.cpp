@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dataset/data_reading.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/plan_data_set.h"
 #include "dataset/region_descriptor.h"
 #include "platform/platform.h"
@@ -226,11 +227,55 @@ struct ReadingScope {
     ~ReadingScope() { EndDataReading(); }
 };
 
+// Plans the data set of the active reading and takes a region of it: the
+// primary one when it holds this data or nobody holds it, else the one of
+// this data set under a name of its own, else one of its own. 1 when a
+// region is held.
+int OpenFromReading(CQueryWhereabouts& q, std::uint64_t deadline) {
+    const UpdateBinding binding = ReadingUpdateBinding();
+    Identity.UpdateNamesBase = binding.Named;
+    Identity.UpdateSetAside = binding.SetAside;
+    Identity.UpdateMadeForBase = binding.MadeForBase;
+    Identity.UpdateInUse = ReadingUpdateInUse();
+
+    // 2.
+    if (PlanDataSetFromReading() == 0) return 0;
+    const std::uint64_t plannedBytes = PlannedSectionBytes();
+    if (plannedBytes > 0xFFFFFFFFu) return 0;
+    const auto sectionBytes = static_cast<std::uint32_t>(plannedBytes);
+
+    // 3 to 7. The primary region when it holds this data or nobody holds
+    // it; else the region of this data set under a name of its own.
+    OwnPrint print;
+    int opened = 0;
+    const Outcome outcome = UseRegion(q, MapDataSectionName, true, print, sectionBytes, deadline);
+    if (outcome == Outcome::Used) opened = Opened(MapDataSectionName, true);
+    char16_t ownName[SectionNameUnits];
+    if (outcome == Outcome::NotOurs && DataSetSectionName(print.Get(), ownName)) {
+        const Outcome own = UseRegion(q, ownName, false, print, sectionBytes, deadline);
+        if (own == Outcome::Used) opened = Opened(ownName, false);
+        if (own == Outcome::NoRegion) return 0;
+    }
+    // No shared region can be had safely: one of its own.
+    if (outcome == Outcome::NotOurs && opened == 0) {
+        opened = LoadPrivateRegion(q, sectionBytes);
+        Identity.Role = Role;
+    }
+    return opened;
+}
+
 }  // namespace
 
 DataSetRole CurrentDataSetRole() { return Role; }
 
 const DataSetIdentity& CurrentDataSetIdentity() { return Identity; }
+
+DataSetReport CurrentDataSetReport() { return DataSetReport{Role, Identity}; }
+
+void RestoreDataSetReport(const DataSetReport& report) {
+    Role = report.Role;
+    Identity = report.Identity;
+}
 
 bool DataSetSectionName(const Fingerprint& print, char16_t (&name)[SectionNameUnits]) {
     char text[33];
@@ -247,16 +292,29 @@ bool DataSetSectionName(const Fingerprint& print, char16_t (&name)[SectionNameUn
 }
 
 int OpenDataSet() {
-    CQueryWhereabouts& q = QueryWhereabouts;
-
+    BeginOpening();
     // 1.
-    if (q.SectionHandle != nullptr && q.ViewBase != nullptr) return 1;
+    const CQueryWhereabouts& q = OpeningQueryObject();
+    if (q.SectionHandle != nullptr && q.ViewBase != nullptr) {
+        EndOpening();
+        return 1;
+    }
+    bool complete = false;
+    const int opened = OpenDataSetWithin(RegionWaitMilliseconds, &complete);
+    ScheduleDataSetRetry(opened == 1 && complete);
+    EndOpening();
+    return opened;
+}
+
+int OpenDataSetWithin(int waitMilliseconds, bool* complete) {
+    CQueryWhereabouts& q = OpeningQueryObject();
+    *complete = false;
     // The bound is the process's: what other openings in it (of another
-    // library of ours) have taken is gone from it.
+    // library of ours, or earlier ones of this) have taken is gone from it.
     platform::ProcessWaits* waits = platform::SharedProcessWaits();
     const std::uint64_t start = platform::MonotonicMilliseconds();
-    const std::uint64_t deadline = start + static_cast<std::uint64_t>(
-                                               platform::WaitLeft(&waits->OpeningMilliseconds, RegionWaitMilliseconds));
+    const int left = platform::WaitLeft(&waits->OpeningMilliseconds, RegionWaitMilliseconds);
+    const std::uint64_t deadline = start + static_cast<std::uint64_t>(left < waitMilliseconds ? left : waitMilliseconds);
     Deadline = deadline;
     struct Charge {
         platform::ProcessWaits* Waits;
@@ -264,45 +322,32 @@ int OpenDataSet() {
         ~Charge() { platform::ChargeWait(&Waits->OpeningMilliseconds, platform::MonotonicMilliseconds() - Start); }
     } charge{waits, start};
 
-    // One reading of both folders, every file open; begun anew when a
-    // folder changed while its files were opened (where folders are not
-    // held).
-    Identity = DataSetIdentity{};
+    // One reading of both folders; begun anew when a folder changed while it
+    // was listed, or lost a listed file before it was read. Files are opened
+    // as they are read, through the folders as they were listed: a process
+    // that takes a region vouched for by its files' identities opens none,
+    // and one that read files reads anew when one of them was gone by then,
+    // so that no region of files from two folders is answered from.
     ReadingScope scope;
+    int opened = 0;
     for (int reading = 1;; ++reading) {
+        Identity = DataSetIdentity{};
+        Role = DataSetRole::NoRegion;
         if (!BeginDataReading(deadline, false)) return 0;
-        if (DataReadingUnchanged()) break;
-        // Still changing: no answers rather than answers from two folders.
-        if (reading == MaxFolderReadings) return 0;
+        if (!DataReadingUnchanged()) {
+            // Still changing: no answers rather than answers from two folders.
+            if (reading == MaxFolderReadings) return 0;
+            EndDataReading();
+            continue;
+        }
+        opened = OpenFromReading(q, deadline);
+        if (opened != 1 || DataReadingFilesStayed() || reading == MaxFolderReadings) break;
+        GiveUpRegion(q);
         EndDataReading();
     }
-    const UpdateBinding binding = ReadingUpdateBinding();
-    Identity.UpdateNamesBase = binding.Named;
-    Identity.UpdateSetAside = binding.SetAside;
-    Identity.UpdateMadeForBase = binding.MadeForBase;
-    Identity.UpdateInUse = ReadingUpdateInUse();
-
-    // 2.
-    if (PlanDataSetFromReading() == 0) return 0;
-    const std::uint64_t plannedBytes = PlannedSectionBytes();
-    if (plannedBytes > 0xFFFFFFFFu) return 0;
-    const auto sectionBytes = static_cast<std::uint32_t>(plannedBytes);
-
-    // 3 to 7. The primary region when it holds this data or nobody holds
-    // it; else the region of this data set under a name of its own.
-    OwnPrint print;
-    const Outcome outcome = UseRegion(q, MapDataSectionName, true, print, sectionBytes, deadline);
-    if (outcome == Outcome::NoRegion) return 0;
-    if (outcome == Outcome::Used) return Opened(MapDataSectionName, true);
-    char16_t ownName[SectionNameUnits];
-    if (DataSetSectionName(print.Get(), ownName)) {
-        const Outcome own = UseRegion(q, ownName, false, print, sectionBytes, deadline);
-        if (own == Outcome::NoRegion) return 0;
-        if (own == Outcome::Used) return Opened(ownName, false);
-    }
-    // No shared region can be had safely: one of its own.
-    const int opened = LoadPrivateRegion(q, sectionBytes);
-    Identity.Role = Role;
+    // Whether the data set lacks a table that is there to be had: the load
+    // may have found one more file unreadable.
+    *complete = opened == 1 && ReadingComplete();
     return opened;
 }
 

@@ -23,9 +23,9 @@ constexpr int RegionWaitMilliseconds = 5000;
 constexpr int MaxRegionReplacements = 3;
 
 // How often a reading of the folders is begun anew when a folder changed
-// while its files were opened (where folders are not held open, see
-// data_reading.h). A folder that changes every time leaves the process
-// without a region rather than with one of two folders' files.
+// while its files were opened, or lost a file it listed (data_reading.h). A
+// folder that changes every time leaves the process without a region rather
+// than with one of two folders' files, and it tries again later.
 constexpr int MaxFolderReadings = 3;
 
 // The region of a data set that differs from the one under
@@ -42,8 +42,15 @@ constexpr char16_t DataSetSectionSeparator = u'.';
 // creator publishes the fingerprint of the bytes it did read. A name
 // that cannot be used safely leaves the process a private region of its
 // own, and a region whose creator died while loading it is replaced by a
-// new shared one. 1 when the process holds a region.
+// new shared one. 1 when the process holds a region. One that has none, or
+// one without a table its folders list, tries again on a later call
+// (data_set_retry.h).
 int OpenDataSet();
+
+// The opening itself, on OpeningQueryObject(), which holds no region yet:
+// every wait takes from the one bound of waitMilliseconds. *complete tells
+// whether the data set holds every table its folders list (data_reading.h).
+int OpenDataSetWithin(int waitMilliseconds, bool* complete);
 
 // Writes 0 into the update flag, waiting for its locks at most
 // waitMilliseconds. A flag section that this call created is held until the
@@ -96,6 +103,15 @@ struct DataSetIdentity {
 };
 
 const DataSetIdentity& CurrentDataSetIdentity();
+
+// What the last opening reported, to be put back when a later opening is
+// not taken up (data_set_retry.h).
+struct DataSetReport {
+    DataSetRole Role = DataSetRole::NoRegion;
+    DataSetIdentity Identity;
+};
+DataSetReport CurrentDataSetReport();
+void RestoreDataSetReport(const DataSetReport& report);
 
 // The name of the section for a data set of fingerprint print: the primary
 // name, DataSetSectionSeparator and the fingerprint's text. False when it

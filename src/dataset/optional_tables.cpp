@@ -5,6 +5,7 @@
 
 #include "dataset/data_files.h"
 #include "dataset/data_reading.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/load_table_region.h"
 #include "dataset/plan_data_set.h"
 #include "query/query_object.h"
@@ -19,7 +20,7 @@ void SetStart(const T*& field, const unsigned char* place) {
 }
 
 void SetOptionalStart(int index, const unsigned char* place) {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
     switch (index) {
         case ProvinceAndCityEnFile: SetStart(q.ProvinceAndCityEnTable, place); break;
         case CarrierNameEnFile: SetStart(q.CarrierNameEnTable, place); break;
@@ -48,7 +49,7 @@ constexpr int LastOptionalFile = FirstOptionalFile + OptionalFileCount - 1;
 }  // namespace
 
 std::uint32_t& OptionalTableSize(int index) {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
     switch (index) {
         case ProvinceAndCityEnFile: return q.ProvinceAndCityEnSize;
         case CarrierNameEnFile: return q.CarrierNameEnSize;
@@ -86,7 +87,7 @@ std::uint64_t OptionalTablesBytes() {
 }
 
 std::uint64_t OptionalTablesOffset() {
-    const CQueryWhereabouts& q = QueryWhereabouts;
+    const CQueryWhereabouts& q = OpeningQueryObject();
     std::uint64_t at = NextTableStart(std::uint64_t{0}, q.HandSetCodeSize);
     for (std::uint32_t size : {q.CompanyAndCardSize, q.CountryCodeSize, q.CountryNameSize, q.CityCodeSize,
                                q.ProvinceAndCitySize})
@@ -95,7 +96,7 @@ std::uint64_t OptionalTablesOffset() {
 }
 
 void LoadOptionalTablesFromReading() {
-    auto* region = static_cast<unsigned char*>(QueryWhereabouts.ViewBase);
+    auto* region = static_cast<unsigned char*>(OpeningQueryObject().ViewBase);
     std::uint64_t at = OptionalTablesOffset();
     for (int index = FirstOptionalFile; index <= LastOptionalFile; ++index) {
         const std::uint32_t room = OptionalTableSize(index);
@@ -117,7 +118,7 @@ void LoadOptionalTablesFromReading() {
 }
 
 void PlaceOptionalTables() {
-    const auto* region = static_cast<const unsigned char*>(QueryWhereabouts.ViewBase);
+    const auto* region = static_cast<const unsigned char*>(OpeningQueryObject().ViewBase);
     std::uint64_t at = OptionalTablesOffset();
     for (int index = FirstOptionalFile; index <= LastOptionalFile; ++index) {
         const std::uint32_t size = OptionalTableSize(index);

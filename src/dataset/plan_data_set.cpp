@@ -4,6 +4,7 @@
 
 #include "dataset/data_files.h"
 #include "dataset/data_reading.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/optional_tables.h"
 #include "platform/platform.h"
 #include "query/query_object.h"
@@ -50,7 +51,7 @@ std::uint32_t AllFileInfoRoom(std::uint32_t allFileInfoSize) {
 }
 
 std::uint64_t TableRegionBytes() {
-    const CQueryWhereabouts& q = QueryWhereabouts;
+    const CQueryWhereabouts& q = OpeningQueryObject();
     return std::uint64_t{q.HandSetCodeSize} + q.CompanyAndCardSize + q.CountryCodeSize +
            q.CountryNameSize + q.CityCodeSize + q.ProvinceAndCitySize +
            AllFileInfoRoom(q.AllFileInfoSize) + 100 + OptionalTablesBytes();
@@ -83,7 +84,7 @@ std::uint32_t PlanDataSet() {
 }
 
 std::uint32_t PlanDataSetFromReading() {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
     q.HandSetDirectoryCount = 0;
     q.HandSetCodeSize = 0;
     auto sizeOf = [](int folder, int index, std::int32_t prefix) -> std::uint32_t {

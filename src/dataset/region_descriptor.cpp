@@ -5,6 +5,7 @@
 
 #include "dataset/build_answer_index.h"
 #include "dataset/data_reading.h"
+#include "dataset/data_set_retry.h"
 #include "dataset/file_identities.h"
 #include "dataset/load_table_region.h"
 #include "dataset/optional_tables.h"
@@ -99,7 +100,7 @@ Fingerprint PrintOf(const RegionDescriptor& descriptor) {
 }
 
 int LoadAndPublishRegion(void* view, std::size_t viewSize, Fingerprint* loaded) {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
     const std::uint64_t regionBytes = TableRegionBytes();
     RegionDescriptor* descriptor = DescriptorOf(view, viewSize);
     if (descriptor == nullptr ||
@@ -248,7 +249,7 @@ bool DescriptorChecksOut(const RegionDescriptor& d, std::size_t viewSize) {
 }
 
 void AdoptDescriptorLayout(const RegionDescriptor& d) {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
     q.CountryCodeSize = d.CountryCodeSize;
     q.CountryNameSize = d.CountryNameSize;
     q.CityCodeSize = d.CityCodeSize;
@@ -270,7 +271,7 @@ bool RegionVouchesForReading(const RegionDescriptor& d, const void* view) {
 }
 
 void AdoptDescriptorIndex(const RegionDescriptor& d, const void* view) {
-    CQueryWhereabouts& q = QueryWhereabouts;
+    CQueryWhereabouts& q = OpeningQueryObject();
     q.Answers = AnswerIndexView{};
     if (d.AnswerIndexBytes != 0)
         AdoptAnswerIndex(static_cast<const unsigned char*>(view) + d.AnswerIndexAt, d.AnswerIndexBytes, &q.Answers);

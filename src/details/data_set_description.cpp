@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dataset/data_files.h"
+#include "dataset/data_set_retry.h"
 #include "details/data_set_provenance.h"
 #include "query/query_object.h"
 
@@ -41,7 +42,7 @@ std::uint32_t TablesChecksum(const CQueryWhereabouts& query) {
 
 bool DescribeDataSet(char* text, std::size_t room) {
     std::snprintf(text, room, "none found (every number gets no answer)");
-    const CQueryWhereabouts& query = QueryWhereabouts;
+    const CQueryWhereabouts& query = AnsweringQueryObject();
     if (query.ViewBase == nullptr || query.AllFileInfoTable == nullptr) return false;
     const AllFileInfoRecord& info = *query.AllFileInfoTable;
 

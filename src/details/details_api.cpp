@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "dataset/data_set_retry.h"
 #include "dataset/open_data_set.h"
 #include "details/clean_number.h"
 #include "details/data_set_description.h"
@@ -197,10 +198,9 @@ int IndexedLanguage(const AnswerIndexView& index, unsigned flags) {
 // The answer of number (n bytes of UTF-8) as UTF-8: *text, *bytes the text
 // without its NUL, which lies in the region or in room
 // (WHEREABOUTS_DETAILS_ANSWER_BYTES). A plain number is answered from the
-// answer index.
-inline int AnswerUtf8(const char* number, std::size_t n, unsigned flags, char* room, const char** text,
-                      std::size_t* bytes) {
-    const AnswerIndexView& index = QueryWhereabouts.Answers;
+// answer index, that of the query object the call answers from.
+inline int AnswerUtf8(const AnswerIndexView& index, const char* number, std::size_t n, unsigned flags, char* room,
+                      const char** text, std::size_t* bytes) {
     const int language = IndexedLanguage(index, flags);
     if (language < 0 || n > MaxNumberUnits || !PlainNumber(number, n))
         return AnswerUtf8Searched(number, n, flags, room, text, bytes);
@@ -277,6 +277,7 @@ struct Batch {
     char* Out;
     std::size_t OutSize;
     std::size_t* Ends;
+    const CQueryWhereabouts* Query;  // what the call answers from
 };
 
 // The bytes of the number that begins at position, without its LF; *next
@@ -299,7 +300,7 @@ std::size_t AnswerRecords(const Batch& b, std::size_t* consumed) {
         char room[WHEREABOUTS_DETAILS_ANSWER_BYTES];
         const char* answer = nullptr;
         std::size_t n = 0;
-        AnswerUtf8(b.Text + position, bytes, b.Flags, room, &answer, &n);
+        AnswerUtf8(b.Query->Answers, b.Text + position, bytes, b.Flags, room, &answer, &n);
         if (n > b.OutSize - used) break;
         std::memcpy(b.Out + used, answer, n);
         used += n;
@@ -327,8 +328,9 @@ int DetailsKindOf(const AnswerIndexView& index, std::uint32_t id) {
 // time zones, or of numbers without an answer (which may still have a
 // kind), are always made.
 std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
-    const AnswerIndexView& index = QueryWhereabouts.Answers;
-    const bool indexed = IndexDescribes(b.Flags);
+    const CQueryWhereabouts& query = *b.Query;
+    const AnswerIndexView& index = query.Answers;
+    const bool indexed = IndexDescribes(query, b.Flags);
     const bool kept = (b.Flags & WHEREABOUTS_DETAILS_TIME_ZONES) == 0;
     struct ShownRecord {
         std::uint64_t Key = ~std::uint64_t{0};
@@ -357,7 +359,7 @@ std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
             std::uint64_t key = 0;
             if (kept && id != 0) {
                 const std::uint32_t carrier = block.Slot >= 0 ? index.HandsetDetail[block.Slot][block.Key] : 0;
-                const int complete = JudgeCompleteness(looked, DetailsKindOf(index, id));
+                const int complete = JudgeCompleteness(query, looked, DetailsKindOf(index, id));
                 key = std::uint64_t{id} << 32 | std::uint64_t{carrier} << 8 | static_cast<std::uint8_t>(complete);
                 seen = &shown[(static_cast<std::uint32_t>(key ^ key >> 32) * 2654435761u) >> 22];
             }
@@ -366,7 +368,7 @@ std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
                 n = seen->Bytes;
             } else {
                 WhereaboutsDetails details;
-                DescribeIndexedAnswer(looked, id, block, b.Flags, &details);
+                DescribeIndexedAnswer(query, looked, id, block, b.Flags, &details);
                 BoundedText record(b.Out + used, b.OutSize - used);
                 RenderJson(record, "", 0, details);
                 record.Append('\n');
@@ -406,7 +408,7 @@ int WhereaboutsDetailsAbiVersion(void) { return WHEREABOUTS_DETAILS_ABI_VERSION;
 
 int WhereaboutsDetailsHasDataSet(void) {
     UseDataSet();
-    return QueryWhereabouts.ViewBase != nullptr ? 1 : 0;
+    return AnsweringQueryObject().ViewBase != nullptr ? 1 : 0;
 }
 
 const char* WhereaboutsKindName(int kind) { return KindName(kind); }
@@ -433,7 +435,7 @@ int WhereaboutsDescribeDataSetVersion(char* text, size_t size, size_t* written) 
 int WhereaboutsNoDataSetMessage(char* text, size_t size, size_t* written) {
     if (text == nullptr) return WHEREABOUTS_MISSING_POINTER;
     UseDataSet();
-    if (QueryWhereabouts.ViewBase != nullptr) return Deliver("", 0, text, size, written, WHEREABOUTS_ANSWERED);
+    if (AnsweringQueryObject().ViewBase != nullptr) return Deliver("", 0, text, size, written, WHEREABOUTS_ANSWERED);
     char message[WHEREABOUTS_DETAILS_MESSAGE_BYTES];
     const std::size_t n = DescribeMissingDataSet(message, sizeof message);
     return Deliver(message, n, text, size, written, WHEREABOUTS_NO_ANSWER);
@@ -485,7 +487,7 @@ int WhereaboutsGetAnswer16(const WhereaboutsUnit* number, unsigned flags, Wherea
     auto* out = reinterpret_cast<char16_t*>(answer);
     if ((flags & WHEREABOUTS_DETAILS_RAW) != 0) return AnswerIn(flags, units, out);
     const std::size_t length = static_cast<std::size_t>(TextLengthUpTo16(units, MaxNumberUnits + 1));
-    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    const AnswerIndexView& index = AnsweringQueryObject().Answers;
     const int language = IndexedLanguage(index, flags);
     if (language >= 0 && length <= MaxNumberUnits && PlainNumber(units, length)) {
         const std::uint32_t id = IndexedCleanAnswerId(index, SizedText<char16_t>{units, length});
@@ -507,7 +509,8 @@ int WhereaboutsGetAnswer(const char* number, size_t number_bytes, unsigned flags
     char room[WHEREABOUTS_DETAILS_ANSWER_BYTES];
     const char* text = nullptr;
     std::size_t n = 0;
-    const int result = AnswerUtf8(number, MeasureNumber(number, number_bytes), flags, room, &text, &n);
+    const int result = AnswerUtf8(AnsweringQueryObject().Answers, number, MeasureNumber(number, number_bytes), flags,
+                                  room, &text, &n);
     return Deliver(text, n, answer, answer_size, written, result);
 }
 
@@ -558,7 +561,8 @@ size_t WhereaboutsLookUpBatch(const char* text, size_t text_bytes, size_t number
     if (consumed != nullptr) *consumed = 0;
     if (text == nullptr || out == nullptr || ends == nullptr || consumed == nullptr) return 0;
     UseDataSet();
-    const Batch batch{text, text_bytes, number_count, flags & ~WHEREABOUTS_DETAILS_BATCH_JSON, out, out_size, ends};
+    const Batch batch{text,     text_bytes, number_count, flags & ~WHEREABOUTS_DETAILS_BATCH_JSON,
+                      out,      out_size,   ends,         &AnsweringQueryObject()};
     return (flags & WHEREABOUTS_DETAILS_BATCH_JSON) != 0 ? JsonRecords(batch, consumed) : AnswerRecords(batch, consumed);
 }
 

@@ -24,7 +24,7 @@ int Judged(bool complete) noexcept { return complete ? WHEREABOUTS_COMPLETE_YES 
 
 }  // namespace
 
-int JudgeCompleteness(const char16_t* number, int kind) noexcept {
+int JudgeCompleteness(const CQueryWhereabouts& query, const char16_t* number, int kind) noexcept {
     if (kind != WHEREABOUTS_KIND_MOBILE && kind != WHEREABOUTS_KIND_LANDLINE) return WHEREABOUTS_COMPLETE_NOT_JUDGED;
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return WHEREABOUTS_COMPLETE_NOT_JUDGED;
@@ -38,7 +38,7 @@ int JudgeCompleteness(const char16_t* number, int kind) noexcept {
     if (c.Kind != NumberKind::Landline || c.Key.Length == 0) return WHEREABOUTS_COMPLETE_NO;
     CodeRun run;
     const int codeDigits =
-        FindCityCodeRun(DecimalValue16(c.Key.Units, c.Key.Length), &run) ? c.Key.Length : c.Key.Length - 1;
+        FindCityCodeRun(query, DecimalValue16(c.Key.Units, c.Key.Length), &run) ? c.Key.Length : c.Key.Length - 1;
     const int subscriber = digits - 1 - codeDigits;
     return Judged(codeDigits <= 2 ? subscriber == 8 : subscriber == 7 || subscriber == 8);
 }

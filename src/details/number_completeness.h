@@ -4,6 +4,8 @@
 // block or the area code answers it.
 #pragma once
 
+#include "query/query_object.h"
+
 namespace whereabouts::details {
 
 // WHEREABOUTS_COMPLETE_YES or ..._NO for a number answered as kind
@@ -18,6 +20,6 @@ namespace whereabouts::details {
 //
 // WHEREABOUTS_COMPLETE_NOT_JUDGED for any other kind: international numbers
 // and numbers without an answer.
-int JudgeCompleteness(const char16_t* number, int kind) noexcept;
+int JudgeCompleteness(const CQueryWhereabouts& query, const char16_t* number, int kind) noexcept;
 
 }  // namespace whereabouts::details

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "dataset/data_set_retry.h"
 #include "details/number_completeness.h"
 #include "platform/utf8_text.h"
 #include "query/compose_answer.h"
@@ -62,8 +63,8 @@ void EncodeField(const char16_t (&field)[Units], char* out) {
 
 // The carrier and card type of carrier entry carrier, card type card, and
 // the carrier's English name when english.
-void DescribeCarrierOf(std::uint32_t carrier, std::uint32_t card, bool english, WhereaboutsDetails* details) {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+void DescribeCarrierOf(const CQueryWhereabouts& query, std::uint32_t carrier, std::uint32_t card, bool english,
+                       WhereaboutsDetails* details) {
     if (query.CompanyAndCardTable == nullptr) return;
     if (carrier >= query.CompanyAndCardSize / sizeof(CompanyAndCardEntry)) return;
     const CompanyAndCardEntry& entry = query.CompanyAndCardTable[carrier];
@@ -71,19 +72,20 @@ void DescribeCarrierOf(std::uint32_t carrier, std::uint32_t card, bool english, 
     if (card < CardTypesPerCarrier) EncodeField(entry.CardTypeNames[card], details->card_type);
     int units = 0;
     if (english)
-        if (const char16_t* name = CarrierNameEnOf(carrier, &units)) EncodeUnits(name, units, details->carrier_en);
+        if (const char16_t* name = CarrierNameEnOf(query, carrier, &units)) EncodeUnits(name, units, details->carrier_en);
 }
 
 // The carrier and card type of a mobile number's block record, and the
 // carrier's English name when english.
-void DescribeCarrier(const char16_t* number, bool english, WhereaboutsDetails* details) {
+void DescribeCarrier(const CQueryWhereabouts& query, const char16_t* number, bool english,
+                     WhereaboutsDetails* details) {
     const char16_t* rest = NormaliseNumber(number);
     if (rest == nullptr) return;
     const ClassifiedNumber c = ClassifyNumber(rest);
     if (c.Kind != NumberKind::Handset || c.Key.Length < 5) return;
     HandSetCodeRecord record;
-    if (!FindHandSetRecord(c.Prefix, DecimalValue16(c.Key.Units, 5), &record)) return;
-    DescribeCarrierOf(record.CarrierIndex, record.CardTypeIndex, english, details);
+    if (!FindHandSetRecord(query, c.Prefix, DecimalValue16(c.Key.Units, 5), &record)) return;
+    DescribeCarrierOf(query, record.CarrierIndex, record.CardTypeIndex, english, details);
 }
 
 // The digits a number's time zones are found by: the calling code and what
@@ -104,16 +106,17 @@ int TimeZoneDigits(const char16_t* remainder, NumberKind kind, char16_t (&digits
     return n > HomeCallingCodeDigits || kind == NumberKind::International ? n : 0;
 }
 
-void DescribeTimeZones(const char16_t* remainder, NumberKind kind, WhereaboutsDetails* details) {
+void DescribeTimeZones(const CQueryWhereabouts& query, const char16_t* remainder, NumberKind kind,
+                       WhereaboutsDetails* details) {
     char16_t digits[TimeZonePrefixDigits];
     const int n = TimeZoneDigits(remainder, kind, digits);
     CodeRun run;
-    if (n == 0 || !FindTimeZoneRun(digits, n, &run)) return;
-    const TimeZoneCodeRecord* records = QueryWhereabouts.TimeZoneCodeTable + run.First;
+    if (n == 0 || !FindTimeZoneRun(query, digits, n, &run)) return;
+    const TimeZoneCodeRecord* records = query.TimeZoneCodeTable + run.First;
     int count = 0;
     for (int i = 0; i < run.Length && count < WHEREABOUTS_DETAILS_MAX_TIME_ZONES; ++i) {
         int units = 0;
-        const char16_t* name = TimeZoneNameOf(records[i].ZoneIndex, &units);
+        const char16_t* name = TimeZoneNameOf(query, records[i].ZoneIndex, &units);
         if (name == nullptr) continue;
         // Zone names are ASCII, checked when they are built.
         char* out = details->time_zones[count++];
@@ -127,19 +130,21 @@ void DescribeTimeZones(const char16_t* remainder, NumberKind kind, WhereaboutsDe
 // home prefix, all of them, looked up whole; or, when they begin with the
 // trunk 0 (as the clean-up writes 400 and short numbers given after +86),
 // the digits after it.
-void DescribeUnplaced(const char16_t* number, unsigned parts, WhereaboutsDetails* details) {
+void DescribeUnplaced(const CQueryWhereabouts& query, const char16_t* number, unsigned parts,
+                      WhereaboutsDetails* details) {
     const char16_t* remainder = NormaliseNumber(number);
     if (remainder == nullptr) return;
     int length = TextLengthUpTo16(remainder, NumberKindMaxDigits + 2);
     NumberKindRecord record;
-    bool found = length <= NumberKindMaxDigits && FindNumberKind(remainder, length, &record);
+    bool found = length <= NumberKindMaxDigits && FindNumberKind(query, remainder, length, &record);
     if (!found && remainder[0] == u'0' && remainder[1] != u'0')
-        found = FindNumberKind(remainder + 1, length - 1, &record);
+        found = FindNumberKind(query, remainder + 1, length - 1, &record);
     if (!found || record.Kind < TollFreeNumber || record.Kind > LastNumberKindCode) return;
     details->kind = WHEREABOUTS_KIND_TOLL_FREE + (record.Kind - TollFreeNumber);
     details->cost = record.Cost <= LastNumberCostCode ? record.Cost : WHEREABOUTS_COST_UNKNOWN;
     // A number of the country: the country's zones.
-    if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0) DescribeTimeZones(remainder, NumberKind::Unclassified, details);
+    if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0)
+        DescribeTimeZones(query, remainder, NumberKind::Unclassified, details);
 }
 
 }  // namespace
@@ -170,8 +175,7 @@ void ClearDetails(WhereaboutsDetails* details) noexcept {
 namespace {
 
 // The parts a data set can give: those of the optional tables it has.
-unsigned AvailableParts() {
-    const CQueryWhereabouts& q = QueryWhereabouts;
+unsigned AvailableParts(const CQueryWhereabouts& q) {
     unsigned parts = 0;
     if (q.ProvinceAndCityEnTable != nullptr || q.CarrierNameEnTable != nullptr || q.CountryNameEnTable != nullptr)
         parts |= WHEREABOUTS_DETAILS_ENGLISH;
@@ -200,12 +204,13 @@ void ClearSlots(AnswerSlots* slots) {
 // Fills details from the resolution of number (its slots and, when
 // english, their English names); finished: the answer's text from the
 // answer index, or null to compose it. Returns details->result.
-int DescribeResolution(const char16_t* number, unsigned parts, const Resolution& resolution,
+int DescribeResolution(const CQueryWhereabouts& query, const char16_t* number, unsigned parts,
+                       const Resolution& resolution,
                        const AnswerSlots& slots, const EnglishNames& inEnglish, const char* finished,
                        std::size_t finishedBytes, WhereaboutsDetails* details) {
     const bool english = (parts & WHEREABOUTS_DETAILS_ENGLISH) != 0;
     if (!resolution.Answered) {
-        DescribeUnplaced(number, parts, details);
+        DescribeUnplaced(query, number, parts, details);
         return details->result;
     }
     switch (resolution.Kind) {
@@ -215,7 +220,7 @@ int DescribeResolution(const char16_t* number, unsigned parts, const Resolution&
         default: return details->result;
     }
     details->result = WHEREABOUTS_ANSWERED;
-    details->complete = JudgeCompleteness(number, details->kind);
+    details->complete = JudgeCompleteness(query, number, details->kind);
     // The answer, composed as GetWhereabouts composes it.
     if (finished != nullptr) {
         std::memcpy(details->answer, finished, finishedBytes);
@@ -231,7 +236,8 @@ int DescribeResolution(const char16_t* number, unsigned parts, const Resolution&
         EncodeName(answer, details->answer_en);
     }
     if ((parts & WHEREABOUTS_DETAILS_TIME_ZONES) != 0)
-        if (const char16_t* remainder = NormaliseNumber(number)) DescribeTimeZones(remainder, resolution.Kind, details);
+        if (const char16_t* remainder = NormaliseNumber(number))
+            DescribeTimeZones(query, remainder, resolution.Kind, details);
 
     if (details->kind == WHEREABOUTS_KIND_INTERNATIONAL) {
         details->country_count = resolution.SlotCount;
@@ -247,19 +253,20 @@ int DescribeResolution(const char16_t* number, unsigned parts, const Resolution&
 
 }  // namespace
 
-bool IndexDescribes(unsigned parts) noexcept {
-    const AnswerIndexView& index = QueryWhereabouts.Answers;
+bool IndexDescribes(const CQueryWhereabouts& query, unsigned parts) noexcept {
+    const AnswerIndexView& index = query.Answers;
     if (index.Landline == nullptr) return false;
-    return (parts & WHEREABOUTS_DETAILS_ENGLISH & AvailableParts()) == 0 || index.Answers[EnglishAnswers] != nullptr;
+    return (parts & WHEREABOUTS_DETAILS_ENGLISH & AvailableParts(query)) == 0 ||
+           index.Answers[EnglishAnswers] != nullptr;
 }
 
-int DescribeIndexedAnswer(const char16_t* number, std::uint32_t id, const IndexedBlock& block, unsigned parts,
-                          WhereaboutsDetails* details) noexcept {
+int DescribeIndexedAnswer(const CQueryWhereabouts& query, const char16_t* number, std::uint32_t id,
+                          const IndexedBlock& block, unsigned parts, WhereaboutsDetails* details) noexcept {
     // The entry names the finished answer and its source; a block's carrier
     // and card type lie beside it.
     ClearDetails(details);
-    parts &= OptionalParts & AvailableParts();
-    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    parts &= OptionalParts & AvailableParts(query);
+    const AnswerIndexView& index = query.Answers;
     if (index.Answers[EnglishAnswers] == nullptr) parts &= ~unsigned{WHEREABOUTS_DETAILS_ENGLISH};
     details->filled = parts;
     const bool english = (parts & WHEREABOUTS_DETAILS_ENGLISH) != 0;
@@ -269,8 +276,8 @@ int DescribeIndexedAnswer(const char16_t* number, std::uint32_t id, const Indexe
     ClearSlots(&slots);
     EnglishNames inEnglish{};
     Resolution resolution{false, NumberKind::Invalid, 0};
-    if (finished != nullptr) resolution = ResolveSource(index.Sources[id], &slots, english ? &inEnglish : nullptr);
-    DescribeResolution(number, parts & ~unsigned{WHEREABOUTS_DETAILS_ENGLISH}, resolution, slots, inEnglish, finished,
+    if (finished != nullptr) resolution = ResolveSource(query, index.Sources[id], &slots, english ? &inEnglish : nullptr);
+    DescribeResolution(query, number, parts & ~unsigned{WHEREABOUTS_DETAILS_ENGLISH}, resolution, slots, inEnglish, finished,
                        bytes, details);
     if (details->result != WHEREABOUTS_ANSWERED) return details->result;
     if (english) {
@@ -286,25 +293,27 @@ int DescribeIndexedAnswer(const char16_t* number, std::uint32_t id, const Indexe
     }
     if (details->kind == WHEREABOUTS_KIND_MOBILE && block.Slot >= 0) {
         const std::uint16_t carrier = index.HandsetDetail[block.Slot][block.Key];
-        DescribeCarrierOf(carrier >> 8, carrier & 0xFF, english, details);
+        DescribeCarrierOf(query, carrier >> 8, carrier & 0xFF, english, details);
     }
     return details->result;
 }
 
 int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* details) noexcept {
+    // The answer and its parts from the one data set that answers now.
+    const CQueryWhereabouts& query = AnsweringQueryObject();
     // A part the data set cannot give is not filled, so that the JSON of a
     // data set without it is what it always was.
-    parts &= OptionalParts & AvailableParts();
-    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    parts &= OptionalParts & AvailableParts(query);
+    const AnswerIndexView& index = query.Answers;
     if (number == nullptr) {
         ClearDetails(details);
         details->filled = parts;
         return details->result;
     }
-    if (IndexDescribes(parts)) {
+    if (IndexDescribes(query, parts)) {
         IndexedBlock block;
         const std::uint32_t id = IndexedAnswerId(index, NulText16{number}, &block);
-        return DescribeIndexedAnswer(number, id, block, parts, details);
+        return DescribeIndexedAnswer(query, number, id, block, parts, details);
     }
     // Without the index, the searches.
     ClearDetails(details);
@@ -314,9 +323,9 @@ int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* d
     ClearSlots(&slots);
     EnglishNames inEnglish{};
     const Resolution resolution =
-        english ? ResolveNumberWithEnglish(number, &slots, &inEnglish) : ResolveNumber(number, &slots);
-    DescribeResolution(number, parts, resolution, slots, inEnglish, nullptr, 0, details);
-    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(number, english, details);
+        english ? ResolveNumberWithEnglish(query, number, &slots, &inEnglish) : ResolveNumber(query, number, &slots);
+    DescribeResolution(query, number, parts, resolution, slots, inEnglish, nullptr, 0, details);
+    if (details->kind == WHEREABOUTS_KIND_MOBILE) DescribeCarrier(query, number, english, details);
     return details->result;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "query/indexed_answer.h"
+#include "query/query_object.h"
 #include "whereabouts_details.h"
 
 namespace whereabouts::details {
@@ -19,16 +20,16 @@ namespace whereabouts::details {
 // (other bits are ignored). Returns details->result.
 int DescribeNumber(const char16_t* number, unsigned parts, WhereaboutsDetails* details) noexcept;
 
-// Whether the answer index describes numbers with these parts: there is an
-// index, and it holds English answers if English is asked for and the data
+// Whether the answer index of query describes numbers with these parts:
+// there is an index, and it holds English answers if English is asked for and the data
 // set has English names.
-bool IndexDescribes(unsigned parts) noexcept;
+bool IndexDescribes(const CQueryWhereabouts& query, unsigned parts) noexcept;
 
-// The same as DescribeNumber for number when entry id of the answer index
-// names its answer, found at block (for a mobile number's carrier and card
+// The same as DescribeNumber for number, from query, when entry id of its
+// answer index names its answer, found at block (for a mobile number's carrier and card
 // type); for parts that IndexDescribes.
-int DescribeIndexedAnswer(const char16_t* number, std::uint32_t id, const IndexedBlock& block, unsigned parts,
-                          WhereaboutsDetails* details) noexcept;
+int DescribeIndexedAnswer(const CQueryWhereabouts& query, const char16_t* number, std::uint32_t id,
+                          const IndexedBlock& block, unsigned parts, WhereaboutsDetails* details) noexcept;
 
 // Sets *details to "no answer": result 2, kind none, every text empty.
 void ClearDetails(WhereaboutsDetails* details) noexcept;

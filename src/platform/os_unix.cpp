@@ -199,10 +199,12 @@ SettingState EnvironmentSetting(const char* name, char16_t* value, std::size_t r
 // ---- Folders read as one snapshot ----------------------------------------
 //
 // The folder is held open: every name is looked up relative to it (openat),
-// so a folder exchanged under the path meanwhile is never mixed in.
+// so a folder exchanged under the path meanwhile is never mixed in, and
+// FolderUnchanged tells whether the path still names it.
 
 struct Folder {
     int Fd;
+    char Path[Utf8PathBytes];  // as opened, to tell whether it still names this folder
 };
 
 namespace {
@@ -227,8 +229,12 @@ Folder* OpenFolder(const char16_t* path) {
         fd = ::open(utf8, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return nullptr;
-    Folder* folder = new (std::nothrow) Folder{fd};
-    if (folder == nullptr) ::close(fd);
+    Folder* folder = new (std::nothrow) Folder{fd, {}};
+    if (folder == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::memcpy(folder->Path, utf8, std::strlen(utf8) + 1);
     return folder;
 }
 
@@ -301,7 +307,14 @@ FileHandle OpenFileIn(Folder* folder, const char16_t* name, bool* busy) {
     return fd < 0 ? InvalidFile : fd;
 }
 
-bool FolderUnchanged(Folder*) { return true; }
+// A folder that another took the place of may be emptied next (the data
+// tool removes the files of the one it replaced): what was read of it is
+// whole only while its path still names it.
+bool FolderUnchanged(Folder* folder) {
+    struct stat held, named;
+    return folder != nullptr && ::fstat(folder->Fd, &held) == 0 && ::stat(folder->Path, &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
 
 bool RewindFile(FileHandle file) { return ::lseek(static_cast<int>(file), 0, SEEK_SET) == 0; }
 
@@ -343,8 +356,12 @@ bool IdentityOfFile(FileHandle file, FileIdentity* identity) {
 // at most to open, SectionCloseWaitMilliseconds to close), and their callers
 // fall back on something of their own.
 //
-// The lock files are never removed: a process may be waiting on the guard of
-// the file it opened, and removing it would let a newcomer lock a new one.
+// The last holder to close a section removes its lock files too, under the
+// guard: nobody holds the section then, and nobody opens the holders file
+// without the guard. A process may meanwhile be waiting for the guard file
+// it opened: whoever takes a guard therefore checks that the path still
+// names the file it locked, and starts again with the file now there if not
+// (TakeGuard).
 
 struct Section {
     bool Private;        // anonymous memory that no other process can open
@@ -430,6 +447,32 @@ bool LockWithinBound(int fd, int operation, int waitMilliseconds) {
         if (errno != EWOULDBLOCK || MonotonicMilliseconds() > deadline) return false;
         SleepMicroseconds(pauseMicroseconds);
         if (pauseMicroseconds < 5000) pauseMicroseconds *= 2;
+    }
+}
+
+// The guard file of a section, opened and locked exclusively within the
+// bound, and still the one its path names (the last holder of a section
+// removes it, see above); -1 when it cannot be had in time.
+int TakeGuard(const char* path, int waitMilliseconds) {
+    if (waitMilliseconds > SectionWaitMilliseconds) waitMilliseconds = SectionWaitMilliseconds;
+    if (waitMilliseconds < 0) waitMilliseconds = 0;
+    const std::uint64_t deadline =
+        MonotonicMilliseconds() + static_cast<std::uint64_t>(waitMilliseconds);
+    for (;;) {
+        const std::uint64_t now = MonotonicMilliseconds();
+        const int left = now >= deadline ? 0 : static_cast<int>(deadline - now);
+        int fd = OpenLockFile(path);
+        if (fd < 0 || !LockWithinBound(fd, LOCK_EX, left)) {
+            CloseFd(fd);
+            return -1;
+        }
+        struct stat locked, named;
+        if (::fstat(fd, &locked) == 0 && ::lstat(path, &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+            return fd;
+        // Removed, and perhaps made anew, while this process waited.
+        CloseFd(fd);
+        if (MonotonicMilliseconds() > deadline) return -1;
     }
 }
 
@@ -519,9 +562,8 @@ Section* CreateOrOpenSection(const char16_t* name, std::uint32_t size, bool* exi
     }
     if (!ComposeSectionPaths(name, &s->Paths)) return Abandon(s);
 
-    s->GuardFd = OpenLockFile(s->Paths.Guard);
-    if (s->GuardFd < 0 || !LockWithinBound(s->GuardFd, LOCK_EX, waitMilliseconds))
-        return Abandon(s);
+    s->GuardFd = TakeGuard(s->Paths.Guard, waitMilliseconds);
+    if (s->GuardFd < 0) return Abandon(s);
 
     s->HoldersFd = OpenLockFile(s->Paths.Holders);
     if (s->HoldersFd < 0) return Abandon(s);
@@ -572,11 +614,8 @@ bool ReplaceAbandonedSection(Section* section, std::uint32_t size, bool* existed
     if (section == nullptr || section->Private || section->View != nullptr ||
         existed == nullptr || size == 0)
         return false;
-    int guard = OpenLockFile(section->Paths.Guard);
-    if (guard < 0 || !LockWithinBound(guard, LOCK_EX, waitMilliseconds)) {
-        CloseFd(guard);
-        return false;
-    }
+    int guard = TakeGuard(section->Paths.Guard, waitMilliseconds);
+    if (guard < 0) return false;
     // Under the guard nobody else replaces or removes the object: see whether
     // the name still refers to ours, and whether that one's loader is gone.
     struct stat ours, named;
@@ -649,12 +688,18 @@ void CloseSection(Section* section, int waitMilliseconds) {
     if (!section->Private) {
         // Descriptions of our own for the guard and the probe: a forked child
         // may share the ones this section was opened with.
-        int guard = OpenLockFile(section->Paths.Guard);
-        if (guard >= 0 && LockWithinBound(guard, LOCK_EX, waitMilliseconds)) {
-            // Drop our hold, then see whether any holder is left.
+        int guard = TakeGuard(section->Paths.Guard, waitMilliseconds);
+        if (guard >= 0) {
+            // Drop our hold, then see whether any holder is left. The last
+            // one removes the object and the lock files with it; the guard
+            // goes last, while this process still holds it.
             CloseFd(section->HoldersFd);
             int probe = OpenLockFile(section->Paths.Holders);
-            if (probe >= 0 && TryLock(probe, LOCK_EX)) ::shm_unlink(section->Paths.Object);
+            if (probe >= 0 && TryLock(probe, LOCK_EX)) {
+                ::shm_unlink(section->Paths.Object);
+                ::unlink(section->Paths.Holders);
+                ::unlink(section->Paths.Guard);
+            }
             CloseFd(probe);
         }
         CloseFd(guard);

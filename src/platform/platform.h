@@ -112,9 +112,10 @@ struct FileIdentity {
 // A folder opened once, whose files are then listed, sized and opened
 // relative to it. On Linux the open folder itself is held, so a folder put
 // in its place under the same path (an exchange of folders) is not seen by
-// the calls below. Where that cannot be had (Windows), the folder is named
-// by its path and FolderUnchanged tells afterwards whether its listing
-// changed meanwhile.
+// the calls below; FolderUnchanged tells afterwards whether the path still
+// names it (one that another took the place of may be emptied next). Where
+// that cannot be had (Windows), the folder is named by its path and
+// FolderUnchanged tells whether its listing changed meanwhile.
 
 struct Folder;  // opaque, owned by the platform layer
 
@@ -142,9 +143,10 @@ bool FileSizeIn(Folder* folder, const char16_t* name, std::uint32_t* size,
 // is worth trying again.
 FileHandle OpenFileIn(Folder* folder, const char16_t* name, bool* busy);
 
-// True when the folder still lists what it listed when it was opened: the
-// same names, sizes and times, and no file of it was missing when opened.
-// Always true where the open folder is held.
+// True when what was listed and opened of the folder is whole: where the
+// open folder is held, the path still names it; elsewhere it still lists
+// what it listed when it was opened (the same names, sizes and times) and
+// no file of it was missing when opened.
 bool FolderUnchanged(Folder* folder);
 
 // Moves an open file back to its first byte. False on failure.

@@ -2,6 +2,7 @@
 // caller's buffer.
 #include "whereabouts.h"
 
+#include "dataset/data_set_retry.h"
 #include "query/answer_number.h"
 #include "query/compose_answer.h"
 #include "query/indexed_answer.h"
@@ -19,8 +20,11 @@ int whereabouts::AnswerNumber(const char16_t* number, char16_t* answer) noexcept
     // inside the number cuts it there.
     answer[0] = 0;
 
-    // With the answer index, one entry names the finished answer.
-    const AnswerIndexView& index = QueryWhereabouts.Answers;
+    // Every table of the answer comes from the one data set that answers
+    // now, whatever a later opening does meanwhile. With its answer index,
+    // one entry names the finished answer.
+    const CQueryWhereabouts& query = AnsweringQueryObject();
+    const AnswerIndexView& index = query.Answers;
     if (index.Landline != nullptr) return GiveIndexedAnswer16(index, IndexedAnswerId(index, NulText16{number}), answer);
 
     // Every slot starts as the empty text. Only its first unit needs
@@ -29,7 +33,7 @@ int whereabouts::AnswerNumber(const char16_t* number, char16_t* answer) noexcept
     AnswerSlots slots;
     for (auto& slot : slots.Slots) slot[0] = 0;
 
-    const Resolution resolution = ResolveNumber(number, &slots);
+    const Resolution resolution = ResolveNumber(query, number, &slots);
     if (!resolution.Answered) return WHEREABOUTS_NO_ANSWER;
 
     // Composed in one pass straight into the caller's buffer: the answer and

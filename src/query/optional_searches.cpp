@@ -35,8 +35,7 @@ bool AllDigits(const char16_t* digits, int length) noexcept {
 
 }  // namespace
 
-int FindTimeZoneRun(const char16_t* digits, int length, CodeRun* run) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+int FindTimeZoneRun(const CQueryWhereabouts& query, const char16_t* digits, int length, CodeRun* run) noexcept {
     if (query.ViewBase == nullptr || query.TimeZoneCodeTable == nullptr || length <= 0) return 0;
     const std::uint32_t n = query.TimeZoneCodeSize / sizeof(TimeZoneCodeRecord);
     const int longest = length < TimeZonePrefixDigits ? length : TimeZonePrefixDigits;
@@ -56,8 +55,7 @@ int FindTimeZoneRun(const char16_t* digits, int length, CodeRun* run) noexcept {
     return 0;
 }
 
-const char16_t* TimeZoneNameOf(std::uint32_t i, int* units) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+const char16_t* TimeZoneNameOf(const CQueryWhereabouts& query, std::uint32_t i, int* units) noexcept {
     if (query.TimeZoneNameTable == nullptr || i >= query.TimeZoneNameSize / sizeof(TimeZoneNameEntry))
         return nullptr;
     const char16_t* name = query.TimeZoneNameTable[i].Name;
@@ -65,8 +63,7 @@ const char16_t* TimeZoneNameOf(std::uint32_t i, int* units) noexcept {
     return *units != 0 ? name : nullptr;
 }
 
-int FindNumberKind(const char16_t* digits, int length, NumberKindRecord* record) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+int FindNumberKind(const CQueryWhereabouts& query, const char16_t* digits, int length, NumberKindRecord* record) noexcept {
     if (query.ViewBase == nullptr || query.NumberKindTable == nullptr) return 0;
     if (length <= 0 || length > NumberKindMaxDigits || !AllDigits(digits, length)) return 0;
     const std::uint32_t n = query.NumberKindSize / sizeof(NumberKindRecord);
@@ -84,8 +81,7 @@ int FindNumberKind(const char16_t* digits, int length, NumberKindRecord* record)
     return 0;
 }
 
-const char16_t* CarrierNameEnOf(std::uint32_t k, int* units) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+const char16_t* CarrierNameEnOf(const CQueryWhereabouts& query, std::uint32_t k, int* units) noexcept {
     if (query.CarrierNameEnTable == nullptr || k >= query.CarrierNameEnSize / sizeof(CarrierNameEnEntry))
         return nullptr;
     const char16_t* name = query.CarrierNameEnTable[k].Name;

@@ -5,7 +5,9 @@
 
 namespace whereabouts {
 
-CQueryWhereabouts::CQueryWhereabouts()
+CQueryWhereabouts::CQueryWhereabouts() : CQueryWhereabouts(LaterOpening{}) { FillDataDirs(); }
+
+CQueryWhereabouts::CQueryWhereabouts(LaterOpening)
     : CountryCodeTable(nullptr),
       CountryNameTable(nullptr),
       CityCodeTable(nullptr),
@@ -38,9 +40,7 @@ CQueryWhereabouts::CQueryWhereabouts()
       TimeZoneCodeSize(0),
       TimeZoneNameSize(0),
       NumberKindSize(0),
-      Answers{} {
-    FillDataDirs();
-}
+      Answers{} {}
 
 CQueryWhereabouts::~CQueryWhereabouts() { ReleaseRegion(); }
 

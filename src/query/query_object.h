@@ -27,6 +27,10 @@ static_assert(offsetof(HandSetDirectoryEntry, Size) == 4);
 class CQueryWhereabouts {
 public:
     CQueryWhereabouts();
+    // For an opening after the library's load (data_set_retry.h): the same,
+    // but the base data folder is left as the load filled it.
+    struct LaterOpening {};
+    explicit CQueryWhereabouts(LaterOpening);
     virtual ~CQueryWhereabouts();
     CQueryWhereabouts(const CQueryWhereabouts&) = delete;
     CQueryWhereabouts& operator=(const CQueryWhereabouts&) = delete;
@@ -96,7 +100,8 @@ inline const unsigned char* NextTableStart(const void* start, std::uint32_t size
     return static_cast<const unsigned char*>(start) + (size & ~std::uint32_t{7}) + 8;
 }
 
-// The one query object of the process.
+// The query object of the process that the library's load fills. Calls
+// answer from it until a later opening replaces it (data_set_retry.h).
 extern CQueryWhereabouts QueryWhereabouts;
 
 }  // namespace whereabouts

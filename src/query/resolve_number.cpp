@@ -20,24 +20,21 @@ struct FoundName {
 
 // The name lookups. Each gives 0 when the index names no entry of its table,
 // so no lookup reads outside the table.
-int LookUpProvinceName(std::uint32_t p, FoundName* name) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+int LookUpProvinceName(const CQueryWhereabouts& query, std::uint32_t p, FoundName* name) noexcept {
     if (query.ProvinceAndCityTable == nullptr) return 0;
     if (p >= query.ProvinceAndCitySize / sizeof(ProvinceAndCityEntry)) return 0;
     *name = FoundName{query.ProvinceAndCityTable[p].ProvinceName, ShortNameUnits};
     return 1;
 }
 
-int LookUpCityName(std::uint32_t p, std::uint32_t k, FoundName* name) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+int LookUpCityName(const CQueryWhereabouts& query, std::uint32_t p, std::uint32_t k, FoundName* name) noexcept {
     if (query.ProvinceAndCityTable == nullptr || k >= CitiesPerProvince) return 0;
     if (p >= query.ProvinceAndCitySize / sizeof(ProvinceAndCityEntry)) return 0;
     *name = FoundName{query.ProvinceAndCityTable[p].CityNames[k], ShortNameUnits};
     return 1;
 }
 
-int LookUpCountryName(std::uint32_t n, FoundName* name) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+int LookUpCountryName(const CQueryWhereabouts& query, std::uint32_t n, FoundName* name) noexcept {
     if (query.CountryNameTable == nullptr) return 0;
     if (n >= query.CountryNameSize / sizeof(CountryNameEntry)) return 0;
     *name = FoundName{query.CountryNameTable[n].Name, CountryNameUnits};
@@ -47,24 +44,21 @@ int LookUpCountryName(std::uint32_t n, FoundName* name) noexcept {
 // The English names of the optional tables, by the same indexes. An index
 // beyond the English table, or a table the data set lacks, gives no name:
 // English names never keep an answer from being given.
-const char16_t* ProvinceNameEn(std::uint32_t p) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+const char16_t* ProvinceNameEn(const CQueryWhereabouts& query, std::uint32_t p) noexcept {
     if (query.ProvinceAndCityEnTable == nullptr ||
         p >= query.ProvinceAndCityEnSize / sizeof(ProvinceAndCityEnEntry))
         return nullptr;
     return query.ProvinceAndCityEnTable[p].ProvinceName;
 }
 
-const char16_t* CityNameEn(std::uint32_t p, std::uint32_t k) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+const char16_t* CityNameEn(const CQueryWhereabouts& query, std::uint32_t p, std::uint32_t k) noexcept {
     if (query.ProvinceAndCityEnTable == nullptr || k >= CitiesPerProvince ||
         p >= query.ProvinceAndCityEnSize / sizeof(ProvinceAndCityEnEntry))
         return nullptr;
     return query.ProvinceAndCityEnTable[p].CityNames[k];
 }
 
-const char16_t* CountryNameEn(std::uint32_t n) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+const char16_t* CountryNameEn(const CQueryWhereabouts& query, std::uint32_t n) noexcept {
     if (query.CountryNameEnTable == nullptr || n >= query.CountryNameEnSize / sizeof(CountryNameEnEntry))
         return nullptr;
     return query.CountryNameEnTable[n].Name;
@@ -96,10 +90,11 @@ struct NoEnglish {
 };
 
 struct EnglishFields {
+    const CQueryWhereabouts& Query;
     EnglishNames* Names;
-    void Province(int i, std::uint32_t p) noexcept { Names->Fields[i] = ProvinceNameEn(p); }
-    void City(int i, std::uint32_t p, std::uint32_t k) noexcept { Names->Fields[i] = CityNameEn(p, k); }
-    void Country(int i, std::uint32_t n) noexcept { Names->Fields[i] = CountryNameEn(n); }
+    void Province(int i, std::uint32_t p) noexcept { Names->Fields[i] = ProvinceNameEn(Query, p); }
+    void City(int i, std::uint32_t p, std::uint32_t k) noexcept { Names->Fields[i] = CityNameEn(Query, p, k); }
+    void Country(int i, std::uint32_t n) noexcept { Names->Fields[i] = CountryNameEn(Query, n); }
 };
 
 // The slots of what a search found, and the English names of the same
@@ -107,26 +102,27 @@ struct EnglishFields {
 // names is not there.
 
 template <typename English>
-int FillHandset(const HandSetCodeRecord& record, AnswerSlots* slots, English& english) noexcept {
+int FillHandset(const CQueryWhereabouts& query, const HandSetCodeRecord& record, AnswerSlots* slots,
+                English& english) noexcept {
     // The card type and carrier are not part of the answer.
     FoundName names[2];
-    if (!LookUpProvinceName(record.ProvinceIndex, &names[0])) return 0;
-    if (!LookUpCityName(record.ProvinceIndex, record.CityIndex, &names[1])) return 0;
+    if (!LookUpProvinceName(query, record.ProvinceIndex, &names[0])) return 0;
+    if (!LookUpCityName(query, record.ProvinceIndex, record.CityIndex, &names[1])) return 0;
     english.Province(0, record.ProvinceIndex);
     english.City(1, record.ProvinceIndex, record.CityIndex);
     return FillSlots(slots, names, 2);
 }
 
 template <typename English>
-int FillLandline(const CodeRun& run, AnswerSlots* slots, English& english) noexcept {
+int FillLandline(const CQueryWhereabouts& query, const CodeRun& run, AnswerSlots* slots, English& english) noexcept {
     // Every city is looked up under the province of the run's first record.
-    const CityCodeRecord* records = QueryWhereabouts.CityCodeTable + run.First;
+    const CityCodeRecord* records = query.CityCodeTable + run.First;
     const std::uint32_t p = records[0].ProvinceIndex;
     const int cities = run.Length < MaxLandlineCities ? run.Length : MaxLandlineCities;
     FoundName names[AnswerSlotCount];
-    if (!LookUpProvinceName(p, &names[0])) return 0;
+    if (!LookUpProvinceName(query, p, &names[0])) return 0;
     for (int j = 1; j <= cities; ++j) {
-        if (!LookUpCityName(p, records[j - 1].CityIndex, &names[j])) return 0;
+        if (!LookUpCityName(query, p, records[j - 1].CityIndex, &names[j])) return 0;
     }
     english.Province(0, p);
     for (int j = 1; j <= cities; ++j) english.City(j, p, records[j - 1].CityIndex);
@@ -134,12 +130,13 @@ int FillLandline(const CodeRun& run, AnswerSlots* slots, English& english) noexc
 }
 
 template <typename English>
-int FillInternational(const CodeRun& run, AnswerSlots* slots, English& english) noexcept {
-    const CountryCodeRecord* records = QueryWhereabouts.CountryCodeTable + run.First;
+int FillInternational(const CQueryWhereabouts& query, const CodeRun& run, AnswerSlots* slots,
+                      English& english) noexcept {
+    const CountryCodeRecord* records = query.CountryCodeTable + run.First;
     const int countries = run.Length < MaxCountries ? run.Length : MaxCountries;
     FoundName names[AnswerSlotCount];
     for (int j = 0; j < countries; ++j) {
-        if (!LookUpCountryName(records[j].NameIndex, &names[j])) return 0;
+        if (!LookUpCountryName(query, records[j].NameIndex, &names[j])) return 0;
     }
     for (int j = 0; j < countries; ++j) english.Country(j, records[j].NameIndex);
     return FillSlots(slots, names, countries);
@@ -149,37 +146,41 @@ int FillInternational(const CodeRun& run, AnswerSlots* slots, English& english) 
 // number is not answered.
 
 template <typename English>
-int ResolveHandset(const ClassifiedNumber& number, AnswerSlots* slots, English& english) noexcept {
+int ResolveHandset(const CQueryWhereabouts& query, const ClassifiedNumber& number, AnswerSlots* slots,
+                   English& english) noexcept {
     if (number.Key.Length < 5) return 0;
     const std::int32_t keyValue = DecimalValue16(number.Key.Units, 5);
     HandSetCodeRecord record;
-    if (!FindHandSetRecord(number.Prefix, keyValue, &record)) return 0;
-    return FillHandset(record, slots, english);
+    if (!FindHandSetRecord(query, number.Prefix, keyValue, &record)) return 0;
+    return FillHandset(query, record, slots, english);
 }
 
 template <typename English>
-int ResolveLandline(const ClassifiedNumber& number, AnswerSlots* slots, English& english) noexcept {
+int ResolveLandline(const CQueryWhereabouts& query, const ClassifiedNumber& number, AnswerSlots* slots,
+                    English& english) noexcept {
     // Two tries: the whole key, then the key without its last digit.
     std::int32_t code = DecimalValue16(number.Key.Units, number.Key.Length);
     CodeRun run;
-    if (!FindCityCodeRun(code, &run)) {
+    if (!FindCityCodeRun(query, code, &run)) {
         code = code / 10;
-        if (!FindCityCodeRun(code, &run)) return 0;
+        if (!FindCityCodeRun(query, code, &run)) return 0;
     }
-    return FillLandline(run, slots, english);
+    return FillLandline(query, run, slots, english);
 }
 
 template <typename English>
-int ResolveInternational(const ClassifiedNumber& number, AnswerSlots* slots, English& english) noexcept {
+int ResolveInternational(const CQueryWhereabouts& query, const ClassifiedNumber& number, AnswerSlots* slots,
+                         English& english) noexcept {
     // No calling code begins with 0; keys that begin with 179 get no answer.
     if (number.Key.Units[0] == u'0' || BeginsWith16(number.Key.Units, u"179")) return 0;
     CodeRun run;
-    if (!FindCountryCodeRun(number.Key, &run)) return 0;
-    return FillInternational(run, slots, english);
+    if (!FindCountryCodeRun(query, number.Key, &run)) return 0;
+    return FillInternational(query, run, slots, english);
 }
 
 template <typename English>
-Resolution Resolve(const char16_t* number, AnswerSlots* slots, English english) noexcept {
+Resolution Resolve(const CQueryWhereabouts& query, const char16_t* number, AnswerSlots* slots,
+                   English english) noexcept {
     if (number == nullptr || slots == nullptr) return Resolution{false, NumberKind::Invalid, 0};
 
     const char16_t* remainder = NormaliseNumber(number);
@@ -195,13 +196,13 @@ Resolution Resolve(const char16_t* number, AnswerSlots* slots, English english) 
     std::int32_t filled = 0;
     switch (kind) {
         case NumberKind::Handset:
-            filled = ResolveHandset(classified, slots, english);
+            filled = ResolveHandset(query, classified, slots, english);
             break;
         case NumberKind::Landline:
-            filled = ResolveLandline(classified, slots, english);
+            filled = ResolveLandline(query, classified, slots, english);
             break;
         case NumberKind::International:
-            filled = ResolveInternational(classified, slots, english);
+            filled = ResolveInternational(query, classified, slots, english);
             break;
         default:
             break;
@@ -218,29 +219,30 @@ CodeRun RunFrom(const Record* records, std::int32_t count, std::uint32_t first, 
 }
 
 template <typename English>
-int FillFromSource(const AnswerSource& source, AnswerSlots* slots, English& english) noexcept {
-    const CQueryWhereabouts& q = QueryWhereabouts;
+int FillFromSource(const CQueryWhereabouts& query, const AnswerSource& source, AnswerSlots* slots,
+                   English& english) noexcept {
     switch (static_cast<NumberKind>(source.Kind)) {
         case NumberKind::Handset: {
             if (source.Of > 0xFFFF) return 0;
             HandSetCodeRecord record{};
             record.ProvinceIndex = static_cast<std::uint8_t>(source.Of >> 8);
             record.CityIndex = static_cast<std::uint8_t>(source.Of & 0xFF);
-            return FillHandset(record, slots, english);
+            return FillHandset(query, record, slots, english);
         }
         case NumberKind::Landline: {
-            const std::int32_t count = CityCodeRecordCount();
+            const std::int32_t count = CityCodeRecordCount(query);
             if (source.Of >= static_cast<std::uint32_t>(count)) return 0;
             return FillLandline(
-                RunFrom(q.CityCodeTable, count, source.Of, [](const CityCodeRecord& r) { return r.AreaCode; }), slots,
-                english);
+                query, RunFrom(query.CityCodeTable, count, source.Of, [](const CityCodeRecord& r) { return r.AreaCode; }),
+                slots, english);
         }
         case NumberKind::International: {
-            const std::int32_t count = CountryCodeRecordCount();
+            const std::int32_t count = CountryCodeRecordCount(query);
             if (source.Of >= static_cast<std::uint32_t>(count)) return 0;
-            return FillInternational(
-                RunFrom(q.CountryCodeTable, count, source.Of, [](const CountryCodeRecord& r) { return r.CallingCode; }),
-                slots, english);
+            return FillInternational(query,
+                                     RunFrom(query.CountryCodeTable, count, source.Of,
+                                             [](const CountryCodeRecord& r) { return r.CallingCode; }),
+                                     slots, english);
         }
         default:
             return 0;
@@ -249,39 +251,42 @@ int FillFromSource(const AnswerSource& source, AnswerSlots* slots, English& engl
 
 }  // namespace
 
-int FillHandsetSlots(const HandSetCodeRecord& record, AnswerSlots* slots) noexcept {
+int FillHandsetSlots(const CQueryWhereabouts& query, const HandSetCodeRecord& record, AnswerSlots* slots) noexcept {
     NoEnglish none;
-    return FillHandset(record, slots, none);
+    return FillHandset(query, record, slots, none);
 }
 
-int FillLandlineSlots(const CodeRun& run, AnswerSlots* slots) noexcept {
+int FillLandlineSlots(const CQueryWhereabouts& query, const CodeRun& run, AnswerSlots* slots) noexcept {
     NoEnglish none;
-    return FillLandline(run, slots, none);
+    return FillLandline(query, run, slots, none);
 }
 
-int FillInternationalSlots(const CodeRun& run, AnswerSlots* slots) noexcept {
+int FillInternationalSlots(const CQueryWhereabouts& query, const CodeRun& run, AnswerSlots* slots) noexcept {
     NoEnglish none;
-    return FillInternational(run, slots, none);
+    return FillInternational(query, run, slots, none);
 }
 
-Resolution ResolveNumber(const char16_t* number, AnswerSlots* slots) noexcept {
-    return Resolve(number, slots, NoEnglish{});
+Resolution ResolveNumber(const CQueryWhereabouts& query, const char16_t* number,
+                         AnswerSlots* slots) noexcept {
+    return Resolve(query, number, slots, NoEnglish{});
 }
 
-Resolution ResolveNumberWithEnglish(const char16_t* number, AnswerSlots* slots, EnglishNames* english) noexcept {
+Resolution ResolveNumberWithEnglish(const CQueryWhereabouts& query, const char16_t* number,
+                                    AnswerSlots* slots, EnglishNames* english) noexcept {
     if (english == nullptr) return Resolution{false, NumberKind::Invalid, 0};
-    return Resolve(number, slots, EnglishFields{english});
+    return Resolve(query, number, slots, EnglishFields{query, english});
 }
 
-Resolution ResolveSource(const AnswerSource& source, AnswerSlots* slots, EnglishNames* english) noexcept {
+Resolution ResolveSource(const CQueryWhereabouts& query, const AnswerSource& source, AnswerSlots* slots,
+                         EnglishNames* english) noexcept {
     const NumberKind kind = static_cast<NumberKind>(source.Kind);
     int filled = 0;
     if (english != nullptr) {
-        EnglishFields fields{english};
-        filled = FillFromSource(source, slots, fields);
+        EnglishFields fields{query, english};
+        filled = FillFromSource(query, source, slots, fields);
     } else {
         NoEnglish none;
-        filled = FillFromSource(source, slots, none);
+        filled = FillFromSource(query, source, slots, none);
     }
     return Resolution{filled > 0, filled > 0 ? kind : NumberKind::Invalid, filled};
 }

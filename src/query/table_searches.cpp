@@ -56,8 +56,7 @@ CodeRun WidenToRun(const Record* records, std::int32_t n, Code v, CodeOf codeOf,
 
 // The summary record, when there is a region. The region always gives it
 // its whole 352 bytes, also when its file was shorter.
-const AllFileInfoRecord* SummaryRecord() noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+const AllFileInfoRecord* SummaryRecord(const CQueryWhereabouts& query) noexcept {
     if (query.ViewBase == nullptr || query.AllFileInfoTable == nullptr) return nullptr;
     return query.AllFileInfoTable;
 }
@@ -70,22 +69,22 @@ std::uint32_t CallingCodeOf(const CountryCodeRecord& record) noexcept { return r
 
 }  // namespace
 
-std::int32_t CityCodeRecordCount() noexcept {
-    const AllFileInfoRecord* summary = SummaryRecord();
-    if (summary == nullptr || QueryWhereabouts.CityCodeTable == nullptr) return 0;
-    const std::uint32_t planned = QueryWhereabouts.CityCodeSize / sizeof(CityCodeRecord);
+std::int32_t CityCodeRecordCount(const CQueryWhereabouts& query) noexcept {
+    const AllFileInfoRecord* summary = SummaryRecord(query);
+    if (summary == nullptr || query.CityCodeTable == nullptr) return 0;
+    const std::uint32_t planned = query.CityCodeSize / sizeof(CityCodeRecord);
     return static_cast<std::int32_t>(std::min<std::uint32_t>(summary->CityCodeCount, planned));
 }
 
-std::int32_t CountryCodeRecordCount() noexcept {
-    const AllFileInfoRecord* summary = SummaryRecord();
-    if (summary == nullptr || QueryWhereabouts.CountryCodeTable == nullptr) return 0;
-    const std::uint32_t planned = QueryWhereabouts.CountryCodeSize / sizeof(CountryCodeRecord);
+std::int32_t CountryCodeRecordCount(const CQueryWhereabouts& query) noexcept {
+    const AllFileInfoRecord* summary = SummaryRecord(query);
+    if (summary == nullptr || query.CountryCodeTable == nullptr) return 0;
+    const std::uint32_t planned = query.CountryCodeSize / sizeof(CountryCodeRecord);
     return static_cast<std::int32_t>(std::min<std::uint32_t>(summary->CountryCodeCount, planned));
 }
 
-int HandSetTableOf(HandsetPrefix prefix, const HandSetCodeRecord** records, std::int32_t* count) noexcept {
-    const CQueryWhereabouts& query = QueryWhereabouts;
+int HandSetTableOf(const CQueryWhereabouts& query, HandsetPrefix prefix, const HandSetCodeRecord** records,
+                   std::int32_t* count) noexcept {
     if (query.ViewBase == nullptr || query.HandSetCodeTables == nullptr) return 0;
 
     // Walk the directory, adding up the sizes of the tables passed, to the
@@ -110,10 +109,11 @@ int HandSetTableOf(HandsetPrefix prefix, const HandSetCodeRecord** records, std:
     return 1;
 }
 
-int FindHandSetRecord(HandsetPrefix prefix, std::int32_t key, HandSetCodeRecord* record) noexcept {
+int FindHandSetRecord(const CQueryWhereabouts& query, HandsetPrefix prefix, std::int32_t key,
+                      HandSetCodeRecord* record) noexcept {
     const HandSetCodeRecord* table = nullptr;
     std::int32_t n = 0;
-    if (!HandSetTableOf(prefix, &table, &n) || n == 0) return 0;
+    if (!HandSetTableOf(query, prefix, &table, &n) || n == 0) return 0;
     std::int32_t hit = 0;
     if (!SearchSortedRecords(table, n, key, [](const HandSetCodeRecord& r) { return r.Key; }, true, &hit)) {
         return 0;
@@ -122,34 +122,34 @@ int FindHandSetRecord(HandsetPrefix prefix, std::int32_t key, HandSetCodeRecord*
     return 1;
 }
 
-int FindCityCodeRun(std::int32_t code, CodeRun* run) noexcept {
-    const std::int32_t n = CityCodeRecordCount();
+int FindCityCodeRun(const CQueryWhereabouts& query, std::int32_t code, CodeRun* run) noexcept {
+    const std::int32_t n = CityCodeRecordCount(query);
     if (n == 0) return 0;
-    const CityCodeRecord* table = QueryWhereabouts.CityCodeTable;
+    const CityCodeRecord* table = query.CityCodeTable;
     std::int32_t hit = 0;
     if (!SearchSortedRecords(table, n, code, AreaCodeOf, false, &hit)) return 0;
     *run = WidenToRun(table, n, code, AreaCodeOf, hit);
     return 1;
 }
 
-int FindCallingCodeRun(std::uint32_t value, CodeRun* run) noexcept {
-    const std::int32_t n = CountryCodeRecordCount();
+int FindCallingCodeRun(const CQueryWhereabouts& query, std::uint32_t value, CodeRun* run) noexcept {
+    const std::int32_t n = CountryCodeRecordCount(query);
     if (n == 0) return 0;
-    const CountryCodeRecord* table = QueryWhereabouts.CountryCodeTable;
+    const CountryCodeRecord* table = query.CountryCodeTable;
     std::int32_t hit = 0;
     if (!SearchSortedRecords(table, n, value, CallingCodeOf, false, &hit)) return 0;
     *run = WidenToRun(table, n, value, CallingCodeOf, hit);
     return 1;
 }
 
-int FindCountryCodeRun(const SearchKey& key, CodeRun* run) noexcept {
+int FindCountryCodeRun(const CQueryWhereabouts& query, const SearchKey& key, CodeRun* run) noexcept {
     // Longest prefix of the key first, so a longer calling code wins. A key
     // shorter than 6 units gives the value of the whole key for every longer
     // prefix, so those repeated searches are skipped (an empty key still
     // searches its value 0 once).
     const int longest = std::clamp(key.Length, 1, 6);
     for (int len = longest; len >= 1; --len) {
-        if (FindCallingCodeRun(static_cast<std::uint32_t>(DecimalValue16(key.Units, len)), run)) return 1;
+        if (FindCallingCodeRun(query, static_cast<std::uint32_t>(DecimalValue16(key.Units, len)), run)) return 1;
     }
     return 0;
 }

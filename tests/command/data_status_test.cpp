@@ -86,14 +86,42 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
          },
          1, {},
          "verdict: no answers: a required file is missing: CountryName.dat is in neither folder"},
-        {"a file of a wrong size",
+        // A table without a single usable record loses its class of answers;
+        // a partial record at a table's end, and a short summary record,
+        // cost none.
+        {"an empty handset table",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::resize_file(h.Data() / "HandSetCode_15.dat", 0);
+         },
+         1, {},
+         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_15.dat: no usable record: "
+         "every number of prefix 15 goes unanswered",
+         "15012345678"},
+        {"an empty CityCode",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::resize_file(h.Data() / "CityCode.dat", 0);
+         },
+         1, {},
+         "verdict: answers missing or wrong: landline numbers: @/TelCodeData/CityCode.dat: no usable record: every "
+         "landline number goes unanswered",
+         "02012345678"},
+        {"a partial record at the end of a table and an empty summary",
          [](const HostFolder& h) {
              h.WriteData();
              fs::resize_file(h.Data() / "HandSetCode_15.dat", 12);
+             fs::resize_file(h.Data() / "CountryCode.dat", 11);
+             fs::resize_file(h.Data() / "AllFileInfo.dat", 0);
          },
-         1, {"  base    HandSetCode_15.dat          12 bytes       1 records\n"},
-         "verdict: answers missing or wrong: mobile numbers: @/TelCodeData/HandSetCode_15.dat: 12 bytes, not a "
-         "whole number of 8-byte records"},
+         0,
+         {"  base    HandSetCode_15.dat          12 bytes       1 records\n",
+          "/TelCodeData/HandSetCode_15.dat: warning: 12 bytes, not a whole number of 8-byte records: the library "
+          "ignores the last 4 bytes\n",
+          "/TelCodeData/CountryCode.dat: warning: 11 bytes, not a whole number of 8-byte records: the library "
+          "ignores the last 3 bytes\n",
+          "/TelCodeData/AllFileInfo.dat: warning: 0 bytes, fewer than 352"},
+         "verdict: answers possible"},
         // The library counts area codes and calling codes in 16 bits: the
         // count of 65,536 bytes of area codes wraps to 0.
         {"area codes whose count wraps",
@@ -150,6 +178,21 @@ TEST(DataStatus, NamesTheFoldersTheFilesAndWhatIsLost) {
           "for another base)\n"},
          "verdict: answers missing or wrong: mobile numbers: " + HostFolder::Update().parent_path().string() +
              ": made for another base (0123456789abcdef0123456789abcdef, not @/TelCodeData's ",
+         "19000001234"},
+        // An update folder whose information file is there but cannot be
+        // read vouches for no base: the library takes the base alone.
+        {"an update folder whose information file cannot be read",
+         [](const HostFolder& h) {
+             h.WriteData();
+             fs::create_directories(HostFolder::Update() / "DataSetInfo.txt");
+             fs::copy_file(h.Data() / "HandSetCode_15.dat", HostFolder::Update() / "HandSetCode_19.dat");
+         },
+         1,
+         {"(default; exists; vouches for no base, so not used)\n",
+          "  update  HandSetCode_19.dat           8 bytes       1 records  (not used: the update folder vouches for "
+          "no base)\n"},
+         "verdict: answers missing or wrong: mobile numbers: " + HostFolder::Update().parent_path().string() +
+             "/DataSetInfo.txt: cannot be read",
          "19000001234"},
         // A name the listing finds but that does not open as a file.
         {"an unreadable handset file",

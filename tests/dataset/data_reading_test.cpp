@@ -4,6 +4,10 @@
 
 #include <functional>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "dataset/data_reading.h"
 #include "dataset/data_set_info.h"
 #include "dataset/plan_data_set.h"
@@ -165,8 +169,10 @@ TEST_F(ReadingTest, AnUnreadableTableCountsAsAbsent) {
 #endif
 
 // An update made for another base carries another numbering of the names:
-// the base is then used alone. Without a binding the update is used as it
-// always was.
+// the base is then used alone, and so it is when the update folder's
+// information file is there but its binding cannot be read. Odd but
+// readable files bind as written. Without an information file, or without a
+// binding in it, the update is used as it always was.
 TEST_F(ReadingTest, AnUpdateFolderMadeForAnotherBaseIsSetAside) {
     WriteBase(Base());
     // The update's own numbering of the names, and a block the base lacks.
@@ -177,32 +183,46 @@ TEST_F(ReadingTest, AnUpdateFolderMadeForAnotherBaseIsSetAside) {
     std::string other = base;
     other[0] = other[0] == '0' ? '1' : '0';
 
+    // Written in place of the information file: text, or something that
+    // is not a file to be read.
     struct Case {
         const char* What;
-        const char* Info;  // nullptr: no information file
+        std::function<void(const fs::path&)> Write;  // nullptr: no information file
         bool SetAside;
     };
+    const auto text = [](std::string t) { return [t](const fs::path& p) { WriteFile(p, Bytes(t.begin(), t.end())); }; };
     const std::string forBase = "source=test\nmade-for-base=" + base + "\n";
     const std::string forOther = "made-for-base=" + other + "\r\ndate=2026-12-18\n";
     const std::string twice = "made-for-base=" + other + "\nmade-for-base=" + base + "\n";
     std::string upper = base;
     for (char& ch : upper) ch = (ch >= 'a' && ch <= 'f') ? static_cast<char>(ch - 'a' + 'A') : ch;
-    const std::string forBaseInCapitals = "made-for-base=" + upper + "\n";
+    // Provenance of many updates after the binding, as the data tool wrote
+    // it before it kept the file small.
+    const std::string longForBase = "made-for-base=" + base + "\n" + std::string(2 * InfoFileMaxBytes, '#');
+    const std::string longUnbound = "source=test\n" + std::string(2 * InfoFileMaxBytes, '#');
     const Case cases[] = {
         {"no information file", nullptr, false},
-        {"no binding in it", "source=test\n", false},
-        {"made for this base", forBase.c_str(), false},
-        {"made for this base, in capitals", forBaseInCapitals.c_str(), false},
-        {"made for another base", forOther.c_str(), true},
-        {"the first of two bindings counts", twice.c_str(), true},
-        {"a binding that is no fingerprint", "made-for-base=yesterday\n", false},
+        {"no binding in it", text("source=test\n"), false},
+        {"made for this base", text(forBase), false},
+        {"made for this base, in capitals", text("made-for-base=" + upper + "\n"), false},
+        {"with a byte order mark, blanks and a key in capitals",
+         text("\xEF\xBB\xBF Made-For-Base = " + base + " \r\n"), false},
+        {"made for this base, in a file longer than the library reads", text(longForBase), false},
+        {"made for another base", text(forOther), true},
+        {"the first of two bindings counts", text(twice), true},
+        {"a binding that is no fingerprint", text("made-for-base=yesterday\n"), true},
+        {"longer than the library reads, without a binding in what it reads", text(longUnbound), true},
+        {"a folder in its place", [](const fs::path& p) { fs::create_directory(p); }, true},
+#ifndef _WIN32
+        {"a FIFO in its place", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, true},
+        {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, true},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         Forget();
-        fs::remove(Update() / DataSetInfoFileNameUtf8);
-        const std::string info = c.Info != nullptr ? c.Info : "";
-        if (c.Info != nullptr) WriteFile(Update() / DataSetInfoFileNameUtf8, Bytes(info.begin(), info.end()));
+        fs::remove_all(Update() / DataSetInfoFileNameUtf8);
+        if (c.Write) c.Write(Update() / DataSetInfoFileNameUtf8);
 
         ASSERT_TRUE(BeginDataReading(platform::MonotonicMilliseconds() + 1000));
         EXPECT_EQ(ReadingUpdateBinding().SetAside, c.SetAside);

@@ -8,9 +8,12 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -208,5 +211,141 @@ inline Outcome Collect(ChildProcess& host, bool hold, std::chrono::milliseconds 
         std::chrono::steady_clock::now() - start);
     return outcome;
 }
+
+// Asks a holding host for e.Number every 100 ms until it gives e.Answer:
+// how long that took, or -1 ms when it did not within timeout.
+inline std::chrono::milliseconds AnswerWithin(ChildProcess& host, const Expected& e,
+                                              std::chrono::milliseconds timeout) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string wanted = AnswerLines({e}).front();
+    for (;;) {
+        host.WriteLine(e.Number);
+        std::string line;
+        if (!host.ReadLine(&line)) return std::chrono::milliseconds(-1);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        if (line == wanted) return took;
+        if (took > timeout) return std::chrono::milliseconds(-1);
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+// What hosts that start while their data changes answer.
+struct StartedHosts {
+    int Starts = 0;
+    int Mixed = 0;       // answered with none of the whole answers
+    int Unanswered = 0;  // still without an answer once the changes stopped
+};
+
+// Starts batches of holding hosts of app, batchHosts at a time (between(b)
+// runs after batch b), and reads each one's answer to number: one that is
+// not among whole, nor no answer, is mixed. A host without an answer yet
+// (one that started while its data kept changing) is kept; once
+// stopChanges() has run, each kept host is asked until it answers, for up
+// to 10 s: no host is left without answers.
+inline StartedHosts StartHostsWhileDataChanges(const HostApp& app, int batches, int batchHosts,
+                                               const std::string& number,
+                                               const std::vector<std::string>& whole,
+                                               const std::function<void(int)>& between,
+                                               const std::function<void()>& stopChanges) {
+    StartedHosts outcome;
+    const std::string none = number + "\t2\t";
+    auto ask = [&](ChildProcess& host) {
+        host.WriteLine(number);
+        std::string line;
+        if (!host.ReadLine(&line)) return none;
+        if (line != none && std::find(whole.begin(), whole.end(), line) == whole.end()) {
+            ++outcome.Mixed;
+            ADD_FAILURE() << line;
+        }
+        return line;
+    };
+    std::vector<std::unique_ptr<ChildProcess>> waiting;
+    for (int b = 0; b < batches; ++b) {
+        std::vector<std::unique_ptr<ChildProcess>> hosts;
+        for (int i = 0; i < batchHosts; ++i) hosts.push_back(app.Start({}, true));
+        for (auto& host : hosts) {
+            ++outcome.Starts;
+            Collect(*host, true);
+            if (ask(*host) == none) {
+                waiting.push_back(std::move(host));
+                continue;
+            }
+            host->CloseInput();
+            host->Wait();
+        }
+        between(b);
+    }
+    stopChanges();
+    for (auto& host : waiting) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        bool answered = false;
+        while (!answered && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(100ms);
+            answered = ask(*host) != none;
+        }
+        if (!answered) ++outcome.Unanswered;
+        host->CloseInput();
+        host->Wait();
+    }
+    return outcome;
+}
+
+#ifndef _WIN32
+// Starts hosts as a user that file modes bind (root reads every file): as
+// nobody when this is root, else as this user.
+class UnprivilegedHosts {
+public:
+    // Whether nobody can reach what a host loads from the build tree (a
+    // tree under a private home folder is out of its reach).
+    static bool Possible(const std::string& library, const fs::path& updateFolder) {
+        if (::geteuid() != 0) return true;
+        if (!fs::exists("/usr/bin/setpriv")) return false;
+        ChildProcess probe("/usr/bin/setpriv",
+                           {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
+                            "test -r \"$0\" && test -r \"$1\" && test -x \"$1\"", library,
+                            updateFolder.string()});
+        return probe.Wait() == 0;
+    }
+    explicit UnprivilegedHosts(const HostApp& app) : app_(app) {
+        if (::geteuid() != 0) return;
+        fs::permissions(app.Folder(), fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+        fs::permissions(app.Host(), fs::perms::owner_all | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    }
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold) const {
+        if (::geteuid() != 0) return app_.Start(numbers, hold);
+        std::vector<std::string> args{"--reuid=65534", "--regid=65534", "--clear-groups", app_.Host()};
+        for (const std::string& arg : app_.Arguments(numbers, hold)) args.push_back(arg);
+        return std::make_unique<ChildProcess>("/usr/bin/setpriv", args);
+    }
+
+private:
+    const HostApp& app_;
+};
+
+#else
+// A file held open without sharing, as scanners and backup tools hold files
+// for moments.
+class ExclusiveHold {
+public:
+    explicit ExclusiveHold(const fs::path& file) {
+        handle_ = ::CreateFileW(file.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ~ExclusiveHold() { Release(); }
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Release() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+#endif
 
 }  // namespace whereabouts::fixture

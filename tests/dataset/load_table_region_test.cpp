@@ -148,8 +148,8 @@ TEST_F(LoadTest, AShortAllFileInfoStillGetsAWholeRecordInsideTheRegion) {
     EXPECT_EQ(q.AllFileInfoTable->CountryCodeCount, 3);
     EXPECT_TRUE(GuardIntact());
     // The searches read the counts from the whole record.
-    EXPECT_EQ(CityCodeRecordCount(), 4);
-    EXPECT_EQ(CountryCodeRecordCount(), 3);
+    EXPECT_EQ(CityCodeRecordCount(QueryWhereabouts), 4);
+    EXPECT_EQ(CountryCodeRecordCount(QueryWhereabouts), 3);
 }
 
 TEST_F(LoadTest, HandSetTablesLieBackToBackByTheirLoadedSizes) {

@@ -27,10 +27,10 @@
 #include "dataset/region_descriptor.h"
 #include "fixture_writer.h"
 #include "platform/platform.h"
+#include "process_test_programs.h"
 #include "query/query_object.h"
 #include "run_section_names.h"
 #include "support/reset_query_object.h"
-#include "support/this_program.h"
 #include "whereabouts.h"
 
 // This program opens data sets itself too, with the settings of
@@ -41,16 +41,6 @@ namespace {
 using namespace fixture;
 using namespace std::chrono_literals;
 
-#ifdef _WIN32
-// The build names the host and the library by their place beside this program.
-const std::string TestHost = testing::BesideThisProgram(WHEREABOUTS_TEST_HOST).string();
-const std::string TestingLibrary = testing::BesideThisProgram(WHEREABOUTS_TESTING_LIBRARY).string();
-#else
-const std::string TestHost = WHEREABOUTS_TEST_HOST;
-const std::string TestingLibrary = WHEREABOUTS_TESTING_LIBRARY;
-const std::string RealLibrary = WHEREABOUTS_REAL_LIBRARY;
-#endif
-const fs::path UpdateFolder = WHEREABOUTS_TESTING_UPDATE_DIR;
 
 // This process's hold on the update flag, to read and write its value.
 class FlagHold {
@@ -533,45 +523,11 @@ TEST_F(SharedRegionTest, ARegionOfAnotherLayoutVersionIsNeitherUsedNorWaitedFor)
 }
 
 #ifndef _WIN32
-// Starts hosts as a user that file modes bind (root reads every file): as
-// nobody when this is root, else as this user.
-class UnprivilegedHosts {
-public:
-    // Whether nobody can reach what a host loads from the build tree (a
-    // tree under a private home folder is out of its reach).
-    static bool Possible() {
-        if (::geteuid() != 0) return true;
-        if (!fs::exists("/usr/bin/setpriv")) return false;
-        ChildProcess probe("/usr/bin/setpriv",
-                           {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/sh", "-c",
-                            "test -r \"$0\" && test -r \"$1\" && test -x \"$1\"", TestingLibrary,
-                            UpdateFolder.string()});
-        return probe.Wait() == 0;
-    }
-    explicit UnprivilegedHosts(const HostApp& app) : app_(app) {
-        if (::geteuid() != 0) return;
-        fs::permissions(app.Folder(), fs::perms::owner_all | fs::perms::group_read |
-                                          fs::perms::group_exec | fs::perms::others_read |
-                                          fs::perms::others_exec);
-        fs::permissions(app.Host(), fs::perms::owner_all | fs::perms::others_read |
-                                        fs::perms::others_exec);
-    }
-    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& numbers, bool hold) const {
-        if (::geteuid() != 0) return app_.Start(numbers, hold);
-        std::vector<std::string> args{"--reuid=65534", "--regid=65534", "--clear-groups", app_.Host()};
-        for (const std::string& arg : app_.Arguments(numbers, hold)) args.push_back(arg);
-        return std::make_unique<ChildProcess>("/usr/bin/setpriv", args);
-    }
-
-private:
-    const HostApp& app_;
-};
-
 // A creator that cannot read one of its tables builds its region without
 // it, and says so by its fingerprint: a process that can read every table
 // answers from all of them, in a region of its own data set.
 TEST_F(SharedRegionTest, ARegionWithoutATableItsCreatorCouldNotReadIsNotSharedWithCompleteOnes) {
-    if (!UnprivilegedHosts::Possible())
+    if (!UnprivilegedHosts::Possible(TestingLibrary, UpdateFolder))
         GTEST_SKIP() << "as root this needs setpriv and a build tree that the user nobody can read";
     HostApp app(TestHost, TestingLibrary);
     WriteDataSet(app);
@@ -782,25 +738,6 @@ TEST_F(SharedRegionTest, AnUpdateFolderExchangedWhileProcessesStartIsNeverReadHa
 #endif
 
 #ifdef _WIN32
-// A file held open without sharing, as scanners and backup tools hold files
-// for moments.
-class ExclusiveHold {
-public:
-    explicit ExclusiveHold(const fs::path& file) {
-        handle_ = ::CreateFileW(file.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    ~ExclusiveHold() { Release(); }
-    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
-    void Release() {
-        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-};
-
 // Held for a moment while a process opens the data set: it waits for the
 // file and loads, or attaches to, the whole data set.
 TEST_F(SharedRegionTest, AFileHeldWithoutSharingForAMomentIsWaitedFor) {

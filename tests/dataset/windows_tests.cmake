@@ -12,9 +12,10 @@ set_target_properties(whereabouts_test_host PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${WHEREABOUTS_DLL_HOST_DIR})
 
 add_custom_target(whereabouts_dll_host_files ALL
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:whereabouts> ${WHEREABOUTS_DLL_HOST_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:whereabouts> $<TARGET_FILE:whereabouts-data>
+          ${WHEREABOUTS_DLL_HOST_DIR}/
   VERBATIM)
-add_dependencies(whereabouts_dll_host_files whereabouts whereabouts_test_host)
+add_dependencies(whereabouts_dll_host_files whereabouts whereabouts-data whereabouts_test_host)
 
 # The testing DLL: as on Linux, with GetWhereabouts and the role report as
 # its undecorated exports.
@@ -34,13 +35,15 @@ set_target_properties(whereabouts_testing PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${WHEREABOUTS_DLL_HOST_DIR})
 
 # The shared region through the testing DLL, as on Linux.
-add_executable(dataset_process_tests shared_region_process_test.cpp run_settings.cpp)
+add_executable(dataset_process_tests shared_region_process_test.cpp data_set_retry_process_test.cpp
+  update_install_process_test.cpp run_settings.cpp)
 set_target_properties(dataset_process_tests PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(dataset_process_tests PRIVATE whereabouts_core GTest::gtest_main)
-add_dependencies(dataset_process_tests whereabouts_testing whereabouts_test_host)
+add_dependencies(dataset_process_tests whereabouts_testing whereabouts_test_host whereabouts_dll_host_files)
 target_compile_definitions(dataset_process_tests PRIVATE
   "WHEREABOUTS_TEST_HOST=\"dll-host/whereabouts_test_host.exe\""
+  "WHEREABOUTS_DATA_TOOL=\"dll-host/whereabouts-data.exe\""
   "WHEREABOUTS_TESTING_LIBRARY=\"dll-host/WhereaboutsTesting.dll\""
   "WHEREABOUTS_TESTING_UPDATE_DIR=\"${WHEREABOUTS_TESTING_UPDATE_DIR_LITERAL}\""
   "WHEREABOUTS_TESTING_SECTION_SUFFIX=\"${WHEREABOUTS_TESTING_SECTION_SUFFIX}\"")

@@ -112,16 +112,16 @@ int Ask(const char16_t* number) {
     if (expectedEnglish != result || std::u16string(english) != searched) std::abort();
     const int digits = TextLengthUpTo16(number, 16);
     CodeRun run;
-    if (FindTimeZoneRun(number, digits, &run)) {
+    if (FindTimeZoneRun(QueryWhereabouts, number, digits, &run)) {
         const auto records = QueryWhereabouts.TimeZoneCodeSize / sizeof(TimeZoneCodeRecord);
         if (run.First < 0 || run.Length < 1 || static_cast<std::uint64_t>(run.First) + run.Length > records)
             std::abort();
         int units = 0;
         for (int i = 0; i < run.Length; ++i)
-            TimeZoneNameOf(QueryWhereabouts.TimeZoneCodeTable[run.First + i].ZoneIndex, &units);
+            TimeZoneNameOf(QueryWhereabouts, QueryWhereabouts.TimeZoneCodeTable[run.First + i].ZoneIndex, &units);
     }
     NumberKindRecord kind;
-    FindNumberKind(number, digits, &kind);
+    FindNumberKind(QueryWhereabouts, number, digits, &kind);
     return result;
 }
 

@@ -236,6 +236,30 @@ TEST_F(PlatformFiles, NamesThatAreNoUtf8AreListedAndOpened) {
 }
 #endif
 
+// What was read of a folder is whole only while the folder is still the
+// one it was: another put in its place under its path (the data tool then
+// empties the old one), or a listing that changed, says otherwise.
+TEST_F(PlatformFiles, AFolderTellsWhetherItIsStillTheOneThatWasRead) {
+    const fs::path folder = temp_.Path() / "data", other = temp_.Path() / "other";
+    fs::create_directories(folder);
+    fs::create_directories(other);
+    Write("data/CityCode.dat", "abcd");
+    Write("other/CityCode.dat", "efgh");
+    Folder* opened = OpenFolder(Wide(folder.string()).c_str());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(FolderUnchanged(opened));
+    // The data tool's exchange: the new folder in, the old one aside.
+    const fs::path aside = temp_.Path() / ".data.old-test";
+    fs::rename(folder, aside);
+    fs::rename(other, folder);
+    EXPECT_FALSE(FolderUnchanged(opened));
+    CloseFolder(opened);
+    opened = OpenFolder(Wide(folder.string()).c_str());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(FolderUnchanged(opened));
+    CloseFolder(opened);
+}
+
 TEST(PlatformExecutableFolder, IsTheFolderOfThisProgram) {
     char16_t folder[MaxPathUnits];
     ASSERT_TRUE(ExecutableFolder(folder, MaxPathUnits));

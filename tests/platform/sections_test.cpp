@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -218,6 +222,55 @@ TEST_F(PlatformSections, CreatorAndOpenerShareOneObjectAtTheCreatorsSize) {
     EXPECT_EQ(view[0], 0);
     UnmapSection(again, view);
     CloseSection(again);
+}
+
+bool FileExists(const char* path) {
+    struct stat st;
+    return ::lstat(path, &st) == 0;
+}
+
+// The last holder to close a section takes its lock files with it, so that
+// data sets used once leave nothing behind. A process that waited for a
+// guard file removed meanwhile takes the one that stands then, and waits
+// for whoever holds that.
+TEST_F(PlatformSections, TheLastHolderRemovesTheLockFilesAndAWaiterTakesTheGuardNowThere) {
+    const auto name = Name("tidy");
+    const SectionPaths& p = PathsOfLast();
+    bool existed = true;
+    Section* first = CreateOrOpenSection(name.c_str(), 4096, &existed);
+    Section* second = CreateOrOpenSection(name.c_str(), 4096, &existed);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CloseSection(first);
+    EXPECT_TRUE(FileExists(p.Guard) && FileExists(p.Holders)) << "one holder is left";
+    CloseSection(second);
+    EXPECT_FALSE(ObjectExists(p));
+    EXPECT_FALSE(FileExists(p.Guard));
+    EXPECT_FALSE(FileExists(p.Holders));
+
+    // Another closer holds the guard; this process waits for it.
+    const int old = ::open(p.Guard, O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(::flock(old, LOCK_EX), 0);
+    std::atomic<Section*> opened{nullptr};
+    std::thread waiter([&] {
+        bool e = true;
+        opened = CreateOrOpenSection(name.c_str(), 4096, &e);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // It removes the guard as the last holder does; a newcomer makes a new
+    // one and holds it. The waiter gets the old one's lock, then waits for
+    // the new one's holder.
+    ASSERT_EQ(::unlink(p.Guard), 0);
+    const int fresh = ::open(p.Guard, O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_EQ(::flock(fresh, LOCK_EX), 0);
+    ::close(old);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(opened.load(), nullptr) << "not under a guard that another process holds";
+    ::close(fresh);
+    waiter.join();
+    ASSERT_NE(opened.load(), nullptr);
+    CloseSection(opened.load());
+    EXPECT_FALSE(FileExists(p.Guard));
 }
 
 TEST_F(PlatformSections, ManyProcessesStartingAtOnceGetExactlyOneCreator) {

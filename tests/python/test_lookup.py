@@ -5,6 +5,7 @@ import itertools
 import subprocess
 import sys
 import threading
+import tracemalloc
 
 import pytest
 
@@ -122,6 +123,26 @@ def test_no_answer_for_what_is_not_a_plain_number():
     for number in ["13812345678\0", "138\n12345678", "\ud800138", "1" * 2000, ""]:
         result = whereabouts.lookup(number)
         assert (result.result, result.answer, result.kind) == (2, "", "none"), repr(number)
+
+
+def test_numbers_too_long_to_answer_are_kept_out_of_the_batch_text():
+    # 1,000 references to one text of a megabyte among 4,000 numbers: joined
+    # into a batch they would take a gigabyte; kept out of it, the lookups
+    # take a few megabytes.
+    huge = "1" * (1 << 20)
+    numbers = ["13812345678", huge, "02423456789", "+12125551234"] * 1000
+    tracemalloc.start()
+    try:
+        results = list(whereabouts.lookup_many(numbers))
+        answers = _lookup.answers(numbers)
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    assert peak < 32 << 20, peak
+    assert [r.result for r in results[:4]] == [0, 2, 0, 0]
+    assert results[1].number is huge and results[1].kind == "none"
+    assert answers[:4] == ["江苏省，连云港市", "", "辽宁省，沈阳市，铁岭市，抚顺市", "美国"]
+    assert results == [whereabouts.lookup(n) for n in numbers[:4]] * 1000
 
 
 def test_one_call_per_number_gives_what_the_batch_gives(mix, monkeypatch):

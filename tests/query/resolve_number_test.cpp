@@ -23,7 +23,7 @@ struct Resolved {
 
 Resolved Resolve(const char16_t* number) {
     Resolved out{};
-    out.Result = ResolveNumber(number, &out.Slots);
+    out.Result = ResolveNumber(QueryWhereabouts, number, &out.Slots);
     for (int i = 0; i < out.Result.SlotCount && i < AnswerSlotCount; ++i) {
         out.Names.emplace_back(out.Slots.Slots[i]);
     }
@@ -139,10 +139,10 @@ TEST(ResolveNumber, NumbersThatAreNotLookedUp) {
         {u"+1-212", false, Invalid, {}},
     });
     AnswerSlots slots{};
-    const Resolution missing = ResolveNumber(nullptr, &slots);
+    const Resolution missing = ResolveNumber(QueryWhereabouts, nullptr, &slots);
     EXPECT_FALSE(missing.Answered);
     EXPECT_EQ(missing.Kind, Invalid);
-    EXPECT_FALSE(ResolveNumber(u"13812345678", nullptr).Answered);
+    EXPECT_FALSE(ResolveNumber(QueryWhereabouts, u"13812345678", nullptr).Answered);
 }
 
 TEST(ResolveNumber, NoRegionAnswersNothing) {
@@ -160,7 +160,7 @@ TEST(ResolveNumber, WritesOnlyTheSlotsItFills) {
     AnswerSlots slots;
     for (auto& slot : slots.Slots)
         for (char16_t& unit : slot) unit = u'#';
-    const Resolution r = ResolveNumber(u"13812345678", &slots);
+    const Resolution r = ResolveNumber(QueryWhereabouts, u"13812345678", &slots);
     ASSERT_TRUE(r.Answered);
     EXPECT_EQ(std::u16string(slots.Slots[0], 3), std::u16string(u"PA\0", 3));
     EXPECT_EQ(slots.Slots[0][3], u'#');  // the rest of the slot stays as it was

@@ -50,7 +50,7 @@ TEST(FindHandSetRecord, FindsKeyInTableOfPrefix) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "prefix " << c.Prefix << " key " << c.Key);
         HandSetCodeRecord record{-1, 0, 0, 0, 0};
-        const int found = FindHandSetRecord(c.Prefix, c.Key, &record);
+        const int found = FindHandSetRecord(QueryWhereabouts, c.Prefix, c.Key, &record);
         ASSERT_EQ(found, c.Province.has_value() ? 1 : 0);
         if (found) {
             EXPECT_EQ(record.Key, c.Key);
@@ -65,7 +65,7 @@ TEST(FindHandSetRecord, SearchesEveryPositionOfALargeTable) {
     FixtureRegion region({.HandSetTables = {{19, {{1, 0, 0}}}, {13, records}}});
     for (std::int32_t key = 0; key < 3 + 3 * 1000 + 3; ++key) {
         HandSetCodeRecord record;
-        ASSERT_EQ(FindHandSetRecord(13, key, &record), (key % 3 == 0 && key >= 3 && key < 3003) ? 1 : 0)
+        ASSERT_EQ(FindHandSetRecord(QueryWhereabouts, 13, key, &record), (key % 3 == 0 && key >= 3 && key < 3003) ? 1 : 0)
             << key;
     }
 }
@@ -76,20 +76,20 @@ TEST(FindHandSetRecord, StaysInsideTheHandsetArea) {
     FixtureRegion region({.HandSetTables = {{13, {{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}}},
                           .HandSetCodeSize = 16});
     HandSetCodeRecord record;
-    EXPECT_EQ(FindHandSetRecord(13, 2, &record), 1);
-    EXPECT_EQ(FindHandSetRecord(13, 3, &record), 0);
+    EXPECT_EQ(FindHandSetRecord(QueryWhereabouts, 13, 2, &record), 1);
+    EXPECT_EQ(FindHandSetRecord(QueryWhereabouts, 13, 3, &record), 0);
 
     // A directory count beyond its 20 entries reads only the 20.
     QueryWhereabouts.HandSetDirectoryCount = 1000;
-    EXPECT_EQ(FindHandSetRecord(77, 1, &record), 0);
-    EXPECT_EQ(FindHandSetRecord(13, 1, &record), 1);
+    EXPECT_EQ(FindHandSetRecord(QueryWhereabouts, 77, 1, &record), 0);
+    EXPECT_EQ(FindHandSetRecord(QueryWhereabouts, 13, 1, &record), 1);
 }
 
 TEST(FindHandSetRecord, TableAfterAnOddSizedOneFindsNothing) {
     FixtureRegion region({.HandSetTables = {{13, {{1, 0, 0}}, 12}, {14, {{5, 0, 0}}}}});
     HandSetCodeRecord record;
-    EXPECT_EQ(FindHandSetRecord(13, 1, &record), 1);
-    EXPECT_EQ(FindHandSetRecord(14, 5, &record), 0);
+    EXPECT_EQ(FindHandSetRecord(QueryWhereabouts, 13, 1, &record), 1);
+    EXPECT_EQ(FindHandSetRecord(QueryWhereabouts, 14, 5, &record), 0);
 }
 
 struct RunCase {
@@ -97,11 +97,11 @@ struct RunCase {
     std::optional<CodeRun> Run;
 };
 
-void ExpectRuns(int (*find)(std::int32_t, CodeRun*), const std::vector<RunCase>& cases) {
+void ExpectRuns(int (*find)(const CQueryWhereabouts&, std::int32_t, CodeRun*), const std::vector<RunCase>& cases) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "code " << c.Code);
         CodeRun run{-1, -1};
-        const int found = find(c.Code, &run);
+        const int found = find(QueryWhereabouts, c.Code, &run);
         ASSERT_EQ(found, c.Run.has_value() ? 1 : 0);
         if (found) {
             EXPECT_EQ(run.First, c.Run->First);
@@ -172,7 +172,7 @@ TEST(FindCountryCodeRun, LongestCallingCodeWins) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Utf8(c.Key));
         CodeRun run{-1, -1};
-        const int found = FindCountryCodeRun(KeyOf(c.Key), &run);
+        const int found = FindCountryCodeRun(QueryWhereabouts, KeyOf(c.Key), &run);
         ASSERT_EQ(found, c.Run.has_value() ? 1 : 0);
         if (found) {
             EXPECT_EQ(run.First, c.Run->First);
@@ -186,8 +186,8 @@ TEST(FindCountryCodeRun, CountBeyondPlannedSizeIsCut) {
                           .CountryCodeSize = 16,
                           .CountryCodeCount = 3});
     CodeRun run;
-    EXPECT_EQ(FindCountryCodeRun(KeyOf(u"44"), &run), 1);
-    EXPECT_EQ(FindCountryCodeRun(KeyOf(u"852"), &run), 0);
+    EXPECT_EQ(FindCountryCodeRun(QueryWhereabouts, KeyOf(u"44"), &run), 1);
+    EXPECT_EQ(FindCountryCodeRun(QueryWhereabouts, KeyOf(u"852"), &run), 0);
 }
 
 TEST(TableSearches, NoRegionFindsNothing) {
@@ -196,35 +196,35 @@ TEST(TableSearches, NoRegionFindsNothing) {
                           .CountryCodes = {{44, 0}}});
     HandSetCodeRecord record;
     CodeRun run;
-    ASSERT_EQ(FindHandSetRecord(13, 81234, &record), 1);
-    ASSERT_EQ(FindCityCodeRun(755, &run), 1);
-    ASSERT_EQ(FindCountryCodeRun(KeyOf(u"44"), &run), 1);
+    ASSERT_EQ(FindHandSetRecord(QueryWhereabouts, 13, 81234, &record), 1);
+    ASSERT_EQ(FindCityCodeRun(QueryWhereabouts, 755, &run), 1);
+    ASSERT_EQ(FindCountryCodeRun(QueryWhereabouts, KeyOf(u"44"), &run), 1);
 
     // No region: the table starts, sizes and directory are all still set,
     // but none is followed.
     void* view = QueryWhereabouts.ViewBase;
     QueryWhereabouts.ViewBase = nullptr;
-    EXPECT_EQ(FindHandSetRecord(13, 81234, &record), 0);
-    EXPECT_EQ(FindCityCodeRun(755, &run), 0);
-    EXPECT_EQ(FindCountryCodeRun(KeyOf(u"44"), &run), 0);
+    EXPECT_EQ(FindHandSetRecord(QueryWhereabouts, 13, 81234, &record), 0);
+    EXPECT_EQ(FindCityCodeRun(QueryWhereabouts, 755, &run), 0);
+    EXPECT_EQ(FindCountryCodeRun(QueryWhereabouts, KeyOf(u"44"), &run), 0);
     QueryWhereabouts.ViewBase = view;
 
     // A region, but null table starts.
     QueryWhereabouts.HandSetCodeTables = nullptr;
     QueryWhereabouts.CityCodeTable = nullptr;
     QueryWhereabouts.CountryCodeTable = nullptr;
-    EXPECT_EQ(FindHandSetRecord(13, 81234, &record), 0);
-    EXPECT_EQ(FindCityCodeRun(755, &run), 0);
-    EXPECT_EQ(FindCountryCodeRun(KeyOf(u"44"), &run), 0);
+    EXPECT_EQ(FindHandSetRecord(QueryWhereabouts, 13, 81234, &record), 0);
+    EXPECT_EQ(FindCityCodeRun(QueryWhereabouts, 755, &run), 0);
+    EXPECT_EQ(FindCountryCodeRun(QueryWhereabouts, KeyOf(u"44"), &run), 0);
 }
 
 TEST(TableSearches, FreshQueryObjectFindsNothing) {
     FixtureRegion::ClearQueryObject();
     HandSetCodeRecord record;
     CodeRun run;
-    EXPECT_EQ(FindHandSetRecord(13, 81234, &record), 0);
-    EXPECT_EQ(FindCityCodeRun(755, &run), 0);
-    EXPECT_EQ(FindCountryCodeRun(KeyOf(u"44"), &run), 0);
+    EXPECT_EQ(FindHandSetRecord(QueryWhereabouts, 13, 81234, &record), 0);
+    EXPECT_EQ(FindCityCodeRun(QueryWhereabouts, 755, &run), 0);
+    EXPECT_EQ(FindCountryCodeRun(QueryWhereabouts, KeyOf(u"44"), &run), 0);
 }
 
 }  // namespace

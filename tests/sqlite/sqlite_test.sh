@@ -65,11 +65,14 @@ grep -q "the language is 'zh' or 'en'" <<<"$got" || fail "the language fr: $got"
 got=$(sql <<'EOF'
 SELECT whereabouts(13812345678), whereabouts(NULL) IS NULL, whereabouts('') IS NULL,
        whereabouts('19900051234') IS NULL, whereabouts_details(NULL) IS NULL;
+SELECT whereabouts(-13812345678) IS NULL, whereabouts(13812345678.0) IS NULL,
+       whereabouts_details(-13812345678) IS NULL, whereabouts_details(13812345678.0) IS NULL;
 SELECT json_extract(whereabouts_details('0755-12345678'), '$.cities[0]'),
        json_object('d', whereabouts_details('+12125551234')) ->> '$.d.kind';
 EOF
 )
 expect "values and JSON" "江苏省，连云港市	1	1	1	1
+1	1	1	1
 深圳市	international" "$got"
 
 # The answers follow the data set: SQLite keeps them out of indexes and

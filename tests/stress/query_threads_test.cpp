@@ -1,13 +1,16 @@
-// Sixteen threads asking at once, over a region this process created and
-// over one it attached to. Every answer must equal the one a single thread
-// got; under ThreadSanitizer this also shows that queries share nothing
-// they write.
+// Sixteen threads asking at once, over a region this process created, over
+// one it attached to, and while the process opens the data set again and
+// moves to the new one. Every answer must equal the one a single thread
+// got (or, across the move, the one of either data set); under
+// ThreadSanitizer this also shows that queries share nothing they write.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "dataset/data_files.h"
+#include "dataset/data_set_retry.h"
+#include "dataset/folder_exchange.h"
 #include "dataset/open_data_set.h"
 #include "dataset/host_fixture.h"
 #include "dataset/run_section_names.h"
@@ -81,6 +84,7 @@ protected:
         testing::ResetQueryObject();
         RemoveSectionFiles(MapDataName);
         RemoveSectionFiles(UpdFlagName);
+        RemoveDataSetSectionFiles(MapDataName);
     }
     HostApp app_{WHEREABOUTS_TEST_HOST, WHEREABOUTS_TESTING_LIBRARY};
 };
@@ -102,6 +106,58 @@ TEST_F(QueryThreadsTest, OverARegionAnotherProcessCreated) {
     testing::ResetQueryObject();
     creator->CloseInput();
     EXPECT_EQ(creator->Wait(), 0);
+}
+
+// The update folder is away in the data tool's exchange when the data set is
+// first opened, and back a moment later: calls from sixteen threads move to
+// the whole data set on their own, and no call answers from two.
+TEST_F(QueryThreadsTest, WhileTheDataSetIsOpenedAgainEachCallAnswersFromOneDataSet) {
+    const fs::path update = fs::path(WHEREABOUTS_TESTING_UPDATE_DIR).parent_path();
+    const fs::path away = update.string() + ".away";
+    const fs::path aside = update.parent_path() / ("." + update.filename().string() + MovedAsideMarkUtf8 + "t");
+    std::error_code ignored;
+    fs::remove_all(update, ignored);
+    // The update names 广东's cities in another order and numbers its block
+    // to match: 13812345678 is 广东，深圳 in either data set, and 广东，佛山
+    // only in a call that took its record from one and its names from the
+    // other; 075512345678 moves from 深圳 to 佛山.
+    WriteFile(update / "ProvinceAndCity.dat",
+              ProvinceAndCityTable({{"广东", {"广州", "佛山", "深圳"}}, {"北京", {"北京"}}}));
+    WriteFile(update / HandSetFile(13), BytesOf(std::vector{HandSet(81234, 0, 2)}));
+    fs::rename(update, away);
+    fs::create_directory(aside);
+    BeginOpening();
+    bool complete = true;
+    ASSERT_EQ(OpenDataSetWithin(50, &complete), 1);
+    ScheduleDataSetRetry(complete);
+    EndOpening();
+    EXPECT_FALSE(complete) << "the update folder was away";
+    EXPECT_EQ(Ask(u"075512345678").Text, u"广东，深圳");
+    fs::rename(away, update);
+    fs::remove(aside);
+
+    std::atomic<int> mixed{0}, moved{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&] {
+            bool newData = false;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+            while (std::chrono::steady_clock::now() < until) {
+                if (Ask(u"13812345678").Text != u"广东，深圳") ++mixed;
+                const std::u16string landline = Ask(u"075512345678").Text;
+                if (landline == u"广东，佛山")
+                    newData = true;
+                else if (newData || landline != u"广东，深圳")
+                    ++mixed;  // back to the old data, or neither
+            }
+            if (newData) ++moved;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(mixed.load(), 0);
+    EXPECT_EQ(moved.load(), Threads) << "every thread answers from the whole data set in the end";
+    EXPECT_FALSE(DataSetRetryPending());
+    fs::remove_all(update, ignored);
 }
 
 }  // namespace

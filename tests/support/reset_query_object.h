@@ -3,13 +3,17 @@
 // forgets it; one that opened real sections releases them first.
 #pragma once
 
+#include "dataset/data_set_retry.h"
 #include "query/query_object.h"
 
 namespace whereabouts::testing {
 
 enum class HeldRegion { Forget, Release };
 
+// Also ends any later opening to come, and releases the query objects that
+// later openings made: calls answer from QueryWhereabouts again.
 inline void ResetQueryObject(HeldRegion held = HeldRegion::Release) {
+    EndDataSetRetries();
     CQueryWhereabouts& q = QueryWhereabouts;
     if (held == HeldRegion::Release) q.ReleaseRegion();
     q.ClearTableStarts();

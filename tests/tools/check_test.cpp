@@ -37,8 +37,6 @@ TEST(Check, ReportsEveryDamageWithFileAndRecord) {
     using H = HandSetCodeRecord;
     const std::string h13 = "HandSetCode_13.dat";
     const std::vector<Damage> damages = {
-        {"part of a record", [](DataSetFiles& f) { f["CityCode.dat"].resize(10); },
-         {"CityCode.dat: 10 bytes, not a whole number of 4-byte records"}},
         {"keys out of order", [&](DataSetFiles& f) { std::swap(RecordAt<H>(f, h13, 0)->Key, RecordAt<H>(f, h13, 1)->Key); },
          {"HandSetCode_13.dat: record 1: key 80000 not above key 80001 of record 0"}},
         {"key repeated", [&](DataSetFiles& f) { RecordAt<H>(f, h13, 1)->Key = 80000; },
@@ -88,8 +86,6 @@ TEST(Check, ReportsEveryDamageWithFileAndRecord) {
          },
          {"CountryCode.dat: 65544 bytes, more than 65535: its 16-bit record count wraps to 1, so the searches see 1 "
           "of its 8193 records and calling codes from +2 on go unanswered"}},
-        {"AllFileInfo short", [](DataSetFiles& f) { f["AllFileInfo.dat"].pop_back(); },
-         {"AllFileInfo.dat: 351 bytes, not 352"}},
         {"EntryCount beyond 20", [](DataSetFiles& f) { reinterpret_cast<AllFileInfoRecord*>(f["AllFileInfo.dat"].data())->EntryCount = 21; },
          {"AllFileInfo.dat: EntryCount 21 is more than 20"}},
         // Once, not again for every record that refers to it.
@@ -127,11 +123,11 @@ TEST(Check, ReportsEveryDamageWithFileAndRecord) {
           "ProvinceAndCity.dat: entry 1: city 1: name holds a control character",
           "ProvinceAndCity.dat: entry 1: city 1: name is not valid UTF-16"}},
         {"damage in two files", [&](DataSetFiles& f) {
-             f["CountryCode.dat"].push_back(0);
+             RecordAt<CountryCodeRecord>(f, "CountryCode.dat", 0)->CallingCode = 0;
              RecordAt<H>(f, h13, 0)->CityIndex = 41;
          },
          {"HandSetCode_13.dat: record 0: city index 41 is 40 or more",
-          "CountryCode.dat: 25 bytes, not a whole number of 8-byte records"}},
+          "CountryCode.dat: record 0: calling code 0 outside 1 to 999999"}},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.Name);
@@ -140,6 +136,65 @@ TEST(Check, ReportsEveryDamageWithFileAndRecord) {
         Diagnostics report;
         EXPECT_FALSE(CheckDataSet(files, report));
         EXPECT_EQ(report.Errors, d.Expected);
+    }
+}
+
+// A table present without a single record the library can use loses a
+// whole class of answers: a problem that names the class. A partial record
+// at the end of a table, never read, and a summary record shorter than 352
+// bytes, read as if the rest were zero, cost no answer: warnings.
+TEST(Check, ATableWithoutAUsableRecordLosesItsClassAndAPartialRecordIsAWarning) {
+    struct Case {
+        const char* Name;
+        std::function<void(DataSetFiles&)> Apply;
+        std::vector<std::string> Errors, Warnings;
+        unsigned Lost;
+    };
+    const std::string h13 = "HandSetCode_13.dat";
+    const std::string partialH13 = h13 + ": warning: 5 bytes, not a whole number of 8-byte records: the library ignores "
+                                         "the last 5 bytes";
+    const std::vector<Case> cases = {
+        {"an empty handset table", [&](DataSetFiles& f) { f[h13].clear(); },
+         {h13 + ": no usable record: every number of prefix 13 goes unanswered"}, {}, LostMobile},
+        {"a handset table of less than a record", [&](DataSetFiles& f) { f[h13].resize(5); },
+         {h13 + ": no usable record: every number of prefix 13 goes unanswered"}, {partialH13}, LostMobile},
+        {"an empty CityCode", [](DataSetFiles& f) { f["CityCode.dat"].clear(); },
+         {"CityCode.dat: no usable record: every landline number goes unanswered"}, {}, LostLandline},
+        {"an empty CountryCode", [](DataSetFiles& f) { f["CountryCode.dat"].clear(); },
+         {"CountryCode.dat: no usable record: every international number goes unanswered"}, {}, LostInternational},
+        {"an empty CountryName", [](DataSetFiles& f) { f["CountryName.dat"].clear(); },
+         {"CountryName.dat: no usable entry: every international number goes unanswered"}, {}, LostInternational},
+        {"an empty ProvinceAndCity", [](DataSetFiles& f) { f["ProvinceAndCity.dat"].clear(); },
+         {"ProvinceAndCity.dat: no usable entry: every mobile and landline number goes unanswered"}, {},
+         LostMobile | LostLandline},
+        {"an empty CompanyAndCard", [](DataSetFiles& f) { f["CompanyAndCard.dat"].clear(); },
+         {"CompanyAndCard.dat: no usable entry: no mobile number gets its carrier"}, {}, LostNone},
+        {"an AllFileInfo longer than a record", [](DataSetFiles& f) { f["AllFileInfo.dat"].push_back(0); },
+         {"AllFileInfo.dat: 353 bytes, more than 352: the library cannot load it, so no number gets an answer at "
+          "all"},
+         {}, LostAll},
+        {"a partial record at the end of CountryCode", [](DataSetFiles& f) { f["CountryCode.dat"].resize(27); },
+         {},
+         {"CountryCode.dat: warning: 27 bytes, not a whole number of 8-byte records: the library ignores the last 3 bytes"},
+         LostNone},
+        {"a partial record at the end of CityCode", [](DataSetFiles& f) { f["CityCode.dat"].resize(10); },
+         {}, {"CityCode.dat: warning: 10 bytes, not a whole number of 4-byte records: the library ignores the last 2 bytes"},
+         LostNone},
+        {"an empty AllFileInfo", [](DataSetFiles& f) { f["AllFileInfo.dat"].clear(); },
+         {}, {"AllFileInfo.dat: warning: 0 bytes, fewer than 352: the library takes the rest of the record as zero"},
+         LostNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        DataSetFiles files = SoundSet();
+        c.Apply(files);
+        Diagnostics report;
+        EXPECT_EQ(CheckDataSet(files, report), c.Errors.empty());
+        EXPECT_EQ(report.Errors, c.Errors);
+        EXPECT_EQ(report.Warnings, c.Warnings);
+        unsigned lost = LostNone;
+        for (const std::string& e : report.Errors) lost |= LostOf(e);
+        EXPECT_EQ(lost, c.Lost);
     }
 }
 
@@ -192,19 +247,19 @@ TEST(Check, AnUpdateFolderIsCheckedCombinedWithItsBase) {
              update["CityCode.dat"] = {};
              base["CityCode.dat"].resize(3);
          },
-         {"CityCode.dat: 3 bytes, not a whole number of 4-byte records"}},
+         {"CityCode.dat: no usable record: every landline number goes unanswered"}},
         {"a fixed table in the update folder only", [](DataSetFiles& base, DataSetFiles& update) {
              update["CountryName.dat"] = base["CountryName.dat"];
              base.erase("CountryName.dat");
          },
          {"BASE/CountryName.dat: missing from the base folder: the update copy serves the process that loads the "
           "region, but every process that attaches to it needs the base copy"}},
-        {"an update handset file of broken records", [](DataSetFiles& base, DataSetFiles& update) {
+        {"an update handset file with a partial record at its end, which costs nothing",
+         [](DataSetFiles& base, DataSetFiles& update) {
              update["HandSetCode_13.dat"] = base["HandSetCode_13.dat"];
              update["HandSetCode_13.dat"].resize(12);
          },
-         {"UPD/HandSetCode_13.dat: 12 bytes, not a whole number of 8-byte records: the library ignores the last 4 "
-          "bytes"}},
+         {}},
     };
     for (const UpdateCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -246,17 +301,18 @@ TEST(CheckFolders, FindingsNameTheirFolderOnceAndTheAnswersTheyCost) {
         std::vector<std::string> Problems;  // with B for the base folder, U for the update folder
         unsigned Lost;
     } cases[] = {
+        // Warnings alone: a short summary record counts as zero-padded, and a
+        // partial last record is never read.
         {"an update copy of AllFileInfo that is short", [](DataSetFiles& base, DataSetFiles& update) {
              update["AllFileInfo.dat"] = base["AllFileInfo.dat"];
              update["AllFileInfo.dat"].pop_back();
          },
-         {"U/AllFileInfo.dat: 351 bytes, not 352"}, LostNone},
-        {"a 12-byte update table of a prefix the base lacks, reported once", [](DataSetFiles& base, DataSetFiles& update) {
+         {}, LostNone},
+        {"a 12-byte update table of a prefix the base lacks", [](DataSetFiles& base, DataSetFiles& update) {
              update["HandSetCode_16.dat"] = base["HandSetCode_13.dat"];
              update["HandSetCode_16.dat"].resize(12);
          },
-         {"U/HandSetCode_16.dat: 12 bytes, not a whole number of 8-byte records: the library ignores the last 4 bytes"},
-         LostMobile},
+         {}, LostNone},
         {"a merged record that names no city", [](DataSetFiles& base, DataSetFiles& update) {
              update["HandSetCode_13.dat"] = base["HandSetCode_13.dat"];
              update["HandSetCode_13.dat"].resize(sizeof(H));

@@ -62,10 +62,38 @@ TEST(DataSetInfoFile, IsReadAsTheLibraryReadsIt) {
     EXPECT_EQ(info.From, (std::vector<std::string>{"a.dat (phone.dat version 2312)", "b.csv"}));
     EXPECT_EQ(info.Date, "2020-01-02");
     EXPECT_EQ(ParseDataSetInfo(FormatDataSetInfo(info)).From, info.From);
-    EXPECT_TRUE(ParseDataSetInfo(Bytes("made-for-base=xyz\n")).MadeForBase.empty());
-    // A file larger than the limit is ignored whole.
+    EXPECT_TRUE(info.BindingProblem.empty());
+    // Odd but readable: a byte order mark, blanks, a key in capitals.
+    const DataSetInfo odd = ParseDataSetInfo(Bytes("\xEF\xBB\xBFMade-For-Base= 0123456789abcdef0123456789abcdef \n"
+                                                   " Source =x\n"));
+    EXPECT_EQ(odd.MadeForBase, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(odd.Source, "x");
+    // A binding that cannot be read vouches for no base.
+    const DataSetInfo xyz = ParseDataSetInfo(Bytes("made-for-base=xyz\n"));
+    EXPECT_TRUE(xyz.MadeForBase.empty());
+    EXPECT_EQ(xyz.BindingProblem, "its made-for-base is no fingerprint");
+    // Of a file larger than the limit the first bytes count.
     std::string big = "source=big\n" + std::string(InfoFileMaxBytes, '#');
-    EXPECT_TRUE(ParseDataSetInfo(Bytes(big)).Empty());
+    EXPECT_EQ(ParseDataSetInfo(Bytes(big)).Source, "big");
+    EXPECT_EQ(ParseDataSetInfo(Bytes(big)).BindingProblem,
+              "16395 bytes, more than 16384, with no made-for-base line in the first 16384");
+    EXPECT_EQ(ParseDataSetInfo(Bytes("made-for-base=0123456789abcdef0123456789abcdef\n" + big)).MadeForBase,
+              "0123456789abcdef0123456789abcdef");
+    // Written within what the library reads: the last sources and the count
+    // of the others, values cut at a character's start.
+    DataSetInfo many;
+    many.MadeForBase = "0123456789abcdef0123456789abcdef";
+    many.FromEarlier = 3;
+    for (int i = 0; i < 25; ++i) many.From.push_back(std::to_string(i) + std::string(600, 'x'));
+    many.Source = std::string(499, 'y') + "\xE4\xB8\xAD";  // a character across the cut
+    const std::vector<std::uint8_t> written = FormatDataSetInfo(many);
+    EXPECT_LE(written.size(), InfoFileMaxBytes);
+    const DataSetInfo reread = ParseDataSetInfo(written);
+    EXPECT_EQ(reread.MadeForBase, many.MadeForBase);
+    EXPECT_EQ(reread.FromEarlier, 8u);
+    ASSERT_EQ(reread.From.size(), 20u);
+    EXPECT_EQ(reread.From.front(), "5" + std::string(499, 'x'));
+    EXPECT_EQ(reread.Source, std::string(499, 'y'));
     // A value cannot start another key.
     DataSetInfo sneaky;
     sneaky.Source = "x\nmade-for-base=00000000000000000000000000000000";

@@ -46,7 +46,7 @@ std::vector<std::string> Answers(const fs::path& base, const fs::path& update, c
         std::u16string text;
         DecodeUtf8(number, text);
         AnswerSlots slots{};
-        Resolution r = ResolveNumber(text.c_str(), &slots);
+        Resolution r = ResolveNumber(QueryWhereabouts, text.c_str(), &slots);
         std::string answer = number + ":";
         for (int i = 0; r.Answered && i < r.SlotCount; ++i) answer += ToUtf8(slots.Slots[i]) + "|";
         answers.push_back(answer);

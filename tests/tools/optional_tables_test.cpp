@@ -181,7 +181,7 @@ TEST_F(OptionalFoldersTest, TheCheckFindsFaultsOfTheOptionalTables) {
          [](DataSetFiles& f) { Patch<ProvinceAndCityEnEntry>(f, "ProvinceAndCityEn.dat", 0, [](auto& e) { e.CityNames[9][0] = u'X'; }); },
          "ProvinceAndCityEn.dat: entry 0: city 9: an English name for a city that ProvinceAndCity.dat does not name"},
         {"English not whole entries", [](DataSetFiles& f) { f["CarrierNameEn.dat"].pop_back(); },
-         "CarrierNameEn.dat: 63 bytes, not a whole number of 64-byte records"},
+         "CarrierNameEn.dat: warning: 63 bytes, not a whole number of 64-byte records: the library ignores the last 63 bytes"},
         {"zones unsorted",
          [](DataSetFiles& f) { Patch<TimeZoneCodeRecord>(f, "TimeZoneCode.dat", 3, [](auto& r) { r.Prefix = 2; }); },
          "TimeZoneCode.dat: record 3: prefix 2 below prefix 44 of record 2"},

@@ -5,9 +5,13 @@
 #include <unistd.h>
 
 
+#include <cstdio>
+#include <functional>
+
 #include "data_set_check.h"
 #include "data_set_identity.h"
 #include "datatool_fixture.h"
+#include "dataset/data_set_info.h"
 
 namespace whereabouts::datatool::testing {
 namespace {
@@ -71,6 +75,79 @@ TEST_F(UpdateFolder, RecordsItsBaseAndACheckWithAnotherBaseSaysSoWithTheRemedy) 
                                           Path("base2") + " CHANGES " + Path("upd"));
     EXPECT_EQ(check.Findings[0].Lost, unsigned{LostMobile});
     EXPECT_EQ(CheckDataFolders(Path("base"), Path("upd")).Problems(), 0);
+}
+
+// Every update into the same folder adds its source to the provenance. The
+// tool keeps the last 20 and the count of the others, so that however many
+// updates with however long names it makes, the information file stays one
+// the library reads, and the folder still names its base.
+TEST_F(UpdateFolder, ManyUpdatesKeepTheInformationFileWithinWhatTheLibraryReads) {
+    for (int i = 1; i <= 72; ++i) {
+        char name[256];
+        std::snprintf(name, sizeof name, "mobile-changes-%03d-%0200d.tsv", i, 0);
+        const std::string line = "19900" + std::to_string(10 + i) + "\t\t广东省\t深圳市\t中国电信\n";
+        ASSERT_EQ(Update(Changes(name, line), "upd"), 0) << err.str();
+    }
+    const std::string text = ReadText(temp.Path / "upd" / "DataSetInfo.txt");
+    EXPECT_LE(text.size(), InfoFileMaxBytes);
+    const DataSetInfo info = ParseDataSetInfo(std::vector<std::uint8_t>(text.begin(), text.end()));
+    EXPECT_TRUE(info.BindingProblem.empty());
+    EXPECT_EQ(info.FromEarlier, 52u);
+    ASSERT_EQ(info.From.size(), 20u);
+    EXPECT_EQ(info.From.front().compare(0, 19, "mobile-changes-053-"), 0) << info.From.front();
+    EXPECT_EQ(info.From.back().compare(0, 19, "mobile-changes-072-"), 0) << info.From.back();
+    EXPECT_NE(ProvenanceText(info).find("52 earlier files and mobile-changes-053-"), std::string::npos);
+
+    // Still bound to its base: with another one it is set aside.
+    WriteSource(temp.Path / "src2", "1380000\t1380099\t北京市\t北京市\t中国移动\n");
+    ASSERT_EQ(RunBuild(Path("src2"), Path("base2"), err), 0);
+    EXPECT_TRUE(CheckDataFolders(Path("base2"), Path("upd")).UpdateIgnored);
+    EXPECT_EQ(CheckDataFolders(Path("base"), Path("upd")).Problems(), 0);
+}
+
+// An update folder whose information file is there but cannot be read
+// vouches for no base: check says why, and fails.
+TEST_F(UpdateFolder, AnInformationFileThatCannotBeReadIsAProblemOfCheck) {
+    ASSERT_EQ(Update(Changes("a.tsv", "1990000\t\t广东省\t深圳市\t中国电信\n"), "upd"), 0) << err.str();
+    const fs::path info = temp.Path / "upd" / "DataSetInfo.txt";
+    struct Case {
+        const char* What;
+        std::function<void()> Place;
+        std::string Why;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { fs::create_directory(info); }, "cannot read: not a regular file"},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(info.c_str(), 0600), 0); }, "cannot read: not a regular file"},
+        {"a link to a device", [&] { fs::create_symlink("/dev/zero", info); }, "cannot read: not a regular file"},
+        {"64 MB of nothing", [&] { WriteText(info, std::string(64 * 1000 * 1000, '\0')); },
+         "64000000 bytes, more than 16384, with no made-for-base line in the first 16384"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(info);
+        c.Place();
+        std::ostringstream out;
+        EXPECT_EQ(RunCheck(Path("base"), Path("upd"), out), 1);
+        EXPECT_NE(out.str().find(Path("upd") + "/DataSetInfo.txt: " + c.Why +
+                                 ", so the update folder vouches for no base: the library uses " + Path("base") +
+                                 " alone"),
+                  std::string::npos)
+            << out.str();
+    }
+}
+
+// A change file that holds no change (empty, or nothing but a header) is
+// refused: nothing is written, and an existing update folder stays as it is.
+TEST_F(UpdateFolder, AChangeFileWithoutChangesIsRefusedAndWritesNothing) {
+    ASSERT_EQ(Update(Changes("a.tsv", "1990000\t\t广东省\t深圳市\t中国电信\n"), "upd"), 0) << err.str();
+    const auto before = FolderContents(temp.Path / "upd");
+    for (const char* text : {"", "# first\tlast\tprovince\tcity\tcarrier\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        err.str("");
+        EXPECT_EQ(Update(Changes("none.tsv", text), "upd"), 1);
+        EXPECT_NE(err.str().find("none.tsv: holds no change; nothing written"), std::string::npos) << err.str();
+        EXPECT_EQ(FolderContents(temp.Path / "upd"), before);
+    }
 }
 
 TEST_F(UpdateFolder, ASecondUpdateKeepsTheFirstsChangesLaterWinning) {

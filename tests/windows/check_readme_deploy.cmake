@@ -6,7 +6,7 @@
 # C:\SystemData are removed before and after.
 file(READ ${README} readme)
 string(REGEX MATCH
-  "\n    (whereabouts-data\\.exe update C:[^\n]*)\n    (whereabouts-data\\.exe check C:[^\n]*)\n    (C:[^\n]*whereabouts\\.exe --data-status)\n"
+  "\n    (whereabouts-data\\.exe update C:[^\n]*)\n    (whereabouts-data\\.exe install C:[^\n]*)\n    (C:[^\n]*whereabouts\\.exe --data-status)\n"
   block "${readme}")
 if(NOT block)
   message(FATAL_ERROR "no update deployment in ${README}")

@@ -88,6 +88,7 @@ int RunBuild(const std::string& source, const std::string& out, std::ostream& er
         }
         info = ParseDataSetInfo(bytes);
         info.MadeForBase.clear();
+        info.BindingProblem.clear();
     }
     if (info.Date.empty()) info.Date = TodayText();
     built[DataSetInfoFileNameUtf8] = FormatDataSetInfo(info);
@@ -171,10 +172,12 @@ int RunDump(const std::string& folder, const std::string& updateFolder, const st
     if (ReadDataSetFolder(folder, infoFiles, error)) info = InfoOf(infoFiles);
     if (!updateFolder.empty() && ReadDataSetFolder(updateFolder, infoFiles, error)) {
         const DataSetInfo update = InfoOf(infoFiles);
+        info.FromEarlier += update.FromEarlier;
         info.From.insert(info.From.end(), update.From.begin(), update.From.end());
         if (!update.Date.empty()) info.Date = update.Date;
     }
     info.MadeForBase.clear();
+    info.BindingProblem.clear();
     if (!info.Empty()) source[DataSetInfoFileNameUtf8] = FormatDataSetInfo(info);
     if (!WriteFolderAtomically(out, source, FolderKind::Source, error)) {
         err << error << '\n';
@@ -229,8 +232,16 @@ bool ReadChangeLines(const std::string& changes, const DataSetTables& base, bool
     // Other sources write short names; this tool's own form writes the base's.
     if (ok && set.Form != ChangesForm::MobileTsv) ok = MatchNames(set.Lines, base.Names, newNames, changes, diagnostics);
     Print(diagnostics, err);
-    if (!ok) err << "whereabouts-data: " << diagnostics.Errors.size() << " error(s); nothing written\n";
-    return ok;
+    if (!ok) {
+        err << "whereabouts-data: " << diagnostics.Errors.size() << " error(s); nothing written\n";
+        return false;
+    }
+    // A file of no change is more likely a mistake than an update.
+    if (set.Lines.empty()) {
+        err << changes << ": holds no change; nothing written\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -282,6 +293,7 @@ int RunUpdate(const std::string& base, const std::string& changes, const std::st
                 return 1;
             }
             info.From = old.From;
+            info.FromEarlier = old.FromEarlier;
         }
     }
 
@@ -323,6 +335,46 @@ int RunUpdate(const std::string& base, const std::string& changes, const std::st
     for (const auto& [prefix, c] : outcome.ByPrefix)
         summary << "  " << prefix << ": " << c.Added << " added, " << c.Changed << " changed, " << c.Unchanged
                 << " unchanged\n";
+    return 0;
+}
+
+int RunInstall(const std::string& update, const std::string& target, const std::string& base, std::ostream& out,
+               std::ostream& err) {
+    std::string error;
+    if (!FolderExists(update)) {
+        err << "whereabouts-data: " << update << ": no such folder\n";
+        return 1;
+    }
+    // TARGET is never UPD or BASE, nor holds either, nor lies inside BASE.
+    if (!SeparateFolders(update, target, true, error) || !SeparateFolders(base, target, false, error)) {
+        err << "whereabouts-data: " << error << '\n';
+        return 1;
+    }
+    DataSetFiles files;
+    if (!ReadDataSetFolder(update, files, error)) {
+        err << error << '\n';
+        return 1;
+    }
+    // Only a folder that names its base can be checked against it.
+    if (InfoOf(files).MadeForBase.empty()) {
+        err << "whereabouts-data: " << update << ": names no base that it was made for (no made-for-base in its "
+            << DataSetInfoFileNameUtf8 << "), so it cannot be checked against " << base
+            << "; make it with: whereabouts-data update " << base << " CHANGES " << update << "; nothing installed\n";
+        return 1;
+    }
+    const DataSetCheck check = CheckDataFolders(base, update);
+    if (check.Problems() != 0) {
+        for (const auto& f : check.Findings)
+            if (f.Problem) err << f.Text << '\n';
+        err << "whereabouts-data: " << update << " is not a sound update of " << base
+            << " (see 'whereabouts-data check " << base << " --update " << update << "'); nothing installed\n";
+        return 1;
+    }
+    if (!WriteFolderAtomically(target, files, FolderKind::DataSet, error)) {
+        err << error << '\n';
+        return 1;
+    }
+    out << update << ": checked with " << base << " and installed\n";
     return 0;
 }
 

@@ -36,6 +36,13 @@ inline int RunUpdate(const std::string& base, const std::string& changes, const 
 // form of mobile.tsv.
 int RunConvert(const std::string& file, const std::string& base, const std::string& out, bool newNames,
                std::ostream& err);
+// Puts the update folder update in place as target in one step, once it
+// passes the check with the base it names as the one it was made for
+// (base, which must be that one): target is then at every moment the old
+// folder whole or the new one whole, as hosts that start meanwhile read it.
+int RunInstall(const std::string& update, const std::string& target, const std::string& base, std::ostream& out,
+               std::ostream& err);
+
 // Exit 0 when a and b answer alike, 1 when they differ, 2 on an error.
 int RunDiff(const std::string& a, const std::string& updateA, const std::string& b, const std::string& updateB,
             std::ostream& out, std::ostream& err);

@@ -49,12 +49,21 @@ void CheckName(const char16_t* field, int units, const std::string& file, const 
     }
 }
 
-bool WholeRecords(const std::string& file, const std::vector<std::uint8_t>& bytes, std::size_t size,
+// A partial record at the end of a table is never read: the library takes
+// the whole records alone, so it costs no answer.
+void WholeRecords(const std::string& file, const std::vector<std::uint8_t>& bytes, std::size_t size,
                   Diagnostics& report) {
-    if (bytes.size() % size == 0) return true;
-    report.Error(file, std::to_string(bytes.size()) + " bytes, not a whole number of " + std::to_string(size) +
-                           "-byte records");
-    return false;
+    if (bytes.size() % size == 0) return;
+    report.Warning(file, std::to_string(bytes.size()) + " bytes, not a whole number of " + std::to_string(size) +
+                             "-byte records: the library ignores the last " + std::to_string(bytes.size() % size) +
+                             " bytes");
+}
+
+// A table present without a single record the library can use loses a
+// whole class of answers, which a problem says.
+void NoUsableRecord(const std::string& file, bool any, const char* what, const std::string& lost,
+                    Diagnostics& report) {
+    if (!any) report.Error(file, std::string("no usable ") + what + ": " + lost);
 }
 
 // The name tables that records refer to. A table that is missing or not
@@ -92,11 +101,14 @@ void CheckHandSetFile(const std::string& file, const std::vector<std::uint8_t>& 
                                " goes unanswered");
     WholeRecords(file, bytes, sizeof(HandSetCodeRecord), report);
     auto records = Records<HandSetCodeRecord>(bytes);
+    bool usable = false;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const HandSetCodeRecord& r = records[i];
         std::string where = At(i);
         if (r.Key < 0 || r.Key >= HandSetKeyCount)
             report.Error(file, where + "key " + std::to_string(r.Key) + " outside 0 to 99999");
+        else
+            usable = true;
         if (i > 0 && r.Key <= records[i - 1].Key)
             report.Error(file, where + "key " + std::to_string(r.Key) + " not above key " +
                                    std::to_string(records[i - 1].Key) + " of record " + std::to_string(i - 1));
@@ -108,6 +120,13 @@ void CheckHandSetFile(const std::string& file, const std::vector<std::uint8_t>& 
         if (r.CardTypeIndex >= CardTypesPerCarrier)
             report.Error(file, where + "card type index " + std::to_string(r.CardTypeIndex) + " is 120 or more");
     }
+    // A table the library does not read at all, or for a prefix that no
+    // number reaches, is reported as such.
+    if (bytes.size() <= static_cast<std::size_t>(HandSetKeyCount) * sizeof(HandSetCodeRecord) &&
+        IsReachablePrefix(HandSetFilePrefix(file)))
+        NoUsableRecord(file, usable, "record",
+                       "every number of prefix " + std::to_string(HandSetFilePrefix(file)) + " goes unanswered",
+                       report);
 }
 
 void CheckCityCode(const std::vector<std::uint8_t>& bytes, const NameCounts& names, Diagnostics& report) {
@@ -127,11 +146,14 @@ void CheckCityCode(const std::vector<std::uint8_t>& bytes, const NameCounts& nam
                                std::to_string(records.size()) + " records and " + lost);
     }
     std::size_t runStart = 0;
+    bool usable = false;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const CityCodeRecord& r = records[i];
         std::string where = At(i);
         if (r.AreaCode < 10 || r.AreaCode > 9999)
             report.Error(file, where + "area code " + std::to_string(r.AreaCode) + " outside 10 to 9999");
+        else
+            usable = true;
         if (i > 0 && r.AreaCode < records[i - 1].AreaCode)
             report.Error(file, where + "area code " + std::to_string(r.AreaCode) + " below area code " +
                                    std::to_string(records[i - 1].AreaCode) + " of record " + std::to_string(i - 1));
@@ -154,6 +176,7 @@ void CheckCityCode(const std::vector<std::uint8_t>& bytes, const NameCounts& nam
     if (records.size() - runStart > static_cast<std::size_t>(AnswerSlotCount - 1))
         report.Warning(file, At(runStart) + "area code " + std::to_string(records[runStart].AreaCode) + " serves " +
                                  std::to_string(records.size() - runStart) + " cities; an answer names at most 12");
+    NoUsableRecord(file, usable, "record", "every landline number goes unanswered", report);
 }
 
 void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& names, Diagnostics& report) {
@@ -171,6 +194,7 @@ void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& 
                                std::to_string(records.size()) + " records and " + lost);
     }
     std::size_t runStart = 0;
+    bool usable = false;
     auto warnRun = [&](std::size_t end) {
         if (end - runStart > static_cast<std::size_t>(AnswerSlotCount))
             report.Warning(file, At(runStart) + "calling code " + std::to_string(records[runStart].CallingCode) +
@@ -182,6 +206,8 @@ void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& 
         std::string where = At(i);
         if (r.CallingCode < 1 || r.CallingCode > 999999)
             report.Error(file, where + "calling code " + std::to_string(r.CallingCode) + " outside 1 to 999999");
+        else
+            usable = true;
         if (i > 0 && r.CallingCode < records[i - 1].CallingCode)
             report.Error(file, where + "calling code " + std::to_string(r.CallingCode) + " below calling code " +
                                    std::to_string(records[i - 1].CallingCode) + " of record " + std::to_string(i - 1));
@@ -194,6 +220,7 @@ void CheckCountryCode(const std::vector<std::uint8_t>& bytes, const NameCounts& 
                                    std::to_string(names.Countries) + " entries");
     }
     warnRun(records.size());
+    NoUsableRecord(file, usable, "record", "every international number goes unanswered", report);
 }
 
 // The optional tables: English names that name entries of their Chinese
@@ -204,8 +231,8 @@ void CheckOptionalTables(const DataSetFiles& files, const NameCounts& names, Dia
     auto present = [&](const char* name) { return files.count(name) != 0; };
     auto bytesOf = [&](const char* name) -> const std::vector<std::uint8_t>& { return files.at(name); };
 
-    if (present("ProvinceAndCityEn.dat") &&
-        WholeRecords("ProvinceAndCityEn.dat", bytesOf("ProvinceAndCityEn.dat"), sizeof(ProvinceAndCityEnEntry), report)) {
+    if (present("ProvinceAndCityEn.dat")) {
+        WholeRecords("ProvinceAndCityEn.dat", bytesOf("ProvinceAndCityEn.dat"), sizeof(ProvinceAndCityEnEntry), report);
         const std::string file = "ProvinceAndCityEn.dat";
         const auto entries = Records<ProvinceAndCityEnEntry>(bytesOf(file.c_str()));
         if (names.HaveProvinces && entries.size() > names.Provinces.size())
@@ -230,7 +257,8 @@ void CheckOptionalTables(const DataSetFiles& files, const NameCounts& names, Dia
     } parallel[] = {{"CarrierNameEn.dat", "CompanyAndCard.dat", names.Carriers.size(), names.HaveCarriers},
                     {"CountryNameEn.dat", "CountryName.dat", names.Countries, names.HaveCountries}};
     for (const Parallel& t : parallel) {
-        if (!present(t.File) || !WholeRecords(t.File, bytesOf(t.File), sizeof(CountryNameEnEntry), report)) continue;
+        if (!present(t.File)) continue;
+        WholeRecords(t.File, bytesOf(t.File), sizeof(CountryNameEnEntry), report);
         static_assert(sizeof(CountryNameEnEntry) == sizeof(CarrierNameEnEntry));
         const auto entries = Records<CountryNameEnEntry>(bytesOf(t.File));
         if (t.Known && entries.size() > t.Count)
@@ -246,7 +274,8 @@ void CheckOptionalTables(const DataSetFiles& files, const NameCounts& names, Dia
                      std::string("missing, but ") + (codes ? "TimeZoneCode.dat" : "TimeZoneName.dat") +
                          " is there: no number gets its time zones");
     std::size_t zoneCount = 0;
-    if (zoneNames && WholeRecords("TimeZoneName.dat", bytesOf("TimeZoneName.dat"), sizeof(TimeZoneNameEntry), report)) {
+    if (zoneNames) {
+        WholeRecords("TimeZoneName.dat", bytesOf("TimeZoneName.dat"), sizeof(TimeZoneNameEntry), report);
         const auto entries = Records<TimeZoneNameEntry>(bytesOf("TimeZoneName.dat"));
         zoneCount = entries.size();
         if (entries.size() > static_cast<std::size_t>(MaxTimeZoneNames))
@@ -259,7 +288,8 @@ void CheckOptionalTables(const DataSetFiles& files, const NameCounts& names, Dia
                                                                   "digits and \"/_+-\")");
         }
     }
-    if (codes && WholeRecords("TimeZoneCode.dat", bytesOf("TimeZoneCode.dat"), sizeof(TimeZoneCodeRecord), report)) {
+    if (codes) {
+        WholeRecords("TimeZoneCode.dat", bytesOf("TimeZoneCode.dat"), sizeof(TimeZoneCodeRecord), report);
         const std::string file = "TimeZoneCode.dat";
         const auto records = Records<TimeZoneCodeRecord>(bytesOf("TimeZoneCode.dat"));
         if (records.size() > static_cast<std::size_t>(MaxTimeZoneRecords))
@@ -294,8 +324,8 @@ void CheckOptionalTables(const DataSetFiles& files, const NameCounts& names, Dia
         }
     }
 
-    if (present("NumberKind.dat") &&
-        WholeRecords("NumberKind.dat", bytesOf("NumberKind.dat"), sizeof(NumberKindRecord), report)) {
+    if (present("NumberKind.dat")) {
+        WholeRecords("NumberKind.dat", bytesOf("NumberKind.dat"), sizeof(NumberKindRecord), report);
         const std::string file = "NumberKind.dat";
         const auto records = Records<NumberKindRecord>(bytesOf("NumberKind.dat"));
         if (records.size() > static_cast<std::size_t>(MaxNumberKindRecords))
@@ -396,11 +426,7 @@ CombinedDataSet CombineWithUpdate(const DataSetFiles& base, const DataSetFiles& 
                                            (base.count(name) ? std::string()
                                                              : "; every process reserves the file's whole size "
                                                                "for this table"));
-        if (bytes.size() % sizeof(HandSetCodeRecord) != 0)
-            report.Error(inUpdate(name), std::to_string(bytes.size()) +
-                                             " bytes, not a whole number of 8-byte records: the library ignores the "
-                                             "last " + std::to_string(bytes.size() % sizeof(HandSetCodeRecord)) +
-                                             " bytes");
+        WholeRecords(inUpdate(name), bytes, sizeof(HandSetCodeRecord), report);
         // As the library merges: every record by its key, the later one
         // winning; a key outside the table's range is dropped.
         const auto records = Records<HandSetCodeRecord>(bytes);
@@ -451,11 +477,18 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
     const auto& companyAndCard = file("CompanyAndCard.dat");
 
     if (files.count("AllFileInfo.dat")) {
-        if (info.size() != sizeof(AllFileInfoRecord)) {
-            report.Error("AllFileInfo.dat", std::to_string(info.size()) + " bytes, not 352");
-        } else {
+        // The library reads a shorter record as if the rest were zero, and
+        // cannot place a longer one.
+        if (info.size() > sizeof(AllFileInfoRecord))
+            report.Error("AllFileInfo.dat", std::to_string(info.size()) + " bytes, more than 352: the library "
+                                            "cannot load it, so no number gets an answer at all");
+        else if (info.size() < sizeof(AllFileInfoRecord))
+            report.Warning("AllFileInfo.dat", std::to_string(info.size()) + " bytes, fewer than 352: the library "
+                                              "takes the rest of the record as zero");
+        if (info.size() <= sizeof(AllFileInfoRecord)) {
             AllFileInfoRecord record;
-            std::memcpy(&record, info.data(), sizeof record);
+            std::memset(&record, 0, sizeof record);
+            if (!info.empty()) std::memcpy(&record, info.data(), info.size());
             if (record.EntryCount > AllFileInfoEntrySlots)
                 report.Error("AllFileInfo.dat", "EntryCount " + std::to_string(record.EntryCount) + " is more than 20");
             // Entries name the handset tables of the set by their prefix
@@ -472,11 +505,15 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
         }
     }
 
+    // A name table without an entry is reported once, as a table missing
+    // is, not again for every record that refers to it.
     NameCounts names;
-    if (WholeRecords("ProvinceAndCity.dat", provinceAndCity, sizeof(ProvinceAndCityEntry), report)) {
-        names.Provinces = Records<ProvinceAndCityEntry>(provinceAndCity);
-        names.HaveProvinces = files.count("ProvinceAndCity.dat") != 0;
-    }
+    WholeRecords("ProvinceAndCity.dat", provinceAndCity, sizeof(ProvinceAndCityEntry), report);
+    names.Provinces = Records<ProvinceAndCityEntry>(provinceAndCity);
+    names.HaveProvinces = !names.Provinces.empty();
+    if (files.count("ProvinceAndCity.dat"))
+        NoUsableRecord("ProvinceAndCity.dat", names.HaveProvinces, "entry",
+                       "every mobile and landline number goes unanswered", report);
     if (names.Provinces.size() > static_cast<std::size_t>(MaxProvinces))
         report.Error("ProvinceAndCity.dat", std::to_string(names.Provinces.size()) + " entries, more than 256");
     for (std::size_t p = 0; p < names.Provinces.size(); ++p) {
@@ -486,10 +523,12 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
             CheckName(names.Provinces[p].CityNames[c], ShortNameUnits, "ProvinceAndCity.dat",
                       At(p, "entry") + "city " + std::to_string(c) + ": ", report);
     }
-    if (WholeRecords("CompanyAndCard.dat", companyAndCard, sizeof(CompanyAndCardEntry), report)) {
-        names.Carriers = Records<CompanyAndCardEntry>(companyAndCard);
-        names.HaveCarriers = files.count("CompanyAndCard.dat") != 0;
-    }
+    WholeRecords("CompanyAndCard.dat", companyAndCard, sizeof(CompanyAndCardEntry), report);
+    names.Carriers = Records<CompanyAndCardEntry>(companyAndCard);
+    names.HaveCarriers = !names.Carriers.empty();
+    if (files.count("CompanyAndCard.dat"))
+        NoUsableRecord("CompanyAndCard.dat", names.HaveCarriers, "entry", "no mobile number gets its carrier",
+                       report);
     if (names.Carriers.size() > static_cast<std::size_t>(MaxCarriers))
         report.Error("CompanyAndCard.dat", std::to_string(names.Carriers.size()) + " entries, more than 256");
     for (std::size_t k = 0; k < names.Carriers.size(); ++k) {
@@ -499,13 +538,15 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
             CheckName(names.Carriers[k].CardTypeNames[j], CardTypeNameUnits, "CompanyAndCard.dat",
                       At(k, "entry") + "card type " + std::to_string(j) + ": ", report);
     }
-    if (WholeRecords("CountryName.dat", countryName, sizeof(CountryNameEntry), report)) {
-        auto countries = Records<CountryNameEntry>(countryName);
-        names.Countries = countries.size();
-        names.HaveCountries = files.count("CountryName.dat") != 0;
-        for (std::size_t i = 0; i < countries.size(); ++i)
-            CheckName(countries[i].Name, CountryNameUnits, "CountryName.dat", At(i, "entry"), report);
-    }
+    WholeRecords("CountryName.dat", countryName, sizeof(CountryNameEntry), report);
+    const auto countries = Records<CountryNameEntry>(countryName);
+    names.Countries = countries.size();
+    names.HaveCountries = !countries.empty();
+    if (files.count("CountryName.dat"))
+        NoUsableRecord("CountryName.dat", names.HaveCountries, "entry", "every international number goes unanswered",
+                       report);
+    for (std::size_t i = 0; i < countries.size(); ++i)
+        CheckName(countries[i].Name, CountryNameUnits, "CountryName.dat", At(i, "entry"), report);
 
     // The library's directory takes the first 20 tables by name.
     std::vector<std::string> beyond;
@@ -536,8 +577,8 @@ bool CheckDataSet(const DataSetFiles& files, Diagnostics& report) {
                                                              : ", whose prefixes no number reaches anyway"));
     }
 
-    CheckCityCode(cityCode, names, report);
-    CheckCountryCode(countryCode, names, report);
+    if (files.count("CityCode.dat")) CheckCityCode(cityCode, names, report);
+    if (files.count("CountryCode.dat")) CheckCountryCode(countryCode, names, report);
     CheckOptionalTables(files, names, report);
     return report.Errors.size() == errorsBefore;
 }
@@ -564,6 +605,7 @@ unsigned LostOf(const std::string& message) {
         if (table == optional) return LostNone;
     if (text.compare(0, 7, "missing") == 0 && table != "HandSetCode_*.dat" && table.compare(0, 12, "HandSetCode_") != 0)
         return LostAll;  // without a fixed table the library has no region
+    if (text.find("no number gets an answer at all") != std::string::npos) return LostAll;
     if (text.find("never looked up") != std::string::npos || text.find("no number reaches") != std::string::npos ||
         text.find("the later record wins") != std::string::npos)
         return LostNone;
@@ -609,14 +651,15 @@ DataSetCheck CheckDataFolders(const std::string& folder, const std::string& upda
         return check;
     };
     DataSetFiles files, update;
-    std::string error;
+    std::string error, updateInfoProblem;
     if (!ReadDataSetFolder(folder, files, error)) return unreadable(error);
-    if (!updateFolder.empty() && !ReadDataSetFolder(updateFolder, update, error)) return unreadable(error);
-    return CheckDataFiles(files, updateFolder.empty() ? nullptr : &update, folder, updateFolder);
+    if (!updateFolder.empty() && !ReadDataSetFolder(updateFolder, update, error, &updateInfoProblem))
+        return unreadable(error);
+    return CheckDataFiles(files, updateFolder.empty() ? nullptr : &update, folder, updateFolder, updateInfoProblem);
 }
 
 DataSetCheck CheckDataFiles(const DataSetFiles& files, const DataSetFiles* updateFiles, const std::string& folder,
-                            const std::string& updateFolder) {
+                            const std::string& updateFolder, const std::string& updateInfoProblem) {
     DataSetCheck check;
     const std::string checked = updateFiles == nullptr ? folder : folder + " with " + updateFolder;
     check.BaseInfo = InfoOf(files);
@@ -629,17 +672,23 @@ DataSetCheck CheckDataFiles(const DataSetFiles& files, const DataSetFiles* updat
     if (updateFiles != nullptr) {
         const DataSetFiles& update = *updateFiles;
         check.UpdateInfo = InfoOf(update);
-        if (!check.UpdateInfo.MadeForBase.empty() && check.UpdateInfo.MadeForBase != check.Fingerprint) {
+        const std::string noBinding =
+            !updateInfoProblem.empty() ? updateInfoProblem : check.UpdateInfo.BindingProblem;
+        const bool otherBase = !check.UpdateInfo.MadeForBase.empty() && check.UpdateInfo.MadeForBase != check.Fingerprint;
+        if (otherBase || !noBinding.empty()) {
             // The library then loads the base alone, and so it is checked.
             check.UpdateIgnored = true;
             bool handSets = false;
             for (const auto& [name, bytes] : update) handSets |= HandSetFilePrefix(name) != 0;
+            const std::string remedy = "the library uses " + folder + " alone, without any file of " + updateFolder +
+                                       "; make the update again against this base: whereabouts-data update " +
+                                       folder + " CHANGES " + updateFolder;
             check.Findings.push_back(
                 {true, handSets ? unsigned{LostMobile} : unsigned{LostNone},
-                 updateFolder + ": made for another base (" + check.UpdateInfo.MadeForBase + ", not " + folder + "'s " +
-                     check.Fingerprint + "): the library uses " + folder + " alone, without any file of " +
-                     updateFolder + "; make the update again against this base: whereabouts-data update " + folder +
-                     " CHANGES " + updateFolder});
+                 otherBase ? updateFolder + ": made for another base (" + check.UpdateInfo.MadeForBase + ", not " +
+                                 folder + "'s " + check.Fingerprint + "): " + remedy
+                           : InFolder(updateFolder, DataSetInfoFileNameUtf8) + ": " + noBinding +
+                                 ", so the update folder vouches for no base: " + remedy});
         } else {
             combined = CombineWithUpdate(files, update, folder, updateFolder, combining);
         }

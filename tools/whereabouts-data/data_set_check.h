@@ -65,8 +65,9 @@ struct CheckFinding {
 struct DataSetCheck {
     std::vector<CheckFinding> Findings;  // in the order printed: problems, then warnings
     bool Readable = true;                // false: a folder could not be read (the finding says why)
-    // With an update folder made for another base, the library uses the
-    // base alone, and so does the check; UpdateIgnored says so in one line.
+    // With an update folder made for another base, or one that vouches for
+    // no base (its binding cannot be read), the library uses the base alone,
+    // and so does the check; UpdateIgnored says so in one line.
     bool UpdateIgnored = false;
     std::string Fingerprint;  // of the base folder's tables
     DataSetInfo BaseInfo, UpdateInfo;
@@ -82,9 +83,12 @@ DataSetCheck CheckDataFolders(const std::string& folder, const std::string& upda
 
 // The same on files already read (a program that reads them by rules of
 // its own): the base folder's, and the update folder's unless null; folder
-// and updateFolder name them in messages.
+// and updateFolder name them in messages. updateInfoProblem, when not
+// empty, says why the update folder's information file, which is there,
+// could not be read: the library then uses the base alone, as it does with
+// an update folder whose binding cannot be read.
 DataSetCheck CheckDataFiles(const DataSetFiles& files, const DataSetFiles* updateFiles, const std::string& folder,
-                            const std::string& updateFolder);
+                            const std::string& updateFolder, const std::string& updateInfoProblem = "");
 
 // Prints the findings, the provenance of the folders and the summary line.
 void PrintDataSetCheck(const DataSetCheck& check, std::ostream& out, const std::string& folder,

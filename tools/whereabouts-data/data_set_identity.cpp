@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "dataset/data_set_info.h"
 
@@ -42,49 +43,72 @@ std::string FingerprintHex(const Fingerprint& fingerprint) {
 
 DataSetInfo ParseDataSetInfo(const std::vector<std::uint8_t>& bytes) {
     DataSetInfo info;
-    if (bytes.size() > InfoFileMaxBytes) return info;
-    const std::string text(bytes.begin(), bytes.end());
-    bool seenBase = false, seenSource = false, seenDate = false;
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    const std::size_t size = bytes.size() < InfoFileMaxBytes ? bytes.size() : InfoFileMaxBytes;
+    Fingerprint base;
+    switch (ReadInfoBinding(text, size, size == bytes.size(), &base)) {
+        case InfoBinding::Base: info.MadeForBase = FingerprintHex(base); break;
+        case InfoBinding::Unreadable:
+            info.BindingProblem = size == bytes.size() ? "its made-for-base is no fingerprint"
+                                                       : std::to_string(bytes.size()) + " bytes, more than " +
+                                                             std::to_string(InfoFileMaxBytes) +
+                                                             ", with no made-for-base line in the first " +
+                                                             std::to_string(InfoFileMaxBytes);
+            break;
+        case InfoBinding::None: break;
+    }
+    bool seenSource = false, seenDate = false, seenEarlier = false;
     std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
-        if (key == InfoKeyMadeForBase && !seenBase) {
-            seenBase = true;
-            Fingerprint parsed;
-            if (ParseFingerprintText(value.data(), value.size(), &parsed)) info.MadeForBase = FingerprintHex(parsed);
-        } else if (key == InfoKeySource && !seenSource) {
+    InfoLine line;
+    while (NextInfoLine(text, size, &at, &line)) {
+        const std::string value = line.Value != nullptr ? std::string(line.Value, line.ValueBytes) : "";
+        if (InfoKeyIs(line, InfoKeySource) && !seenSource) {
             seenSource = true;
             info.Source = value;
-        } else if (key == InfoKeyDate && !seenDate) {
+        } else if (InfoKeyIs(line, InfoKeyDate) && !seenDate) {
             seenDate = true;
             info.Date = value;
-        } else if (key == InfoKeyFrom) {
+        } else if (InfoKeyIs(line, InfoKeyFrom)) {
             info.From.push_back(value);
+        } else if (InfoKeyIs(line, InfoKeyFromEarlier) && !seenEarlier) {
+            seenEarlier = true;
+            char* end = nullptr;
+            const unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+            if (!value.empty() && *end == '\0') info.FromEarlier = static_cast<std::size_t>(n);
         }
     }
     return info;
 }
 
+namespace {
+
+// A value as one line of at most MaxInfoValueBytes: a line break in it would
+// start another key, and it is cut where a UTF-8 sequence begins.
+std::string InfoValue(const std::string& value) {
+    std::string clean;
+    for (char c : value)
+        if (c != '\n' && c != '\r') clean += c;
+    if (clean.size() <= MaxInfoValueBytes) return clean;
+    std::size_t cut = MaxInfoValueBytes;
+    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
+    return clean.substr(0, cut);
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> FormatDataSetInfo(const DataSetInfo& info) {
     std::string text;
     auto line = [&](const char* key, const std::string& value) {
-        // A value is one line; a line break in it would start another key.
-        std::string clean;
-        for (char c : value)
-            if (c != '\n' && c != '\r') clean += c;
+        const std::string clean = InfoValue(value);
         if (!clean.empty()) text += std::string(key) + "=" + clean + "\n";
     };
     line(InfoKeyMadeForBase, info.MadeForBase);
     line(InfoKeySource, info.Source);
     line(InfoKeyDate, info.Date);
-    for (const auto& from : info.From) line(InfoKeyFrom, from);
+    // The latest sources; of the others only their count.
+    const std::size_t dropped = info.From.size() > MaxInfoSources ? info.From.size() - MaxInfoSources : 0;
+    if (info.FromEarlier + dropped != 0) line(InfoKeyFromEarlier, std::to_string(info.FromEarlier + dropped));
+    for (std::size_t i = dropped; i < info.From.size(); ++i) line(InfoKeyFrom, info.From[i]);
     return {text.begin(), text.end()};
 }
 
@@ -96,6 +120,8 @@ DataSetInfo InfoOf(const DataSetFiles& files) {
 std::string ProvenanceText(const DataSetInfo& info) {
     std::vector<std::string> items;
     if (!info.Source.empty()) items.push_back(info.Source);
+    if (info.FromEarlier != 0)
+        items.push_back(std::to_string(info.FromEarlier) + " earlier file" + (info.FromEarlier == 1 ? "" : "s"));
     items.insert(items.end(), info.From.begin(), info.From.end());
     std::string text;
     for (std::size_t i = 0; i < items.size(); ++i) text += (i ? " and " : "from ") + items[i];

@@ -20,16 +20,28 @@ std::string FingerprintHex(const Fingerprint& fingerprint);
 
 struct DataSetInfo {
     std::string MadeForBase;  // 32 hex digits, or empty
+    // Why its binding cannot be read ("its made-for-base is no
+    // fingerprint"), or empty: such a folder vouches for no base.
+    std::string BindingProblem;
     std::string Source;
     std::string Date;                // YYYY-MM-DD
-    std::vector<std::string> From;  // the files the data came from
-    bool Empty() const { return MadeForBase.empty() && Source.empty() && Date.empty() && From.empty(); }
+    std::vector<std::string> From;  // the files the data came from, the latest last
+    std::size_t FromEarlier = 0;    // sources before those of From, no longer named
+    bool Empty() const {
+        return MadeForBase.empty() && BindingProblem.empty() && Source.empty() && Date.empty() && From.empty() &&
+               FromEarlier == 0;
+    }
 };
 
-// Reads the information file as the library does: unknown keys and
-// malformed lines are ignored, a repeated key keeps its first value (except
-// "from"), and a file larger than InfoFileMaxBytes counts as absent.
+// Reads the information file as the library does (data_set_info.h): a byte
+// order mark, CRs, blanks around keys and values and keys in any case are
+// taken; unknown keys and malformed lines are ignored; a repeated key keeps
+// its first value (except "from"); of a larger file the first
+// InfoFileMaxBytes bytes count.
 DataSetInfo ParseDataSetInfo(const std::vector<std::uint8_t>& bytes);
+// Writes it within the bounds that the library reads: made-for-base first,
+// the last MaxInfoSources sources and the count of earlier ones, each value
+// cut to MaxInfoValueBytes.
 std::vector<std::uint8_t> FormatDataSetInfo(const DataSetInfo& info);
 
 // The information of a folder's files (empty when it has none).

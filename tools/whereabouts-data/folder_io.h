@@ -15,6 +15,9 @@ namespace whereabouts::datatool {
 bool IsDataSetName(const std::string& name);
 bool IsSourceName(const std::string& name);
 
+// The folder of this program, or empty when it cannot be had.
+std::string ExecutableFolder();
+
 // name in folder, joined by the system's separator ('\\' on Windows, '/'
 // elsewhere) unless folder ends with a separator already: the form of a
 // path in messages, so that they never mix the two.
@@ -40,8 +43,11 @@ bool IsStream(const std::string& path);
 // The data files of a folder: the six fixed tables and every name of the
 // form HandSetCode_*.dat, as the library's listing finds them, and the
 // folder's information file DataSetInfo.txt when present. Other names are
-// left out. False with a message when the folder cannot be read.
-bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error);
+// left out. False with a message when the folder cannot be read. With
+// infoProblem, an information file that is there but cannot be read is no
+// failure: it is left out and infoProblem says why ("cannot read: ...").
+bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error,
+                       std::string* infoProblem = nullptr);
 
 // False with a message when writing the folder out would replace the input
 // (a folder or file that a command reads) or a folder that holds it, or,

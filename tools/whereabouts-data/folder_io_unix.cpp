@@ -3,6 +3,7 @@
 
 #include "source_lines.h"
 #include "dataset/data_set_info.h"
+#include "dataset/folder_exchange.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -214,6 +215,12 @@ bool SeparateFolders(const std::string& input, const std::string& out, bool outM
     return true;
 }
 
+std::string ExecutableFolder() {
+    std::error_code failed;
+    const fs::path program = fs::read_symlink("/proc/self/exe", failed);
+    return failed ? std::string() : program.parent_path().string();
+}
+
 bool PathExists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
@@ -240,13 +247,19 @@ bool IsStream(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error) {
+bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error,
+                       std::string* infoProblem) {
     std::vector<std::string> names;
     if (!ListNames(folder, names, error)) return false;
     files.clear();
+    if (infoProblem != nullptr) infoProblem->clear();
     for (const auto& name : names) {
         if (!IsDataSetName(name)) continue;
-        if (!ReadBytes(folder + "/" + name, files[name], error)) return false;
+        if (ReadBytes(folder + "/" + name, files[name], error)) continue;
+        if (infoProblem == nullptr || name != DataSetInfoFileNameUtf8) return false;
+        files.erase(name);
+        const std::size_t why = error.rfind(": cannot read");
+        *infoProblem = why == std::string::npos ? error : error.substr(why + 2);
     }
     return true;
 }
@@ -521,7 +534,9 @@ bool WriteFolderAtomically(const std::string& outPath, const DataSetFiles& files
     } else {
         // No exchange on this system: move the old folder aside, then the new
         // one in, and put the old one back if that fails.
-        std::string old = prefix + ".old-XXXXXX";
+        // The name the library knows: a reading that finds out missing
+        // meanwhile waits for the new folder (folder_exchange.h).
+        std::string old = prefix + MovedAsideMarkUtf8 + "XXXXXX";
         std::vector<char> oldTempl(old.begin(), old.end());
         oldTempl.push_back('\0');
         if (!mkdtemp(oldTempl.data())) {

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "dataset/data_set_info.h"
+#include "dataset/folder_exchange.h"
 #include "platform/utf8_text.h"
 #include "source_lines.h"
 
@@ -245,7 +247,9 @@ bool Lineage(const std::string& path, std::vector<Identity>& lineage, std::strin
 // only files of the kinds this tool writes.
 
 std::string TemporaryHead(const std::string& leaf) { return "." + leaf + ".tmp-"; }
-std::string OldHead(const std::string& leaf) { return "." + leaf + ".old-"; }
+// The library knows this name: a reading that finds the output missing while
+// it stands beside it waits for the new folder (folder_exchange.h).
+std::string OldHead(const std::string& leaf) { return "." + leaf + MovedAsideMarkUtf8; }
 
 bool ProcessRuns(DWORD pid) {
     HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
@@ -345,6 +349,19 @@ bool Move(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+std::string ExecutableFolder() {
+    // The system's own limit for a path is 32767 units.
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size()) return {};
+    path.resize(n);
+    const std::size_t cut = path.find_last_of(L"\\/");
+    if (cut == std::wstring::npos) return {};
+    path.resize(cut);
+    if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
+    return Utf8(path);
+}
+
 bool PathExists(const std::string& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 bool FolderExists(const std::string& path) { return IsFolder(Attributes(path)); }
@@ -415,13 +432,19 @@ bool ReadTextFile(const std::string& path, std::string& text, std::string& error
     return true;
 }
 
-bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error) {
+bool ReadDataSetFolder(const std::string& folder, DataSetFiles& files, std::string& error,
+                       std::string* infoProblem) {
     std::vector<Entry> entries;
     if (!ListEntries(folder, entries, error)) return false;
     files.clear();
+    if (infoProblem != nullptr) infoProblem->clear();
     for (const Entry& e : entries) {
         if (!IsDataSetName(e.Name)) continue;
-        if (!ReadBytes(folder + "/" + e.Name, files[e.Name], error)) return false;
+        if (ReadBytes(folder + "/" + e.Name, files[e.Name], error)) continue;
+        if (infoProblem == nullptr || e.Name != DataSetInfoFileNameUtf8) return false;
+        files.erase(e.Name);
+        const std::size_t why = error.rfind(": cannot read");
+        *infoProblem = why == std::string::npos ? error : error.substr(why + 2);
     }
     return true;
 }

@@ -33,6 +33,7 @@ const char Usage[] =
     "       whereabouts-data update BASE CHANGES OUT [--list] [--new-names] [--replace]\n"
     "       whereabouts-data convert FILE --names BASE OUT.tsv [--new-names]\n"
     "       whereabouts-data diff A [--update-a UPD] B [--update-b UPD]\n"
+    "       whereabouts-data install UPD [TARGET] [--base BASE]\n"
     "       whereabouts-data --help | --version\n";
 
 const char Help[] =
@@ -64,6 +65,11 @@ const char Help[] =
     "  diff A B                compare what the data sets A and B answer\n"
     "    --update-a UPD, --update-b UPD\n"
     "                          A or B with an update folder\n"
+    "  install UPD [TARGET]    put the update folder UPD in place as TARGET (by default\n"
+    "                          the library's update folder) in one step, once it\n"
+    "                          passes the check with the base it was made for\n"
+    "    --base BASE           that base (by default TelCodeData beside this program,\n"
+    "                          else the data set installed with it)\n"
     "\n"
     "OUT is written whole or not at all: the files go into a new folder beside it,\n"
     "which then takes its place. An existing OUT is replaced only when it holds\n"
@@ -157,15 +163,16 @@ int Run(int argc, char** argv) {
     }
     struct {
         const char* Name;
-        std::size_t Operands;
+        std::size_t Operands, OptionalOperands;
         std::vector<std::string> Flags, Valued;
     } const commands[] = {
-        {"build", 2, {}, {}},
-        {"dump", 2, {}, {"--update"}},
-        {"check", 1, {}, {"--update"}},
-        {"update", 3, {"--list", "--new-names", "--replace"}, {}},
-        {"convert", 2, {"--new-names"}, {"--names"}},
-        {"diff", 2, {}, {"--update-a", "--update-b"}},
+        {"build", 2, 0, {}, {}},
+        {"dump", 2, 0, {}, {"--update"}},
+        {"check", 1, 0, {}, {"--update"}},
+        {"update", 3, 0, {"--list", "--new-names", "--replace"}, {}},
+        {"convert", 2, 0, {"--new-names"}, {"--names"}},
+        {"diff", 2, 0, {}, {"--update-a", "--update-b"}},
+        {"install", 1, 1, {}, {"--base"}},
     };
     for (const auto& c : commands) {
         if (command != c.Name) continue;
@@ -181,9 +188,11 @@ int Run(int argc, char** argv) {
             if (!args.Options.empty()) return UsageError("check --update needs a folder DIR");
             return RunCheckOfLibraryFolders(std::cout);
         }
-        if (args.Operands.size() != c.Operands)
-            return UsageError(command + " takes " + std::to_string(c.Operands) + " operand(s), " +
-                              std::to_string(args.Operands.size()) + " given");
+        if (args.Operands.size() < c.Operands || args.Operands.size() > c.Operands + c.OptionalOperands)
+            return UsageError(command + " takes " + std::to_string(c.Operands) +
+                              (c.OptionalOperands != 0 ? " or " + std::to_string(c.Operands + c.OptionalOperands)
+                                                       : std::string()) +
+                              " operand(s), " + std::to_string(args.Operands.size()) + " given");
         const auto& o = args.Operands;
         if (command == "build") return RunBuild(o[0], o[1], std::cerr);
         if (command == "dump") return RunDump(o[0], Value(args, "--update"), o[1], std::cerr);
@@ -198,6 +207,12 @@ int Run(int argc, char** argv) {
         if (command == "convert") {
             if (!Has(args, "--names")) return UsageError("convert needs --names BASE");
             return RunConvert(o[0], Value(args, "--names"), o[1], Has(args, "--new-names"), std::cerr);
+        }
+        if (command == "install") {
+            // By default, the folders the library reads for a program here.
+            const LibraryFolders library = FindLibraryFolders();
+            return RunInstall(o[0], o.size() > 1 ? o[1] : library.Update,
+                              Has(args, "--base") ? Value(args, "--base") : library.Base, std::cout, std::cerr);
         }
         return RunDiff(o[0], Value(args, "--update-a"), o[1], Value(args, "--update-b"), std::cout, std::cerr);
     }

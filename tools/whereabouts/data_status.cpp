@@ -201,9 +201,8 @@ bool NameListed(const char16_t* folder, const std::u16string& name) {
         bool Found;
     } search{&name, false};
     if (folder[0] == 0) return false;
-    std::u16string stem = name.substr(0, name.size() - 4);  // without ".dat"
     platform::ListFolder(
-        folder, stem.c_str(), DataFileExtension,
+        folder, name.c_str(), u"",
         [](const char16_t* found, void* context) {
             auto* s = static_cast<Search*>(context);
             if (*s->Name == found) s->Found = true;
@@ -263,12 +262,17 @@ std::string FolderName(const char16_t* folder) {
 }
 
 // The folder's information file, read by the library's file rules; empty
-// when it has none.
-std::vector<std::uint8_t> ReadInfoFile(const char16_t* folder) {
+// when it has none, or when it cannot be read: *problem then says so.
+std::vector<std::uint8_t> ReadInfoFile(const char16_t* folder, std::string* problem) {
+    problem->clear();
     char16_t path[platform::MaxPathUnits];
     if (folder[0] == 0 || !ComposePath(path, folder, DataSetInfoFileName)) return {};
     DataFile file = ReadFile(path, "", DataSetInfoFileNameUtf8, 1);
-    return file.Readable ? file.Bytes : std::vector<std::uint8_t>{};
+    if (file.Readable) return file.Bytes;
+    if (NameListed(folder, DataSetInfoFileName))
+        *problem = "cannot be read" + (file.Note.empty() ? std::string(" (no regular file the library can read)")
+                                                         : ": " + file.Note);
+    return {};
 }
 
 struct Findings {
@@ -286,6 +290,7 @@ struct Findings {
     std::vector<std::string> Problems;  // problems of the data that cost no answer
     std::vector<std::string> Warnings;  // what the check warns of
     bool UpdateSetAside = false;        // made for another base: not used at all
+    bool UpdateVouchesForNoBase = false;  // set aside as its binding cannot be read
     std::string BaseData, UpdateData;   // where the data came from, when known
 };
 
@@ -454,10 +459,13 @@ void ExamineFiles(Findings& f) {
     datatool::DataSetFiles base, update;
     for (const DataFile& file : f.Files)
         if (file.Readable) (file.Folder == "base" ? base : update)[file.Name] = file.Bytes;
-    if (auto info = ReadInfoFile(BaseDataDir); !info.empty()) base[DataSetInfoFileNameUtf8] = info;
-    if (auto info = ReadInfoFile(UpdateDataDir); !info.empty()) update[DataSetInfoFileNameUtf8] = info;
-    const datatool::DataSetCheck check = datatool::CheckDataFiles(
-        base, f.UpdateExists ? &update : nullptr, FolderName(BaseDataDir), FolderName(UpdateDataDir));
+    std::string baseInfoProblem, updateInfoProblem;
+    if (auto info = ReadInfoFile(BaseDataDir, &baseInfoProblem); !info.empty()) base[DataSetInfoFileNameUtf8] = info;
+    if (auto info = ReadInfoFile(UpdateDataDir, &updateInfoProblem); !info.empty())
+        update[DataSetInfoFileNameUtf8] = info;
+    const datatool::DataSetCheck check =
+        datatool::CheckDataFiles(base, f.UpdateExists ? &update : nullptr, FolderName(BaseDataDir),
+                                 FolderName(UpdateDataDir), updateInfoProblem);
     for (const datatool::CheckFinding& finding : check.Findings) {
         if (!finding.Problem)
             f.Warnings.push_back(finding.Text);
@@ -467,11 +475,13 @@ void ExamineFiles(Findings& f) {
             f.Problems.push_back(finding.Text);
     }
     f.UpdateSetAside = check.UpdateIgnored;
+    f.UpdateVouchesForNoBase = f.UpdateSetAside && check.UpdateInfo.MadeForBase.empty();
     if (f.UpdateSetAside)
         for (DataFile& file : f.Files)
             if (file.Folder == "update") {
                 file.Used = false;
-                file.Note = "the update folder was made for another base";
+                file.Note = f.UpdateVouchesForNoBase ? "the update folder vouches for no base"
+                                                     : "the update folder was made for another base";
             }
     f.BaseData = datatool::ProvenanceText(check.BaseInfo);
     f.UpdateData = datatool::ProvenanceText(check.UpdateInfo);
@@ -573,8 +583,10 @@ int PrintDataStatus(std::FILE* out, const std::string& hostFolder) {
     if (!f.BaseData.empty()) std::fprintf(out, "base data:     %s\n", f.BaseData.c_str());
     std::fprintf(out, "update folder: %s (%s; %s)\n", UpdateDataDir[0] == 0 ? "none" : Utf8(UpdateDataDir).c_str(),
                  DataDirOriginText(f.UpdateOrigin, true),
-                 f.UpdateExists ? f.UpdateSetAside ? "exists; made for another base, so not used" : "exists"
-                                : "does not exist");
+                 !f.UpdateExists             ? "does not exist"
+                 : f.UpdateVouchesForNoBase ? "exists; vouches for no base, so not used"
+                 : f.UpdateSetAside         ? "exists; made for another base, so not used"
+                                            : "exists");
     if (!f.UpdateData.empty()) std::fprintf(out, "update data:   %s\n", f.UpdateData.c_str());
     std::fprintf(out, "data files:\n");
     if (f.Files.empty()) std::fprintf(out, "  none\n");
