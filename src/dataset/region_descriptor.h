@@ -23,10 +23,10 @@ constexpr std::uint32_t DescriptorMarker = 0x44524857;  // "WHRD"
 // layouts never share a region, and it stands in the descriptor's word
 // before the state, which every layout keeps as its last two words, so that
 // a waiter can tell a region of another layout without waiting for it.
-// 3: the optional tables after AllFileInfo; 4: the answer index after the
-// tables, and the identities of the files the region was loaded from;
-// 5: room in the answer index for English answers.
-constexpr std::uint32_t RegionLayoutVersion = 5;
+// 3: the optional tables after AllFileInfo; 4: the answer index (answers
+// in Chinese and in English) after the tables, and the identities of the
+// files the region was loaded from.
+constexpr std::uint32_t RegionLayoutVersion = 4;
 
 // The state word, written last by the creator with a release store.
 enum RegionState : std::uint32_t {
