@@ -1,6 +1,6 @@
 #include "dataset/data_files.h"
 
-#include "dataset/folder_exchange.h"
+#include "platform/folder_exchange.h"
 
 #ifndef _WIN32
 #include "dataset/environment_data_dirs.h"

@@ -1,7 +1,19 @@
-// The one narrow interface between the library and the operating system.
-// The core calls nothing else of the OS; each platform implements these
-// calls in a file of its own (os_unix.cpp, os_win.cpp). All paths and names
-// are NUL-terminated UTF-16.
+// The one narrow interface between the library and the operating system:
+// the reading half of the platform layer. The core calls nothing else of the
+// OS; each platform implements these calls in a file of its own
+// (os_unix.cpp, os_win.cpp). All paths and names are NUL-terminated UTF-16.
+//
+// The rooms of the tree, and which may use which (an arrow points at the
+// user; nothing uses a room to its right):
+//
+//   platform, reading half (this file)  <- dataset <- query <- libwhereabouts
+//   details   over query and dataset (libwhereabouts_details)
+//   platform, writing half (folder_writer.h, program_streams.h,
+//             program_place.h)           <- datakit, tools
+//   datakit   over the writing half and the record layouts (headers only)
+//   tools     over details, datakit and the core
+//
+// The libraries link the reading half only.
 #pragma once
 
 #include <cstddef>
@@ -77,6 +89,8 @@ bool ExecutableFolder(char16_t* folder, std::size_t room);
 bool LibraryFolder(const void* address, char16_t* folder, std::size_t room);
 
 // True when path names an existing folder (a trailing separator is allowed).
+// On Windows only programs ask, and the writing half has it
+// (program_place_win.cpp).
 bool FolderExists(const char16_t* path);
 
 // What a process's environment says of a setting.

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "dataset/folder_exchange.h"
+#include "platform/folder_exchange.h"
 #include "host_fixture.h"
 #include "process_test_programs.h"
 #include "run_section_names.h"

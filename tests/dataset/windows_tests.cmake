@@ -22,7 +22,7 @@ add_dependencies(whereabouts_dll_host_files whereabouts whereabouts-data whereab
 set(WHEREABOUTS_TESTING_UPDATE_DIR "${WHEREABOUTS_TEST_DRIVE}\\TestingUpd\\")
 string(REPLACE "\\" "\\\\" WHEREABOUTS_TESTING_UPDATE_DIR_LITERAL "${WHEREABOUTS_TESTING_UPDATE_DIR}")
 add_library(whereabouts_testing SHARED
-  ${PROJECT_SOURCE_DIR}/src/dataset/library_entry_win.cpp testing_settings.cpp)
+  ${WHEREABOUTS_LIBRARY_ENTRY} testing_settings.cpp)
 target_link_libraries(whereabouts_testing PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,whereabouts_core>")
 target_compile_definitions(whereabouts_testing PRIVATE
   "WHEREABOUTS_TESTING_UPDATE_DIR=\"${WHEREABOUTS_TESTING_UPDATE_DIR_LITERAL}\""

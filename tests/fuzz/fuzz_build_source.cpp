@@ -7,12 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "data_set_check.h"
-#include "optional_sources.h"
-#include "source_compiler.h"
-#include "source_dump.h"
+#include "datakit/datakit.h"
 
-using namespace whereabouts::datatool;
+using namespace whereabouts::datakit;
 
 namespace {
 

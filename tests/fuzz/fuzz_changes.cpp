@@ -7,11 +7,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "change_sources.h"
-#include "name_matching.h"
-#include "source_lines.h"
+#include "datakit/datakit.h"
 
-using namespace whereabouts::datatool;
+using namespace whereabouts::datakit;
 
 namespace {
 

@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "data_set_check.h"
+#include "datakit/datakit.h"
 #include "fuzz_region.h"
-#include "source_compiler.h"
-#include "source_dump.h"
 
-using namespace whereabouts::datatool;
+using namespace whereabouts::datakit;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     whereabouts::fuzz::Files files, ignored;

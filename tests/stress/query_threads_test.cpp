@@ -10,7 +10,7 @@
 
 #include "dataset/data_files.h"
 #include "dataset/data_set_retry.h"
-#include "dataset/folder_exchange.h"
+#include "platform/folder_exchange.h"
 #include "dataset/open_data_set.h"
 #include "dataset/host_fixture.h"
 #include "dataset/run_section_names.h"

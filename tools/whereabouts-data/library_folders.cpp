@@ -11,7 +11,7 @@
 #endif
 #endif
 
-namespace whereabouts::datatool {
+namespace whereabouts::datakit {
 namespace {
 
 std::string FolderName(const char16_t* folder) {
@@ -41,4 +41,4 @@ LibraryFolders FindLibraryFolders() {
     return folders;
 }
 
-}  // namespace whereabouts::datatool
+}  // namespace whereabouts::datakit

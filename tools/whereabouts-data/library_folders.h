@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace whereabouts::datatool {
+namespace whereabouts::datakit {
 
 struct LibraryFolders {
     std::string Base, Update;              // UTF-8, without a separator at the end; empty when none
@@ -16,4 +16,4 @@ struct LibraryFolders {
 
 LibraryFolders FindLibraryFolders();
 
-}  // namespace whereabouts::datatool
+}  // namespace whereabouts::datakit

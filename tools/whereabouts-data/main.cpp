@@ -7,18 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "commands.h"
-#include "folder_io.h"
+#include "datakit/datakit.h"
 #include "library_folders.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include <vector>
-
+#include "platform/program_streams.h"
 #include "platform/utf8_text.h"
-#endif
 
 #ifndef WHEREABOUTS_VERSION
 #define WHEREABOUTS_VERSION "unknown"
@@ -136,7 +128,7 @@ std::string Value(const Arguments& args, const std::string& name) {
 
 // check without a folder: the library's folders for a program here.
 int RunCheckOfLibraryFolders(std::ostream& out) {
-    using namespace whereabouts::datatool;
+    using namespace whereabouts::datakit;
     const LibraryFolders f = FindLibraryFolders();
     const bool updateThere = !f.Update.empty() && FolderExists(f.Update);
     out << "base folder: " << (f.Base.empty() ? "none" : f.Base) << " (" << f.BaseOrigin << ")\n"
@@ -150,7 +142,7 @@ int RunCheckOfLibraryFolders(std::ostream& out) {
 }
 
 int Run(int argc, char** argv) {
-    using namespace whereabouts::datatool;
+    using namespace whereabouts::datakit;
     if (argc < 2) return UsageError("no command given");
     std::string command = argv[1];
     if (command == "--help" || command == "-h" || command == "help") {
@@ -235,8 +227,7 @@ int wmain(int argc, wchar_t** argv) {
         pointers.push_back(arguments[i].data());
     }
     pointers.push_back(nullptr);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    whereabouts::platform::UseBinaryStreams(whereabouts::platform::StandardOutput | whereabouts::platform::StandardError);
     return Run(argc, pointers.data());
 }
 #else

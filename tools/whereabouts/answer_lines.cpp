@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "line_answerer.h"
-#include "standard_streams.h"
+#include "platform/program_streams.h"
 
 namespace whereabouts::command {
 namespace {
@@ -107,11 +107,11 @@ public:
                 continue;
             }
             // The input pauses: everything whole goes out now.
-            if (!StandardInputReady()) {
+            if (!platform::StandardInputReady()) {
                 if (Whole_ > 0) chunk = Submit(chunk, Whole_);
                 Pause();
             }
-            const long n = ReadStandardInput(chunk->Input.data() + chunk->Used, ChunkBytes - chunk->Used);
+            const long n = platform::ReadStandardInput(chunk->Input.data() + chunk->Used, ChunkBytes - chunk->Used);
             if (n <= 0) {
                 readable = n == 0;
                 // At the end, a last line without its end counts; after a
@@ -170,8 +170,8 @@ private:
         chunk->Used = MaxLineBytes(Options_);
         chunk->CutEnd = "";
         for (;;) {
-            if (!StandardInputReady()) Pause();
-            const long n = ReadStandardInput(Skipped_, sizeof Skipped_);
+            if (!platform::StandardInputReady()) Pause();
+            const long n = platform::ReadStandardInput(Skipped_, sizeof Skipped_);
             if (n <= 0) return n == 0;
             const char* end = Skipped_ + n;
             const char* lf = Options_.Field == 0 ? static_cast<const char*>(std::memchr(Skipped_, '\n', static_cast<std::size_t>(n)))

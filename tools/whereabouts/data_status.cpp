@@ -7,24 +7,16 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
-#include "data_set_check.h"
+#include "datakit/datakit.h"
 #include "dataset/data_files.h"
 #include "dataset/data_set_info.h"
-#include "data_set_identity.h"
 #include "dataset/open_data_set.h"
 #include "dataset/plan_data_set.h"
-#include "diagnostics.h"
-#include "folder_io.h"
 #include "platform/platform.h"
+#include "platform/program_place.h"
 #include "query/query_object.h"
 #include "query/table_records.h"
-#include "utf_text.h"
+#include "platform/utf8_text.h"
 #include "whereabouts_details.h"
 
 #ifndef _WIN32
@@ -37,11 +29,11 @@
 namespace whereabouts::command {
 namespace {
 
-std::string Utf8(const char16_t* text) {
+std::string Utf8(const char16_t* units) {
     std::size_t n = 0;
-    while (text[n] != 0) ++n;
+    while (units[n] != 0) ++n;
     std::string bytes(3 * n + 1, '\0');
-    bytes.resize(EncodeUtf8(text, bytes.data()));
+    bytes.resize(text::EncodeUtf8(units, bytes.data()));
     return bytes;
 }
 
@@ -49,11 +41,8 @@ std::string Utf8(const char16_t* text) {
 // An address inside the shared library that this process loaded: its
 // folder decides where the library falls back to the installed data.
 const void* LibraryCode() {
-    if (void* library = ::dlopen(WHEREABOUTS_LIBRARY_SONAME, RTLD_NOW | RTLD_NOLOAD)) {
-        const void* code = ::dlsym(library, "WhereaboutsGetAnswer");
-        ::dlclose(library);  // the process still holds it from its start
-        if (code != nullptr) return code;
-    }
+    if (const void* code = platform::LoadedLibrarySymbol(WHEREABOUTS_LIBRARY_SONAME, "WhereaboutsGetAnswer"))
+        return code;
     return reinterpret_cast<const void*>(&WhereaboutsGetAnswer);
 }
 #endif
@@ -75,28 +64,7 @@ HostFolder FindHostFolder() {
         while (folder[host.Units] != 0) ++host.Units;
         return host;
     }
-#ifdef _WIN32
-    // The system's own limit for a path is 32767 units.
-    std::vector<wchar_t> path(32768);
-    const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0 || n >= path.size()) return host;
-    std::size_t end = n;
-    while (end > 0 && path[end - 1] != L'\\' && path[end - 1] != L'/') --end;
-    if (end > 1) --end;
-    std::u16string wide(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(end));
-    host.Text = Utf8(wide.c_str());
-    host.Units = end;
-    host.PastLimit = true;
-#else
-    std::error_code failed;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", failed);
-    if (failed) return host;
-    host.Text = exe.parent_path().string();
-    std::u16string wide;
-    text::Utf8ToUtf16(host.Text, wide, text::IllFormed::Replace);
-    host.Units = wide.size();
-    host.PastLimit = true;
-#endif
+    if (platform::WholeExecutableFolder(host.Text, host.Units)) host.PastLimit = true;
     return host;
 }
 
@@ -125,15 +93,6 @@ HostFolder GivenHostFolder(const std::string& given) {
 #endif
     host.Units = wide.size();
     return host;
-}
-
-bool FolderExists(const char16_t* path) {
-#ifdef _WIN32
-    const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<const wchar_t*>(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-#else
-    return platform::FolderExists(path);
-#endif
 }
 
 struct FixedTable {
@@ -240,14 +199,14 @@ void AddHandSetFiles(const char16_t* folder, const char* which, std::vector<Data
     }
 }
 
-int HandSetPrefixOf(const std::string& name) { return datatool::HandSetFilePrefix(name); }
+int HandSetPrefixOf(const std::string& name) { return datakit::HandSetFilePrefix(name); }
 
-// The kinds of number that the bits of datatool::LostAnswers name.
+// The kinds of number that the bits of datakit::LostAnswers name.
 std::string LostText(unsigned lost) {
     std::vector<std::string> kinds;
-    if (lost & datatool::LostMobile) kinds.push_back("mobile");
-    if (lost & datatool::LostLandline) kinds.push_back("landline");
-    if (lost & datatool::LostInternational) kinds.push_back("international");
+    if (lost & datakit::LostMobile) kinds.push_back("mobile");
+    if (lost & datakit::LostLandline) kinds.push_back("landline");
+    if (lost & datakit::LostInternational) kinds.push_back("international");
     std::string text;
     for (std::size_t i = 0; i < kinds.size(); ++i)
         text += (i == 0 ? "" : i + 1 == kinds.size() ? " and " : ", ") + kinds[i];
@@ -351,8 +310,8 @@ Findings ExamineFolders(const std::string& hostFolder) {
     f.Base = Utf8(BaseDataDir);
     f.BaseOrigin = BaseDataDirOrigin;
     f.UpdateOrigin = UpdateDataDirOrigin;
-    f.BaseExists = BaseDataDir[0] != 0 && FolderExists(BaseDataDir);
-    f.UpdateExists = FolderExists(UpdateDataDir);
+    f.BaseExists = BaseDataDir[0] != 0 && platform::FolderExists(BaseDataDir);
+    f.UpdateExists = platform::FolderExists(UpdateDataDir);
 
     const std::uint32_t planned = PlanDataSet();
     for (int i = 0; i < QueryWhereabouts.HandSetDirectoryCount; ++i)
@@ -444,32 +403,32 @@ void ExamineFiles(Findings& f) {
     // Files the library cannot read are lost to it whatever they hold.
     for (const DataFile& file : f.Files)
         if (!file.Readable && file.Note != "empty") {
-            const std::string text = datatool::InFolder(FolderName(file.Folder == "base" ? BaseDataDir : UpdateDataDir),
+            const std::string text = datakit::InFolder(FolderName(file.Folder == "base" ? BaseDataDir : UpdateDataDir),
                                                         file.Name) +
                                      ": cannot be read" +
                                      (file.Note.empty() || file.Note == "cannot be read" ? "" : ": " + file.Note);
-            const unsigned lost = datatool::LostOf(file.Name + ": missing");
-            if (lost == datatool::LostNone)
+            const unsigned lost = datakit::LostOf(file.Name + ": missing");
+            if (lost == datakit::LostNone)
                 f.Problems.push_back(text);  // an optional table: no answer is lost
             else
                 f.Lost.push_back(LostText(lost) + ": " + text);
         }
 
     // The data set as loaded, checked by the data tool's own check.
-    datatool::DataSetFiles base, update;
+    datakit::DataSetFiles base, update;
     for (const DataFile& file : f.Files)
         if (file.Readable) (file.Folder == "base" ? base : update)[file.Name] = file.Bytes;
     std::string baseInfoProblem, updateInfoProblem;
     if (auto info = ReadInfoFile(BaseDataDir, &baseInfoProblem); !info.empty()) base[DataSetInfoFileNameUtf8] = info;
     if (auto info = ReadInfoFile(UpdateDataDir, &updateInfoProblem); !info.empty())
         update[DataSetInfoFileNameUtf8] = info;
-    const datatool::DataSetCheck check =
-        datatool::CheckDataFiles(base, f.UpdateExists ? &update : nullptr, FolderName(BaseDataDir),
+    const datakit::DataSetCheck check =
+        datakit::CheckDataFiles(base, f.UpdateExists ? &update : nullptr, FolderName(BaseDataDir),
                                  FolderName(UpdateDataDir), updateInfoProblem);
-    for (const datatool::CheckFinding& finding : check.Findings) {
+    for (const datakit::CheckFinding& finding : check.Findings) {
         if (!finding.Problem)
             f.Warnings.push_back(finding.Text);
-        else if (finding.Lost != datatool::LostNone)
+        else if (finding.Lost != datakit::LostNone)
             f.Lost.push_back(LostText(finding.Lost) + ": " + finding.Text);
         else
             f.Problems.push_back(finding.Text);
@@ -483,8 +442,8 @@ void ExamineFiles(Findings& f) {
                 file.Note = f.UpdateVouchesForNoBase ? "the update folder vouches for no base"
                                                      : "the update folder was made for another base";
             }
-    f.BaseData = datatool::ProvenanceText(check.BaseInfo);
-    f.UpdateData = datatool::ProvenanceText(check.UpdateInfo);
+    f.BaseData = datakit::ProvenanceText(check.BaseInfo);
+    f.UpdateData = datakit::ProvenanceText(check.UpdateInfo);
     if (!check.UpdateInfo.MadeForBase.empty())
         f.UpdateData += std::string(f.UpdateData.empty() ? "" : ", ") +
                         (f.UpdateSetAside ? "made for another base" : "made for this base");

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "record_fields.h"
-#include "utf_text.h"
+#include "platform/utf8_text.h"
 
 namespace whereabouts::command {
 namespace {
@@ -51,11 +51,11 @@ void LineAnswerer::Report(const char* bytes, std::size_t n, bool overlong, const
         return;
     }
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes);
-    if (overlong) n = WholeCharacterPrefix(raw, n);
+    if (overlong) n = text::WholeCharacterPrefix(raw, n);
     const bool plain = WidenAscii(bytes, n, Number_);
     bool valid = plain;
     std::size_t units = n;
-    if (!plain) units = DecodeUtf8(raw, n, Number_, &valid);
+    if (!plain) units = text::DecodeUtf8(raw, n, Number_, &valid);
     Number_[units] = 0;
 
     // A valid number is printed as given; anything else as decoded.
@@ -68,7 +68,7 @@ void LineAnswerer::Report(const char* bytes, std::size_t n, bool overlong, const
         shown = Shown_;
     }
     if (!valid || overlong) {
-        shownBytes = EncodeUtf8(Number_, Shown_);
+        shownBytes = text::EncodeUtf8(Number_, Shown_);
         if (overlong) {
             std::memcpy(Shown_ + shownBytes, "...", 3);
             shownBytes += 3;
@@ -83,7 +83,7 @@ void LineAnswerer::Report(const char* bytes, std::size_t n, bool overlong, const
 void LineAnswerer::ReportHeader(const char* bytes, std::size_t n, bool cut) {
     static const char* const Names[] = {"answer", "kind",    "province",  "cities",
                                         "countries", "carrier", "card_type", "complete"};
-    if (cut) n = WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
+    if (cut) n = text::WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
     Out_.Append(bytes, n);
     if (cut) Out_.Append("...", 3);
     const int columns = Options_.Details ? static_cast<int>(std::size(Names)) : 1;
@@ -101,12 +101,12 @@ void LineAnswerer::AppendLineEnd() {
 // A record: the line is printed as given (one cut short with "..."), then
 // the answer fields of the number in its field.
 void LineAnswerer::ReportRecord(const char* bytes, std::size_t n, bool cut) {
-    if (cut) n = WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
+    if (cut) n = text::WholeCharacterPrefix(reinterpret_cast<const unsigned char*>(bytes), n);
     std::size_t fieldBytes = CopyField(bytes, n, Options_.Field, Options_.Delimiter, Field_);
     bool valid = false;
     std::size_t units = 0;
     if (fieldBytes <= MaxNumberBytes) {
-        units = DecodeUtf8(reinterpret_cast<const unsigned char*>(Field_), fieldBytes, Number_, &valid);
+        units = text::DecodeUtf8(reinterpret_cast<const unsigned char*>(Field_), fieldBytes, Number_, &valid);
     }
     Number_[units] = 0;
     Out_.Append(bytes, n);
@@ -178,7 +178,7 @@ void LineAnswerer::WriteAnswer(bool lookUp, const char* number, std::size_t n) {
         } else {
             answered = WhereaboutsGetAnswer16(text, WHEREABOUTS_DETAILS_RAW | Flags_,
                                               reinterpret_cast<WhereaboutsUnit*>(Answer_)) == WHEREABOUTS_ANSWERED;
-            parts.AnswerBytes = answered ? EncodeUtf8(Answer_, AnswerText_) : 0;
+            parts.AnswerBytes = answered ? text::EncodeUtf8(Answer_, AnswerText_) : 0;
         }
         parts.Result = answered ? WHEREABOUTS_ANSWERED : WHEREABOUTS_NO_ANSWER;
         RenderAnswer(Text_, Layout_, Options_.Delimiter, parts);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "standard_streams.h"
+#include "platform/program_streams.h"
 
 namespace whereabouts::command {
 
@@ -56,8 +56,8 @@ bool LineReader::Fill() {
         SourceLeft_ -= take;
         done = static_cast<long>(take);
     } else {
-        if (BeforeRead_ != nullptr && !StandardInputReady()) BeforeRead_(Context_);
-        done = ReadStandardInput(Buffer_ + End_, Capacity - End_);
+        if (BeforeRead_ != nullptr && !platform::StandardInputReady()) BeforeRead_(Context_);
+        done = platform::ReadStandardInput(Buffer_ + End_, Capacity - End_);
     }
     if (done <= 0) {
         Ended_ = true;

@@ -13,7 +13,7 @@
 #include "line_answerer.h"
 #include "line_reader.h"
 #include "output_buffer.h"
-#include "standard_streams.h"
+#include "platform/program_streams.h"
 #include "whereabouts_details.h"
 
 #ifndef WHEREABOUTS_VERSION
@@ -238,7 +238,7 @@ int Run(int argc, char** argv) {
     }
     if (!problem.empty())
         std::fprintf(stderr, "whereabouts: %s (see 'whereabouts --data-status')\n", problem.c_str());
-    UseBinaryStreams();
+    platform::UseBinaryStreams(platform::StandardInput | platform::StandardOutput);
     static OutputBuffer out;
     bool allAnswered = true;
     bool inputFailed = false;
@@ -274,6 +274,6 @@ int Run(int argc, char** argv) {
 }  // namespace whereabouts::command
 
 int main(int argc, char** argv) {
-    whereabouts::command::UseUtf8Arguments(&argc, &argv);
+    whereabouts::platform::UseUtf8Arguments(&argc, &argv);
     return whereabouts::command::Run(argc, argv);
 }

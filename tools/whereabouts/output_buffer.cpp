@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "standard_streams.h"
+#include "platform/program_streams.h"
 
 namespace whereabouts::command {
 
@@ -24,7 +24,7 @@ void OutputBuffer::AppendBlock(const char* bytes, std::size_t n) {
         return;
     }
     Flush();
-    if (!Failed_ && n > 0 && !WriteStandardOutput(bytes, n)) Failed_ = true;
+    if (!Failed_ && n > 0 && !platform::WriteStandardOutput(bytes, n)) Failed_ = true;
 }
 
 void OutputBuffer::Flush() {
@@ -33,7 +33,7 @@ void OutputBuffer::Flush() {
         Used_ = 0;
         return;
     }
-    if (!Failed_ && Used_ > 0 && !WriteStandardOutput(Buffer_, Used_)) Failed_ = true;
+    if (!Failed_ && Used_ > 0 && !platform::WriteStandardOutput(Buffer_, Used_)) Failed_ = true;
     Used_ = 0;
 }
 
