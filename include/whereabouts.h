@@ -19,6 +19,13 @@
  *   WHEREABOUTS_NO_ANSWER       (2) no answer; the buffer holds the empty text.
  *
  * Any number of threads may call GetWhereabouts at once.
+ *
+ * The rooms of the tree, each using only those to its left; this header is
+ * libwhereabouts, the last of the first row:
+ *   platform (reading half) <- dataset <- query <- libwhereabouts
+ *   details: over query and dataset (libwhereabouts_details)
+ *   platform (writing half) <- datakit (and the record layouts) <- tools
+ *   tools: over details, datakit and the core
  */
 #ifndef WHEREABOUTS_H
 #define WHEREABOUTS_H

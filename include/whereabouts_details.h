@@ -36,6 +36,13 @@
  * than WHEREABOUTS_DETAILS_MAX_NUMBER_BYTES bytes (UTF-16: units) is not
  * looked up: it gets no answer. With WHEREABOUTS_DETAILS_RAW, the UTF-16
  * functions take any length, as GetWhereabouts does.
+ *
+ * The rooms of the tree, each using only those to its left; this header is
+ * the details room:
+ *   platform (reading half) <- dataset <- query <- libwhereabouts
+ *   details: over query and dataset (libwhereabouts_details)
+ *   platform (writing half) <- datakit (and the record layouts) <- tools
+ *   tools: over details, datakit and the core
  */
 #ifndef WHEREABOUTS_DETAILS_H
 #define WHEREABOUTS_DETAILS_H

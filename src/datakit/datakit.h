@@ -3,8 +3,11 @@
 // command's data status report uses its check, the tests drive it directly;
 // they include this header only.
 //
-//   platform, reading half (platform.h)  <- dataset <- query <- libwhereabouts
-//   platform, writing half (folder_writer.h) <- datakit (this room) <- tools
+// The rooms of the tree, each using only those to its left; this is datakit:
+//   platform (reading half) <- dataset <- query <- libwhereabouts
+//   details: over query and dataset (libwhereabouts_details)
+//   platform (writing half) <- datakit (and the record layouts) <- tools
+//   tools: over details, datakit and the core
 //
 // The kit shares the library's record layouts and file names (query/ and
 // dataset/ headers of definitions only) and links none of its code; the

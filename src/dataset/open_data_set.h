@@ -1,6 +1,13 @@
 // Opening the shared data set when the library is loaded into a process:
 // creating and loading the shared region, or attaching to the one another
 // process built from the same data.
+//
+// The rooms of the tree, each using only those to its left; this is dataset,
+// which loads the region in the record layouts of query/table_records.h:
+//   platform (reading half) <- dataset <- query <- libwhereabouts
+//   details: over query and dataset (libwhereabouts_details)
+//   platform (writing half) <- datakit (and the record layouts) <- tools
+//   tools: over details, datakit and the core
 #pragma once
 
 #include <cstdint>

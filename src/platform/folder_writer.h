@@ -2,9 +2,12 @@
 // and folders for the programs and the data-set toolkit. The library never
 // links it; it keeps to the reading half (platform.h).
 //
-//   platform (reading half: platform.h)  <- dataset <- query <- libwhereabouts
-//   platform (writing half: this file, program_streams.h, program_place.h)
-//       <- datakit, tools
+// The rooms of the tree, each using only those to its left; this is the writing half
+// (with program_streams.h, program_place.h and program_run.h):
+//   platform (reading half) <- dataset <- query <- libwhereabouts
+//   details: over query and dataset (libwhereabouts_details)
+//   platform (writing half) <- datakit (and the record layouts) <- tools
+//   tools: over details, datakit and the core
 //
 // Paths are UTF-8 (on Windows turned into UTF-16 for the system, and given
 // the \\?\ form past the classic limit). The system's side lies in

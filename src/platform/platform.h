@@ -3,16 +3,13 @@
 // OS; each platform implements these calls in a file of its own
 // (os_unix.cpp, os_win.cpp). All paths and names are NUL-terminated UTF-16.
 //
-// The rooms of the tree, and which may use which (an arrow points at the
-// user; nothing uses a room to its right):
-//
-//   platform, reading half (this file)  <- dataset <- query <- libwhereabouts
-//   details   over query and dataset (libwhereabouts_details)
-//   platform, writing half (folder_writer.h, program_streams.h,
-//             program_place.h)           <- datakit, tools
-//   datakit   over the writing half and the record layouts (headers only)
-//   tools     over details, datakit and the core
-//
+// The rooms of the tree, each using only those to its left; this is the
+// reading half of platform, which with the writing half (folder_writer.h) is
+// the only room that calls the operating system:
+//   platform (reading half) <- dataset <- query <- libwhereabouts
+//   details: over query and dataset (libwhereabouts_details)
+//   platform (writing half) <- datakit (and the record layouts) <- tools
+//   tools: over details, datakit and the core
 // The libraries link the reading half only.
 #pragma once
 

@@ -1,6 +1,14 @@
 // The query object: where each table lies in this process's view of the
 // table region, the size planning gave each table, the handset directory,
 // and the section and view through which the process sees the region.
+//
+// The rooms of the tree, each using only those to its left; this is query,
+// which answers from the region that dataset loads, and asks dataset to try
+// again when the data set changed:
+//   platform (reading half) <- dataset <- query <- libwhereabouts
+//   details: over query and dataset (libwhereabouts_details)
+//   platform (writing half) <- datakit (and the record layouts) <- tools
+//   tools: over details, datakit and the core
 #pragma once
 
 #include <cstdint>

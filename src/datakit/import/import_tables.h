@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 // Field widths of the data set, in UTF-16 units.
 constexpr int ProvinceUnits = 8;
@@ -70,4 +70,4 @@ private:
     std::map<std::string, std::string> carriers_;   // prefix -> carrier
 };
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "area_codes.h"
-#include "calling_codes.h"
-#include "english_names.h"
-#include "mobile_blocks.h"
+#include "datakit/import/area_codes.h"
+#include "datakit/import/calling_codes.h"
+#include "datakit/import/english_names.h"
+#include "datakit/import/mobile_blocks.h"
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 struct ImportResult {
     MobileImport Mobile;
@@ -29,4 +29,4 @@ struct ImportResult {
 // any write error; files already renamed stay.
 bool WriteSourceFiles(const std::string& dir, const ImportResult& result, std::string& error);
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

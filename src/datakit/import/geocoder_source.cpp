@@ -1,4 +1,4 @@
-#include "geocoder_source.h"
+#include "datakit/import/geocoder_source.h"
 
 #include <algorithm>
 #include <list>
@@ -8,7 +8,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberOfflineGeocoder;
@@ -126,4 +126,4 @@ std::string GeocoderSource::RegionNameInEnglish(const std::string& region) const
     return DisplayCountry(region, impl_->English);
 }
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "place_names.h"
+#include "datakit/import/place_names.h"
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 // Field width of an English name, in UTF-16 units.
 constexpr int EnglishNameUnits = 32;
@@ -85,4 +85,4 @@ private:
     std::vector<std::string> areaDifferences_;
 };
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -1,9 +1,9 @@
-#include "calling_codes.h"
+#include "datakit/import/calling_codes.h"
 
 #include <algorithm>
 #include <map>
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 namespace {
 
@@ -152,4 +152,4 @@ bool ImportCallingCodes(const GeocoderSource& source, ImportTables& tables,
     return true;
 }
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "english_names.h"
-#include "geocoder_source.h"
-#include "import_tables.h"
+#include "datakit/import/english_names.h"
+#include "datakit/import/geocoder_source.h"
+#include "datakit/import/import_tables.h"
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 struct MobileRange {
     int First;   // seven-digit block
@@ -32,4 +32,4 @@ struct MobileImport {
 bool ImportMobileBlocks(const GeocoderSource& source, ImportTables& tables, MobileImport& result,
                         EnglishNames& english, std::string& error);
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

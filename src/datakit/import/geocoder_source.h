@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 class GeocoderSource {
 public:
@@ -52,4 +52,4 @@ private:
     Impl* impl_;
 };
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

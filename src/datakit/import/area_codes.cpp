@@ -1,10 +1,10 @@
-#include "area_codes.h"
+#include "datakit/import/area_codes.h"
 
 #include <algorithm>
 
-#include "place_names.h"
+#include "datakit/import/place_names.h"
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 namespace {
 constexpr int ChinaCallingCode = 86;
@@ -63,4 +63,4 @@ bool ImportAreaCodes(const GeocoderSource& source, ImportTables& tables,
     return true;
 }
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -1,11 +1,11 @@
-#include "source_writer.h"
+#include "datakit/import/source_writer.h"
 
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 namespace {
 
@@ -118,4 +118,4 @@ bool WriteSourceFiles(const std::string& dir, const ImportResult& result, std::s
            WriteFile(dir, "DataSetInfo.txt", InfoText(result.PythonSource), error);
 }
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "english_names.h"
-#include "geocoder_source.h"
-#include "import_tables.h"
+#include "datakit/import/english_names.h"
+#include "datakit/import/geocoder_source.h"
+#include "datakit/import/import_tables.h"
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 constexpr int MaxCallingCodeDigits = 6;
 
@@ -34,4 +34,4 @@ struct CallingCodeImport {
 bool ImportCallingCodes(const GeocoderSource& source, ImportTables& tables,
                         CallingCodeImport& result, EnglishNames& english, std::string& error);
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "english_names.h"
-#include "geocoder_source.h"
-#include "import_tables.h"
+#include "datakit/import/english_names.h"
+#include "datakit/import/geocoder_source.h"
+#include "datakit/import/import_tables.h"
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 struct AreaCode {
     int Code;                          // without the trunk 0
@@ -25,4 +25,4 @@ bool ImportAreaCodes(const GeocoderSource& source, ImportTables& tables,
                      std::vector<AreaCode>& codes, int& repeatedCities, EnglishNames& english,
                      std::string& error);
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -1,8 +1,8 @@
-#include "mobile_blocks.h"
+#include "datakit/import/mobile_blocks.h"
 
-#include "place_names.h"
+#include "datakit/import/place_names.h"
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 namespace {
 constexpr int ChinaCallingCode = 86;
@@ -63,4 +63,4 @@ bool ImportMobileBlocks(const GeocoderSource& source, ImportTables& tables, Mobi
     return true;
 }
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "import_tables.h"
+#include "datakit/import/import_tables.h"
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 struct Place {
     std::string Province;
@@ -23,4 +23,4 @@ struct Place {
 bool SplitPlace(const std::string& description, ImportTables& tables, Place& place,
                 std::string& error);
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -1,8 +1,8 @@
-#include "english_names.h"
+#include "datakit/import/english_names.h"
 
 #include <algorithm>
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 namespace {
 
@@ -171,4 +171,4 @@ int EnglishNames::Missing() const {
     return missing;
 }
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -1,6 +1,6 @@
-#include "place_names.h"
+#include "datakit/import/place_names.h"
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 namespace {
 const std::string CitySeparator = "、";
@@ -45,4 +45,4 @@ bool SplitPlace(const std::string& description, ImportTables& tables, Place& pla
     return true;
 }
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer

@@ -1,10 +1,10 @@
-#include "import_tables.h"
+#include "datakit/import/import_tables.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
-namespace importer {
+namespace whereabouts::datakit::importer {
 
 int Utf16Units(const std::string& utf8) {
     int units = 0;
@@ -170,4 +170,4 @@ std::vector<std::string> ImportTables::UnusedShortenings() const {
     return unused;
 }
 
-}  // namespace importer
+}  // namespace whereabouts::datakit::importer
