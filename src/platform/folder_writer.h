@@ -2,8 +2,8 @@
 // and folders for the programs and the data-set toolkit. The library never
 // links it; it keeps to the reading half (platform.h).
 //
-// The rooms of the tree, each using only those to its left; this is the writing half
-// (with program_streams.h, program_place.h and program_run.h):
+// The rooms of the tree, each using only those to its left; this is the
+// writing half (with program_streams.h, program_place.h, program_run.h):
 //   platform (reading half) <- dataset <- query <- libwhereabouts
 //   details: over query and dataset (libwhereabouts_details)
 //   platform (writing half) <- datakit (and the record layouts) <- tools
@@ -69,10 +69,10 @@ struct WrittenNames {
 // folder is then renamed into place. An existing out is exchanged with it in
 // one step where the system can, else moved aside first under the name that
 // readers know (folder_exchange.h); the old folder is removed only once the
-// new one is in place. An existing out that is not a folder of names.
-// Replaceable is refused, so a mistyped path never deletes anything. Missing
-// folders above out are made. False with a message; out is then unchanged
-// and nothing is left behind.
+// new one is in place. An existing out that is not a folder of files that
+// names.Replaceable accepts is refused, so a mistyped path never deletes
+// anything. Missing folders above out are made. False with a message; out
+// is then unchanged and nothing is left behind.
 bool WriteFolderAtomically(const std::string& out, const FolderFiles& files, const WrittenNames& names,
                            std::string& error);
 

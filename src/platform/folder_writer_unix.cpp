@@ -382,8 +382,13 @@ int CreateTemporaryFolder(const std::string& prefix, std::string& temp) {
     return -1;
 }
 
+void RemoveCreatedParents(const std::vector<std::string>& created) {
+    for (auto it = created.rbegin(); it != created.rend(); ++it) rmdir(it->c_str());
+}
+
 // Creates the missing folders above out (as mkdir -p would), noting them in
-// created, the nearest to the root first.
+// created, the nearest to the root first. When one cannot be made, those
+// made already are removed again.
 bool CreateParents(const std::string& parent, std::vector<std::string>& created, std::string& error) {
     std::vector<std::string> missing;
     struct stat st;
@@ -397,14 +402,11 @@ bool CreateParents(const std::string& parent, std::vector<std::string>& created,
             created.push_back(*it);
         } else if (errno != EEXIST) {
             error = SystemError("cannot create the folder", *it);
+            RemoveCreatedParents(created);
             return false;
         }
     }
     return true;
-}
-
-void RemoveCreatedParents(const std::vector<std::string>& created) {
-    for (auto it = created.rbegin(); it != created.rend(); ++it) rmdir(it->c_str());
 }
 
 }  // namespace
@@ -449,10 +451,7 @@ bool WriteFolderAtomically(const std::string& outPath, const FolderFiles& files,
     }
 
     std::vector<std::string> createdParents;
-    if (!exists && !CreateParents(parent, createdParents, error)) {
-        RemoveCreatedParents(createdParents);
-        return false;
-    }
+    if (!exists && !CreateParents(parent, createdParents, error)) return false;
     RemoveStaleTemporaryFolders(parent, leaf, written.Leftover);
     std::string temp;
     int lock = -1;

@@ -322,8 +322,13 @@ bool CreateUniqueFolder(const std::string& head, std::string& made) {
     return false;
 }
 
+void RemoveCreatedParents(const std::vector<std::string>& created) {
+    for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryW(SystemPath(*it).c_str());
+}
+
 // Creates the missing folders above out (as mkdir -p would), noting them in
-// created, the nearest to the root first.
+// created, the nearest to the root first. When one cannot be made, those
+// made already are removed again.
 bool CreateParents(const std::string& parent, std::vector<std::string>& created, std::string& error) {
     std::vector<std::string> missing;
     for (std::string at = parent; !at.empty() && Attributes(at) == INVALID_FILE_ATTRIBUTES;) {
@@ -339,14 +344,11 @@ bool CreateParents(const std::string& parent, std::vector<std::string>& created,
             created.push_back(*it);
         } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
             error = SystemError("cannot create the folder", *it);
+            RemoveCreatedParents(created);
             return false;
         }
     }
     return true;
-}
-
-void RemoveCreatedParents(const std::vector<std::string>& created) {
-    for (auto it = created.rbegin(); it != created.rend(); ++it) RemoveDirectoryW(SystemPath(*it).c_str());
 }
 
 // A folder whose files another process holds open (a host that loads the
@@ -460,10 +462,7 @@ bool WriteFolderAtomically(const std::string& outPath, const FolderFiles& files,
     }
 
     std::vector<std::string> createdParents;
-    if (!exists && !CreateParents(parent, createdParents, error)) {
-        RemoveCreatedParents(createdParents);
-        return false;
-    }
+    if (!exists && !CreateParents(parent, createdParents, error)) return false;
     RemoveStaleTemporaryFolders(parent, leaf, written.Leftover);
     std::string temp;
     if (!CreateUniqueFolder(beside + TemporaryHead(leaf), temp)) {

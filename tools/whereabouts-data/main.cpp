@@ -227,7 +227,8 @@ int wmain(int argc, wchar_t** argv) {
         pointers.push_back(arguments[i].data());
     }
     pointers.push_back(nullptr);
-    whereabouts::platform::UseBinaryStreams(whereabouts::platform::StandardOutput | whereabouts::platform::StandardError);
+    namespace platform = whereabouts::platform;
+    platform::UseBinaryStreams(platform::StandardOutput | platform::StandardError);
     return Run(argc, pointers.data());
 }
 #else
