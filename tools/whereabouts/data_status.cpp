@@ -14,9 +14,9 @@
 #include "dataset/plan_data_set.h"
 #include "platform/platform.h"
 #include "platform/program_place.h"
+#include "platform/utf8_text.h"
 #include "query/query_object.h"
 #include "query/table_records.h"
-#include "platform/utf8_text.h"
 #include "whereabouts_details.h"
 
 #ifndef _WIN32

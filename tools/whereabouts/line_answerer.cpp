@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "record_fields.h"
 #include "platform/utf8_text.h"
+#include "record_fields.h"
 
 namespace whereabouts::command {
 namespace {
