@@ -1,10 +1,10 @@
 """The map holds: every relative link of the README and of the pages in
 docs/ leads to a file that exists, and to a heading of it where the link
-names one; with --tree, every path and function that docs/architecture.md
-and the README's table of documents name in backticks exists in the
-source tree.
+names one; with --names, instead, every path, file and function that
+docs/architecture.md and the README's table of documents name in
+backticks exists in the source tree DIR.
 
-    check_document_links.py DIR [--tree]
+    check_document_links.py DIR [--names]
 
 DIR holds README.md and docs/, as the source tree and an installed
 documentation folder do.
@@ -95,12 +95,12 @@ def check_tree(source):
 
 def main(arguments):
     folder = Path(arguments[0])
-    failures = check_links(folder)
-    if "--tree" in arguments:
-        failures += check_tree(folder)
+    names = "--names" in arguments
+    failures = check_tree(folder) if names else check_links(folder)
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{len(documents(folder))} document(s) checked, {len(failures)} failure(s)")
+    checked = f"{len(set(named_in(folder)))} name(s)" if names else f"{len(documents(folder))} document(s)"
+    print(f"{checked} checked, {len(failures)} failure(s)")
     return 1 if failures else 0
 
 
