@@ -3,9 +3,9 @@
 # `cmake --install` puts into a prefix (bin\ with the DLLs, the programs and
 # TelCodeData\, include\, lib\ with the import libraries, the .def files,
 # pkg-config and CMake files), at the archive's top, and beside
-# them the README and where the bundled data comes from, with its licence
-# (the Apache License 2.0 text as Debian ships it).
-install(FILES README.md DESTINATION .)
+# them the README with its pages in docs\ (docs/CMakeLists.txt) and where
+# the bundled data comes from, with its licence (the Apache License 2.0 text
+# as Debian ships it).
 install(FILES data/README.md DESTINATION . RENAME TelCodeData-README.md)
 install(FILES data/LICENSE-Apache-2.0.txt DESTINATION . RENAME TelCodeData-LICENSE.txt)
 

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix, then builds and runs the
-# README's hosts against the installed library, each from a folder of its own
-# outside the source and build trees, with no data beside it (the prefix
-# more than 300 bytes long): the C hosts of GetWhereabouts and of the
-# details library, found with the CMake package and with pkg-config (the
-# README's command lines as written), and the Python ctypes host. Each must
-# print what its comment in the README shows, from the data set installed
+# hosts of the C page (docs/c.md) against the installed library, each from a
+# folder of its own outside the source and build trees, with no data beside
+# it (the prefix more than 300 bytes long): the C hosts of GetWhereabouts and
+# of the details library, found with the CMake package and with pkg-config
+# (the page's command lines as written), and the Python ctypes host. Each
+# must print what its comment on the page shows, from the data set installed
 # with the library. The installed command, run through PATH, finds that
-# data set too.
+# data set too. The installed README and pages keep their links.
 #
-#   installed_hosts.sh BUILD_DIR README PYTHON3
+#   installed_hosts.sh BUILD_DIR C_PAGE PYTHON3
 set -euo pipefail
-build=$1 readme=$2 python=$3
+build=$1 c_page=$2 python=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A prefix of more than 300 bytes: Linux paths are not cut at the 260 units
@@ -21,13 +21,13 @@ while [ ${#prefix} -lt 300 ]; do prefix=$prefix/a-folder-of-forty-bytes-of-name-
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The first fenced block of a language in the README that says what it
+# The first fenced block of a language on the page that says what it
 # prints (and, when given, holds a text).
 block() {
   awk -v lang="$1" -v holds="${2:-}" '
     $0 == "```" lang { on = 1; text = ""; next }
     on && $0 == "```" { on = 0; if (text ~ /prints: / && index(text, holds) > 0) { printf "%s", text; exit } next }
-    on { text = text $0 "\n" }' "$readme"
+    on { text = text $0 "\n" }' "$c_page"
 }
 # What a block's comments say it prints, a line each.
 shown() { sed -n 's/.*prints: \(.*\)$/\1/p' | sed 's/ \*\/$//'; }
@@ -37,7 +37,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for page in whereabouts whereabouts-data; do
   [ -f "$prefix/share/man/man1/$page.1" ] || fail "no installed manual page $page(1)"
 done
-[ -f "$prefix/share/doc/whereabouts/data-format.md" ] || fail "no installed data-set source format"
+[ -f "$prefix/share/doc/whereabouts/docs/data-format.md" ] || fail "no installed data-set source format"
+# The README and its pages lie as in the source tree, so that its links hold.
+"$python" "$(dirname "$0")/../docs/check_document_links.py" "$prefix/share/doc/whereabouts" >/dev/null ||
+  fail "the installed documents: $("$python" "$(dirname "$0")/../docs/check_document_links.py" "$prefix/share/doc/whereabouts")"
 
 block c "<whereabouts.h>" >"$work/example.c"
 block c "<whereabouts_details.h>" >"$work/details.c"
@@ -46,7 +49,7 @@ expected_c=$(shown <"$work/example.c")
 expected_details=$(shown <"$work/details.c")
 expected_py=$(shown <"$work/host.py")
 [ -n "$expected_c" ] && [ -n "$expected_details" ] && [ -n "$expected_py" ] ||
-  fail "README blocks without a 'prints:' comment"
+  fail "$c_page: blocks without a 'prints:' comment"
 [ -f "$prefix/include/whereabouts_details.h" ] || fail "no installed details header"
 
 # CMake package.
@@ -55,28 +58,28 @@ cp "$(dirname "$0")/consumer/CMakeLists.txt" "$work/example.c" "$work/details.c"
 cmake -S "$work/cmake-host" -B "$work/cmake-host/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake-host/build" >/dev/null
 got=$("$work/cmake-host/build/example")
-[ "$got" = "$expected_c" ] || fail "CMake consumer printed '$got', the README shows '$expected_c'"
+[ "$got" = "$expected_c" ] || fail "CMake consumer printed '$got', $c_page shows '$expected_c'"
 got=$("$work/cmake-host/build/details")
-[ "$got" = "$expected_details" ] || fail "CMake details consumer printed '$got', the README shows '$expected_details'"
+[ "$got" = "$expected_details" ] || fail "CMake details consumer printed '$got', $c_page shows '$expected_details'"
 
-# pkg-config, with the README's lines, PREFIX replaced.
+# pkg-config, with the page's lines, PREFIX replaced.
 mkdir "$work/pc-host"
 cp "$work/example.c" "$work/pc-host/"
-lines=$(grep -E '^    (export PKG_CONFIG_PATH=|cc .*example\.c|\./example$)' "$readme" | sed 's/^    //')
-[ "$(printf '%s\n' "$lines" | wc -l)" -eq 3 ] || fail "README build lines not found:
+lines=$(grep -E '^    (export PKG_CONFIG_PATH=|cc .*example\.c|\./example$)' "$c_page" | sed 's/^    //')
+[ "$(printf '%s\n' "$lines" | wc -l)" -eq 3 ] || fail "$c_page: build lines not found:
 $lines"
 got=$(cd "$work/pc-host" && env -u LD_LIBRARY_PATH bash -e -c "${lines//PREFIX/$prefix}")
-[ "$got" = "$expected_c" ] || fail "pkg-config consumer printed '$got', the README shows '$expected_c'"
+[ "$got" = "$expected_c" ] || fail "pkg-config consumer printed '$got', $c_page shows '$expected_c'"
 
-# The README sets PKG_CONFIG_PATH once, for both hosts.
+# The page sets PKG_CONFIG_PATH once, for both hosts.
 mkdir "$work/pc-details"
 cp "$work/details.c" "$work/pc-details/"
-lines=$(grep -E '^    (export PKG_CONFIG_PATH=|cc .*details\.c|\./details$)' "$readme" | sed 's/^    //')
-[ "$(printf '%s\n' "$lines" | wc -l)" -eq 3 ] || fail "README details build lines not found:
+lines=$(grep -E '^    (export PKG_CONFIG_PATH=|cc .*details\.c|\./details$)' "$c_page" | sed 's/^    //')
+[ "$(printf '%s\n' "$lines" | wc -l)" -eq 3 ] || fail "$c_page: details build lines not found:
 $lines"
 got=$(cd "$work/pc-details" && env -u LD_LIBRARY_PATH bash -e -c "${lines//PREFIX/$prefix}")
 [ "$got" = "$expected_details" ] ||
-  fail "pkg-config details consumer printed '$got', the README shows '$expected_details'"
+  fail "pkg-config details consumer printed '$got', $c_page shows '$expected_details'"
 # The details library needs no libwhereabouts.so: it carries the core.
 if readelf -d "$prefix/lib/libwhereabouts_details.so" | grep -q 'NEEDED.*libwhereabouts\.so'; then
   fail "libwhereabouts_details.so needs libwhereabouts.so"
@@ -106,6 +109,6 @@ grep -qxF "update folder: $work/update (from WHEREABOUTS_UPDATE_DIR; exists)" <<
 mkdir "$work/py-host"
 cp "$work/host.py" "$work/py-host/"
 got=$(cd "$work/py-host" && LD_LIBRARY_PATH="$prefix/lib" "$python" host.py)
-[ "$got" = "$expected_py" ] || fail "Python host printed '$got', the README shows '$expected_py'"
+[ "$got" = "$expected_py" ] || fail "Python host printed '$got', $c_page shows '$expected_py'"
 
-echo "installed hosts answer as the README shows"
+echo "installed hosts answer as $c_page shows"

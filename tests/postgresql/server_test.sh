@@ -204,16 +204,16 @@ for statement in "CREATE INDEX ON calls (whereabouts(number))" \
   grep -Eq "must be marked IMMUTABLE|generation expression is not immutable" <<<"$got" || fail "$statement: $got"
 done
 
-# The README's examples print what it shows: its SQL block on PostgreSQL,
-# in a database of its own, against the lines that follow "--> ".
-awk '/^### PostgreSQL/ { on = 1 } on && /^```sql$/ { block = 1; next } block && /^```$/ { exit } block' \
-  "$source/README.md" >"$work/readme.sql"
-[ -s "$work/readme.sql" ] || fail "no SQL block in the README's PostgreSQL section"
+# The examples of docs/sql.md print what it shows: its SQL block on
+# PostgreSQL, in a database of its own, against the lines that follow "--> ".
+awk '/^## PostgreSQL/ { on = 1 } on && /^```sql$/ { block = 1; next } block && /^```$/ { exit } block' \
+  "$source/docs/sql.md" >"$work/readme.sql"
+[ -s "$work/readme.sql" ] || fail "no SQL block in the PostgreSQL section of docs/sql.md"
 chmod 644 "$work/readme.sql"
 echo "CREATE DATABASE readme;" | sql postgres >/dev/null
 got=$(as_user "$pgbin/psql" -X -q -At -v ON_ERROR_STOP=1 -h "$sock" -d readme -f "$work/readme.sql" 2>&1) ||
-  fail "the README's SQL failed: $got"
-expect "the README's SQL" "$(sed -n 's/^--> //p' "$work/readme.sql")" "$got"
+  fail "the SQL of docs/sql.md failed: $got"
+expect "the SQL of docs/sql.md" "$(sed -n 's/^--> //p' "$work/readme.sql")" "$got"
 
 # Texts no number is written as: NULL, result 2, the server still up.
 got=$(sql postgres <<'EOF'
@@ -284,7 +284,7 @@ $second/share/whereabouts/TelCodeData/
 $("$second/bin/whereabouts" --version)" "$got"
 
 # The settings name the folders of new sessions: the first prefix's data
-# with an update folder of a block the data set lacks (the README's).
+# with an update folder of a block the data set lacks (that of docs/data.md).
 update=$work/update
 printf '2312\042\0\0\0广东|深圳|518000|0755\0p]\036\0\010\0\0\0\003q]\036\0\010\0\0\0\003' >"$work/phone.dat"
 "$prefix/bin/whereabouts-data" update "$prefix/share/whereabouts/TelCodeData" "$work/phone.dat" "$update" >/dev/null

@@ -1,5 +1,5 @@
-"""The Dask recipe of the README on a real cluster that the test starts
-and stops itself with the README's commands as written, but for the
+"""The Dask recipe of docs/at-scale.md on a real cluster that the test
+starts and stops itself with the page's commands as written, but for the
 addresses and ports: one scheduler and two workers, on loopback addresses
 of their own, which listen on nothing else. 2,000,000 call records in 8
 CSV files, with notes that hold line breaks, come back enriched with
@@ -26,14 +26,15 @@ FILES = 8
 ROWS = int(os.environ.get("WHEREABOUTS_DASK_ROWS", 2_000_000))
 # The cluster is stopped after this long, whatever the test is doing.
 RUN_SECONDS = 600
-# The README's machines, and the loopback addresses that stand for them.
+PAGE = SOURCE / "docs" / "at-scale.md"
+# The page's machines, and the loopback addresses that stand for them.
 SCHEDULER_HOST, SCHEDULER_HERE = "10.0.0.1", "127.0.0.1"
 WORKER_HOST, WORKER_HERE = "10.0.0.2", ("127.0.0.2", "127.0.0.3")
 
 
 def readme_commands():
-    """The README's scheduler and worker commands: (module, arguments)."""
-    text = (SOURCE / "README.md").read_text(encoding="utf-8")
+    """The page's scheduler and worker commands: (module, arguments)."""
+    text = PAGE.read_text(encoding="utf-8")
     found = {}
     for line in re.findall(r"^    V/bin/python -m (distributed\.cli\.dask_\w+ .*)$", text, re.M):
         module, *arguments = shlex.split(line)
@@ -90,11 +91,11 @@ def mapped_regions(pid):
 
 
 def readme_recipe():
-    """The README's Python block of the Dask recipe."""
-    text = (SOURCE / "README.md").read_text(encoding="utf-8")
+    """The page's Python block of the Dask recipe."""
+    text = PAGE.read_text(encoding="utf-8")
     blocks = [b for b in re.findall(r"^```python\n(.*?)^```$", text, re.S | re.M)
               if "map_partitions" in b]
-    assert len(blocks) == 1, "one Dask recipe in the README"
+    assert len(blocks) == 1, "one Dask recipe in docs/at-scale.md"
     return blocks[0]
 
 
@@ -128,7 +129,7 @@ def test_a_cluster_enriches_files_as_the_command(tmp_path, cluster):
     numbers = write_calls(calls)
     expected = command_answers(numbers)
 
-    # The README's recipe, with this cluster's address and these folders.
+    # The page's recipe, with this cluster's address and these folders.
     recipe = readme_recipe()
     for shown, here in (("tcp://scheduler.example:8786", client.scheduler.address),
                         ("calls/*.csv", str(calls / "*.csv")),
@@ -136,7 +137,7 @@ def test_a_cluster_enriches_files_as_the_command(tmp_path, cluster):
         assert f'"{shown}"' in recipe, shown
         recipe = recipe.replace(f'"{shown}"', repr(here))
     with distributed.get_task_stream(client) as tasks:
-        exec(compile(recipe, "README.md", "exec"), {})
+        exec(compile(recipe, "at-scale.md", "exec"), {})
 
     # Dask may fuse reading, enriching and writing into one task.
     workers = {task["worker"] for task in tasks.data}
@@ -159,7 +160,7 @@ def test_a_cluster_enriches_files_as_the_command(tmp_path, cluster):
 
 
 def test_byte_range_blocks_split_quoted_line_breaks_and_one_partition_per_file_does_not(tmp_path):
-    # What the README says of blocksize: blocks whose boundaries fall into
+    # What the page says of blocksize: blocks whose boundaries fall into
     # quoted line breaks give broken records; blocksize=None keeps them.
     path = tmp_path / "calls.csv"
     rows = [[row, "13812345678", f"line one\nline two of {row}"] for row in range(2000)]

@@ -1,5 +1,5 @@
-"""The Python examples of the README and of the package's docstrings do
-what they show."""
+"""The Python examples of the README, of the pages in docs/ and of the
+package's docstrings do what they show."""
 
 import doctest
 import re
@@ -9,19 +9,23 @@ import pytest
 from conftest import SOURCE
 
 
-def readme_sessions():
-    text = (SOURCE / "README.md").read_text(encoding="utf-8")
+DOCUMENTS = [SOURCE / "README.md", *sorted((SOURCE / "docs").glob("*.md"))]
+
+
+def sessions(document):
+    text = document.read_text(encoding="utf-8")
     return re.findall(r"^```pycon\n(.*?)^```$", text, re.S | re.M)
 
 
-def test_readme_sessions_print_what_they_show():
-    sessions = readme_sessions()
-    assert sessions, "no pycon block in the README"
+def test_document_sessions_print_what_they_show():
+    found = {document.name: sessions(document) for document in DOCUMENTS}
+    assert found["README.md"] and found["python.md"], "no pycon block in the README or docs/python.md"
     parser = doctest.DocTestParser()
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
-    for number, session in enumerate(sessions):
-        test = parser.get_doctest(session, {}, f"README session {number}", "README.md", 0)
-        runner.run(test)
+    for name, blocks in found.items():
+        for number, session in enumerate(blocks):
+            test = parser.get_doctest(session, {}, f"{name} session {number}", name, 0)
+            runner.run(test)
     assert runner.failures == 0
 
 

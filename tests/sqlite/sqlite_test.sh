@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The SQLite extension as installed: Debian's sqlite3 loads it by the path
-# the README gives (PREFIX/lib/whereabouts_sqlite: the library folder), from
+# docs/sql.md gives (PREFIX/lib/whereabouts_sqlite: the library folder), from
 # a folder with no data set beside it, and its answers and JSON objects are
 # those of the installed command, for 20,000 numbers and for texts no number
 # is written as (a NUL inside, bytes that are no UTF-8, very long texts).

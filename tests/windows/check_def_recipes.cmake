@@ -1,4 +1,4 @@
-# The README's commands that make import libraries from Whereabouts.def,
+# The commands of DOCUMENT that make import libraries from Whereabouts.def,
 # run as written (dlltool as DLLTOOL, the mingw-w64 one of this build) in a
 # copy of the unpacked ZIP's lib\ (PREFIX/lib): a host links against each
 # made library, the MSVC-style one with lld-link (and /safeseh on x86), the
@@ -16,11 +16,11 @@ else()
   set(entry HostMain)
 endif()
 
-file(READ ${README} readme)
+file(READ ${DOCUMENT} document)
 foreach(tool dlltool llvm-dlltool)
-  string(REGEX MATCH "\n    (${tool} [^\n]*-d Whereabouts\\.def[^\n]*)\n" line "${readme}")
+  string(REGEX MATCH "\n    (${tool} [^\n]*-d Whereabouts\\.def[^\n]*)\n" line "${document}")
   if(NOT line)
-    message(FATAL_ERROR "the README shows no ${tool} command for Whereabouts.def")
+    message(FATAL_ERROR "${DOCUMENT} shows no ${tool} command for Whereabouts.def")
   endif()
   string(REPLACE "MACHINE" "${machine}" command "${CMAKE_MATCH_1}")
   separate_arguments(command UNIX_COMMAND "${command}")

@@ -29,7 +29,7 @@ set(expected bin/Whereabouts.dll bin/WhereaboutsDetails.dll bin/whereabouts.exe 
     lib/WhereaboutsDetails.lib lib/libWhereaboutsDetails.dll.a lib/WhereaboutsDetails.def
     lib/pkgconfig/whereabouts.pc lib/pkgconfig/whereabouts_details.pc
     lib/cmake/Whereabouts/WhereaboutsConfig.cmake
-    README.md TelCodeData-README.md TelCodeData-LICENSE.txt)
+    README.md docs/windows.md docs/c.md docs/data-format.md TelCodeData-README.md TelCodeData-LICENSE.txt)
 foreach(file IN LISTS expected)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not in the ZIP: ${file}")

@@ -3,7 +3,7 @@
 # or the machine): the command, the Python package of Debian's python3, the
 # SQLite extension (loaded by python3's sqlite3) and the PostgreSQL
 # extension, on a server of its own started as the user given, answer
-# 13812345678; the development files are there.
+# 13812345678; the development files and the documents are there.
 #
 #   installed_packages.sh SERVER_USER WORK_DIR
 set -eu
@@ -31,6 +31,10 @@ done
 ls /usr/lib/*/pkgconfig/whereabouts.pc /usr/lib/*/cmake/Whereabouts/WhereaboutsConfig.cmake >/dev/null ||
   fail "no pkg-config or CMake files"
 man -w whereabouts >/dev/null 2>&1 || [ -f /usr/share/man/man1/whereabouts.1.gz ] || fail "no manual page"
+# The README and its pages, uncompressed, as its links name them.
+for file in README.md docs/c.md docs/operations.md docs/data-format.md; do
+  [ -f "/usr/share/doc/whereabouts/$file" ] || fail "no /usr/share/doc/whereabouts/$file"
+done
 
 # A server of its own, on a socket in the work folder only.
 pgbin=/usr/lib/postgresql/15/bin

@@ -1,4 +1,4 @@
-# Installs the build tree BUILD into PREFIX, compiles the README's C# host
+# Installs the build tree BUILD into PREFIX, compiles the C# host
 # SOURCE with MCS and runs it with MONO against the installed Linux
 # libraries: a dllmap beside the program maps Whereabouts.dll to
 # libwhereabouts.so.0 and WhereaboutsDetails.dll to

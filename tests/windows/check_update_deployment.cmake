@@ -1,15 +1,15 @@
-# The README's deployment of an update on Windows, as written: the three
-# command lines of "Shipping with a Windows program" run under wine in a
+# The deployment of an update on Windows that DOCUMENT shows, as written: its
+# three command lines (docs/windows.md, "Updates on Windows") run under wine in a
 # C:\App of the prefix PREFIX that holds the programs and the data set of
-# BIN, with the README's example changes; then the legacy host LEGACY_HOST,
+# BIN, with example changes; then the legacy host LEGACY_HOST,
 # started in C:\App as well, answers from the update. C:\App and
 # C:\SystemData are removed before and after.
-file(READ ${README} readme)
+file(READ ${DOCUMENT} document)
 string(REGEX MATCH
   "\n    (whereabouts-data\\.exe update C:[^\n]*)\n    (whereabouts-data\\.exe install C:[^\n]*)\n    (C:[^\n]*whereabouts\\.exe --data-status)\n"
-  block "${readme}")
+  block "${document}")
 if(NOT block)
-  message(FATAL_ERROR "no update deployment in ${README}")
+  message(FATAL_ERROR "no update deployment in ${DOCUMENT}")
 endif()
 set(lines "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}" "${CMAKE_MATCH_3}")
 
@@ -19,7 +19,7 @@ file(REMOVE_RECURSE ${app} ${system_data})
 file(MAKE_DIRECTORY ${app})
 file(COPY ${BIN}/Whereabouts.dll ${BIN}/whereabouts.exe ${BIN}/whereabouts-data.exe ${BIN}/TelCodeData
      ${LEGACY_HOST} DESTINATION ${app})
-# The README's example changes: blocks of 199 in Shenzhen.
+# The example changes: blocks of 199 in Shenzhen.
 file(WRITE ${app}/changes.tsv "1990000\t1990009\t广东省\t深圳市\t中国电信\n")
 
 set(failure "")
