@@ -5,8 +5,10 @@
 // The rooms of the tree, each using only those to its left; this is query,
 // which answers from the region that dataset loads, and asks dataset to try
 // again when the data set changed:
-//   platform (reading half) <- dataset <- query <- libwhereabouts
-//   details: over query and dataset (libwhereabouts_details)
+//   platform (reading half) <- query + dataset <- libwhereabouts
+//     (one core: dataset loads the records query reads; query's
+//     entry takes the answering query object from dataset)
+//   details: over the core (libwhereabouts_details)
 //   platform (writing half) <- datakit (and the record layouts) <- tools
 //   tools: over details, datakit and the core
 #pragma once

@@ -82,7 +82,7 @@ TEST(NameMatching, NamesThatMatchNoneOrSeveralAreListedWithTheirBlocks) {
 
 TEST(NameMatching, AnExactNameWinsOverLongerOnes) {
     std::vector<BlockLine> lines = {Line("丙", "")};
-    lines[0].City = u"丙";
+    lines[0].City.assign(1, u'丙');
     Diagnostics d;
     // 丙 is a province of the base; that 丙省 extends it does not make it ambiguous.
     EXPECT_FALSE(MatchNames(lines, Base(), false, "c.csv", d));
