@@ -198,11 +198,12 @@ inline const FinishedAnswer* FinishedAnswerOf(const AnswerIndexView& x, std::uin
 }
 
 // Copies n bytes, writing none outside to[0, n). A text of 16 to 64 bytes
-// (nearly every answer, and every English one) goes as four 16-byte moves
-// at offsets chosen without a branch, overlapping where it is shorter; one
-// of 8 to 15 or 4 to 7 bytes as two moves. A general copy would branch on
-// each length class, and the lengths of answers met one after the other
-// vary too much for those branches to be foreseen.
+// (nearly every answer, and every English one of real names) goes as four
+// 16-byte moves at offsets chosen without a branch, overlapping where it is
+// shorter; one of 65 to 128, 8 to 15 or 4 to 7 bytes as two moves. A
+// general copy would branch on each length class, and the lengths of
+// answers met one after the other vary too much for those branches to be
+// foreseen.
 inline void CopyAnswerBytes(unsigned char* to, const unsigned char* from, std::size_t n) {
     if (n - 16 <= 48) {
         const std::size_t last = n - 16;
@@ -217,6 +218,12 @@ inline void CopyAnswerBytes(unsigned char* to, const unsigned char* from, std::s
         std::memcpy(to + second, b, 16);
         std::memcpy(to + third, c, 16);
         std::memcpy(to + last, d, 16);
+    } else if (n - 65 < 64) {
+        unsigned char a[64], b[64];
+        std::memcpy(a, from, 64);
+        std::memcpy(b, from + n - 64, 64);
+        std::memcpy(to, a, 64);
+        std::memcpy(to + n - 64, b, 64);
     } else if (n - 8 < 8) {
         std::uint64_t a, b;
         std::memcpy(&a, from, 8);
