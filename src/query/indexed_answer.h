@@ -197,6 +197,21 @@ inline const FinishedAnswer* FinishedAnswerOf(const AnswerIndexView& x, std::uin
     return a;
 }
 
+// The first and the last sizeof(Piece) bytes of n (sizeof(Piece) <= n <=
+// 2 sizeof(Piece)), which together are all n of them.
+template <typename Piece>
+inline void CopyBothEnds(unsigned char* to, const unsigned char* from, std::size_t n) {
+    Piece first, last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + n - sizeof last, sizeof last);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + n - sizeof last, &last, sizeof last);
+}
+
+struct AnswerPiece64 {
+    unsigned char Bytes[64];
+};
+
 // Copies n bytes, writing none outside to[0, n). A text of 16 to 64 bytes
 // (nearly every answer, and every English one of real names) goes as four
 // 16-byte moves at offsets chosen without a branch, overlapping where it is
@@ -219,23 +234,11 @@ inline void CopyAnswerBytes(unsigned char* to, const unsigned char* from, std::s
         std::memcpy(to + third, c, 16);
         std::memcpy(to + last, d, 16);
     } else if (n - 65 < 64) {
-        unsigned char a[64], b[64];
-        std::memcpy(a, from, 64);
-        std::memcpy(b, from + n - 64, 64);
-        std::memcpy(to, a, 64);
-        std::memcpy(to + n - 64, b, 64);
+        CopyBothEnds<AnswerPiece64>(to, from, n);
     } else if (n - 8 < 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, from, 8);
-        std::memcpy(&b, from + n - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + n - 8, &b, 8);
+        CopyBothEnds<std::uint64_t>(to, from, n);
     } else if (n - 4 < 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, from, 4);
-        std::memcpy(&b, from + n - 4, 4);
-        std::memcpy(to, &a, 4);
-        std::memcpy(to + n - 4, &b, 4);
+        CopyBothEnds<std::uint32_t>(to, from, n);
     } else {
         std::memcpy(to, from, n);
     }
