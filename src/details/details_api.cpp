@@ -321,23 +321,32 @@ int DetailsKindOf(const AnswerIndexView& index, std::uint32_t id) {
     }
 }
 
+// The most records of a call that JsonRecords keeps track of, a power of
+// two: room for the distinct details of a large batch of numbers (some
+// 1,600 in the bundled set's mix), in 32 KiB of stack.
+constexpr int ShownRecordBits = 12;
+// Records numbered from 1 in 24 bits; later ones are not kept.
+constexpr std::size_t MostShownRecords = 0xFFFFFF;
+
 // JSON records. The records of this call are kept by what they show (an
 // answer of the index, a block's carrier and card type, and whether the
 // number is complete), so that a record shown before is copied rather than
 // made again: numbers of equal details have equal records. Records with
 // time zones, or of numbers without an answer (which may still have a
-// kind), are always made.
+// kind), are always made. A kept record is known by its number in the call
+// (its bytes lie between its end and the one before, in ends), beside what
+// it shows, in 8 bytes: id << 48 | carrier << 32 | complete << 24 | number.
+// The table is as large as the call's numbers need, so that a call of a
+// few numbers clears no more than a few entries.
 std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
     const CQueryWhereabouts& query = *b.Query;
     const AnswerIndexView& index = query.Answers;
     const bool indexed = IndexDescribes(query, b.Flags);
     const bool kept = (b.Flags & WHEREABOUTS_DETAILS_TIME_ZONES) == 0;
-    struct ShownRecord {
-        std::uint64_t Key = ~std::uint64_t{0};
-        std::uint32_t At = 0;
-        std::uint32_t Bytes = 0;
-    };
-    ShownRecord shown[1024];
+    std::uint64_t shown[std::size_t{1} << ShownRecordBits];
+    int bits = 1;
+    while (bits < ShownRecordBits && (std::size_t{1} << bits) < 2 * b.Count) ++bits;
+    std::memset(shown, 0, sizeof shown[0] << bits);
     std::size_t position = 0, used = 0, done = 0;
     for (; done < b.Count; ++done) {
         std::size_t next = 0;
@@ -355,17 +364,27 @@ std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
             IndexedBlock block;
             std::uint32_t id = IndexedAnswerId(index, NulText16{looked}, &block);
             if (FinishedAnswerOf(index, id) == nullptr) id = 0;
-            ShownRecord* seen = nullptr;
+            std::uint64_t* seen = nullptr;
             std::uint64_t key = 0;
-            if (kept && id != 0) {
+            if (kept && id != 0 && done < MostShownRecords) {
                 const std::uint32_t carrier = block.Slot >= 0 ? index.HandsetDetail[block.Slot][block.Key] : 0;
                 const int complete = JudgeCompleteness(query, looked, DetailsKindOf(index, id));
-                key = std::uint64_t{id} << 32 | std::uint64_t{carrier} << 8 | static_cast<std::uint8_t>(complete);
-                seen = &shown[(static_cast<std::uint32_t>(key ^ key >> 32) * 2654435761u) >> 22];
+                // id < 0x10000 (AdoptAnswerIndex), carrier a uint16.
+                key = std::uint64_t{id} << 48 | std::uint64_t{carrier & 0xFFFFu} << 32 |
+                      std::uint64_t{static_cast<std::uint8_t>(complete)} << 24;
+                const std::uint32_t mixed = id << 16 ^ (carrier & 0xFFFFu) ^ static_cast<std::uint32_t>(complete) << 24;
+                seen = &shown[(mixed * 2654435761u) >> (32 - bits)];
             }
-            if (seen != nullptr && seen->Key == key && used + seen->Bytes <= b.OutSize) {
-                std::memmove(b.Out + used, b.Out + seen->At, seen->Bytes);
-                n = seen->Bytes;
+            // The bytes of the record shown before, as ends tells them.
+            std::size_t from = 0, to = 0;
+            if (seen != nullptr && (*seen & ~std::uint64_t{0xFFFFFF}) == key && (*seen & 0xFFFFFF) != 0) {
+                const std::size_t k = (*seen & 0xFFFFFF) - 1;
+                from = k == 0 ? 0 : b.Ends[k - 1];
+                to = b.Ends[k];
+            }
+            if (from < to && to <= used && used + (to - from) <= b.OutSize) {
+                n = to - from;
+                std::memmove(b.Out + used, b.Out + from, n);
             } else {
                 WhereaboutsDetails details;
                 DescribeIndexedAnswer(query, looked, id, block, b.Flags, &details);
@@ -374,8 +393,7 @@ std::size_t JsonRecords(const Batch& b, std::size_t* consumed) {
                 record.Append('\n');
                 if (!record.Fits()) break;
                 n = record.Size();
-                if (seen != nullptr && used + n <= 0xFFFFFFFFu)
-                    *seen = ShownRecord{key, static_cast<std::uint32_t>(used), static_cast<std::uint32_t>(n)};
+                if (seen != nullptr) *seen = key | (done + 1);
             }
         } else {
             WhereaboutsDetails details;

@@ -197,6 +197,53 @@ inline const FinishedAnswer* FinishedAnswerOf(const AnswerIndexView& x, std::uin
     return a;
 }
 
+// The first and the last sizeof(Piece) bytes of n (sizeof(Piece) <= n <=
+// 2 sizeof(Piece)), which together are all n of them.
+template <typename Piece>
+inline void CopyBothEnds(unsigned char* to, const unsigned char* from, std::size_t n) {
+    Piece first, last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + n - sizeof last, sizeof last);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + n - sizeof last, &last, sizeof last);
+}
+
+struct AnswerPiece64 {
+    unsigned char Bytes[64];
+};
+
+// Copies n bytes, writing none outside to[0, n). A text of 16 to 64 bytes
+// (nearly every answer, and every English one of real names) goes as four
+// 16-byte moves at offsets chosen without a branch, overlapping where it is
+// shorter; one of 65 to 128, 8 to 15 or 4 to 7 bytes as two moves. A
+// general copy would branch on each length class, and the lengths of
+// answers met one after the other vary too much for those branches to be
+// foreseen.
+inline void CopyAnswerBytes(unsigned char* to, const unsigned char* from, std::size_t n) {
+    if (n - 16 <= 48) {
+        const std::size_t last = n - 16;
+        const std::size_t second = last < 16 ? last : 16;
+        const std::size_t third = last < 32 ? last : 32;
+        unsigned char a[16], b[16], c[16], d[16];
+        std::memcpy(a, from, 16);
+        std::memcpy(b, from + second, 16);
+        std::memcpy(c, from + third, 16);
+        std::memcpy(d, from + last, 16);
+        std::memcpy(to, a, 16);
+        std::memcpy(to + second, b, 16);
+        std::memcpy(to + third, c, 16);
+        std::memcpy(to + last, d, 16);
+    } else if (n - 65 < 64) {
+        CopyBothEnds<AnswerPiece64>(to, from, n);
+    } else if (n - 8 < 8) {
+        CopyBothEnds<std::uint64_t>(to, from, n);
+    } else if (n - 4 < 4) {
+        CopyBothEnds<std::uint32_t>(to, from, n);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
 // Writes the answer of id in language and its NUL into answer
 // (GetWhereabouts' buffer contract): 0 when there is one, else 2 with
 // answer[0] the NUL.
@@ -206,7 +253,8 @@ inline int GiveIndexedAnswer16(const AnswerIndexView& x, std::uint32_t id, char1
         answer[0] = 0;
         return 2;
     }
-    std::memcpy(answer, x.Texts[language] + a->Utf16At, a->Utf16Units * sizeof(char16_t));
+    CopyAnswerBytes(reinterpret_cast<unsigned char*>(answer), x.Texts[language] + a->Utf16At,
+                    a->Utf16Units * sizeof(char16_t));
     answer[a->Utf16Units] = 0;
     return 0;
 }

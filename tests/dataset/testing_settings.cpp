@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <thread>
 
@@ -70,9 +69,15 @@ void LoadStepHook() {
     if (const char* edit = std::getenv("WHEREABOUTS_TESTING_LOAD_EDIT")) {
         int at = 0, offset = 0, used = 0;
         if (std::sscanf(edit, "%d:%d:%n", &at, &offset, &used) == 2 && used > 0 && at == step) {
-            std::fstream file(edit + used, std::ios::in | std::ios::out | std::ios::binary);
-            char byte = 0;
-            if (file.seekg(offset).get(byte)) file.seekp(offset).put(static_cast<char>(byte ^ 1));
+            // C stdio rather than a stream: streams would link the C++
+            // runtime's locale machinery into the library, and its start-up
+            // with it, which the real library has not.
+            if (std::FILE* file = std::fopen(edit + used, "r+b")) {
+                int byte = EOF;
+                if (std::fseek(file, offset, SEEK_SET) == 0) byte = std::fgetc(file);
+                if (byte != EOF && std::fseek(file, offset, SEEK_SET) == 0) std::fputc(byte ^ 1, file);
+                std::fclose(file);
+            }
         }
     }
     if (const char* mark = std::getenv("WHEREABOUTS_TESTING_LOAD_MARK")) {

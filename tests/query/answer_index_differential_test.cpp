@@ -285,8 +285,9 @@ TEST_P(AnswerIndexDifferential, DetailsAnswersOfPlainNumbers) {
 }
 
 // The JSON records of a batch of plain and written numbers, many of them of
-// one block, in calls whose room runs out now and then: each is the record
-// of the searches' details of the number's cleaned form.
+// one block, in calls whose room runs out now and then, and in calls of
+// thousands of numbers each, whose records repeat many times over: each is
+// the record of the searches' details of the number's cleaned form.
 TEST_P(AnswerIndexDifferential, BatchRecordsOfNumbers) {
     std::mt19937 random(20270204);
     std::vector<std::string> numbers;
@@ -302,31 +303,34 @@ TEST_P(AnswerIndexDifferential, BatchRecordsOfNumbers) {
     }
     std::string text;
     for (const std::string& number : numbers) text += number + "\n";
-    for (unsigned parts : {0u, unsigned{WHEREABOUTS_DETAILS_ENGLISH}, PartsAsked[1]}) {
-        std::vector<char> out(4096);
-        std::vector<std::size_t> ends(numbers.size());
-        std::size_t first = 0, at = 0;
-        while (first < numbers.size()) {
-            std::size_t consumed = 0;
-            const std::size_t done = WhereaboutsLookUpBatch(text.data() + at, text.size() - at, numbers.size() - first,
-                                                            WHEREABOUTS_DETAILS_BATCH_JSON | parts, out.data(), out.size(),
-                                                            ends.data(), &consumed);
-            ASSERT_GT(done, 0u);
-            for (std::size_t i = 0; i < done; ++i) {
-                const std::string record(out.data() + (i == 0 ? 0 : ends[i - 1]), out.data() + ends[i]);
-                const std::u16string wide = testing::Utf16(numbers[first + i]);
-                std::vector<char16_t> room(wide.size() + 2);
-                const char16_t* clean = details::CleanNumber(wide.c_str(), wide.size(), room.data());
-                WhereaboutsDetails d;
-                Searched([&] { return details::DescribeNumber(clean, parts, &d); });
-                std::vector<char> json(WHEREABOUTS_DETAILS_JSON_BYTES);
-                details::BoundedText expected(json.data(), json.size());
-                details::RenderJson(expected, "", 0, d);
-                expected.Append('\n');
-                if (record != std::string(json.data(), expected.Size())) Fail(wide, "batch record " + record);
+    for (const std::size_t outBytes : {std::size_t{4096}, std::size_t{1} << 22}) {
+        for (unsigned parts : {0u, unsigned{WHEREABOUTS_DETAILS_ENGLISH}, PartsAsked[1]}) {
+            std::vector<char> out(outBytes);
+            std::vector<std::size_t> ends(numbers.size());
+            std::size_t first = 0, at = 0;
+            while (first < numbers.size()) {
+                std::size_t consumed = 0;
+                const std::size_t done =
+                    WhereaboutsLookUpBatch(text.data() + at, text.size() - at, numbers.size() - first,
+                                           WHEREABOUTS_DETAILS_BATCH_JSON | parts, out.data(), out.size(), ends.data(),
+                                           &consumed);
+                ASSERT_GT(done, 0u);
+                for (std::size_t i = 0; i < done; ++i) {
+                    const std::string record(out.data() + (i == 0 ? 0 : ends[i - 1]), out.data() + ends[i]);
+                    const std::u16string wide = testing::Utf16(numbers[first + i]);
+                    std::vector<char16_t> room(wide.size() + 2);
+                    const char16_t* clean = details::CleanNumber(wide.c_str(), wide.size(), room.data());
+                    WhereaboutsDetails d;
+                    Searched([&] { return details::DescribeNumber(clean, parts, &d); });
+                    std::vector<char> json(WHEREABOUTS_DETAILS_JSON_BYTES);
+                    details::BoundedText expected(json.data(), json.size());
+                    details::RenderJson(expected, "", 0, d);
+                    expected.Append('\n');
+                    if (record != std::string(json.data(), expected.Size())) Fail(wide, "batch record " + record);
+                }
+                first += done;
+                at += consumed;
             }
-            first += done;
-            at += consumed;
         }
     }
     EXPECT_EQ(Differences, 0);

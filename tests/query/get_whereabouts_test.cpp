@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixture_region.h"
+#include "query/indexed_answer.h"
 #include "whereabouts.h"
 #include "support/utf_text.h"
 
@@ -140,6 +141,22 @@ TEST(GetWhereabouts, AnswerBufferInsideTheNumberCutsIt) {
     std::copy(number.begin(), number.end(), buffer.begin());
     EXPECT_EQ(GetWhereabouts(buffer.data(), buffer.data() + 4), WHEREABOUTS_ANSWERED);
     EXPECT_EQ(std::u16string(buffer.data() + 4), u"广东\uFF0C深圳");
+}
+
+// The copy of a finished answer moves overlapping pieces whose offsets
+// depend on the length: every length gets exactly its bytes, and nothing
+// before or after them in the buffer changes.
+TEST(GetWhereabouts, AnswerCopyWritesExactlyItsBytes) {
+    std::vector<unsigned char> from(200);
+    for (std::size_t i = 0; i < from.size(); ++i) from[i] = static_cast<unsigned char>(i * 7 + 1);
+    for (std::size_t n = 0; n <= 130; ++n) {
+        std::vector<unsigned char> to(n + 32, 0xAA);
+        CopyAnswerBytes(to.data() + 16, from.data() + 3, n);
+        for (std::size_t i = 0; i < to.size(); ++i) {
+            const bool inside = i >= 16 && i < 16 + n;
+            ASSERT_EQ(to[i], inside ? from[3 + i - 16] : 0xAA) << "length " << n << ", byte " << i;
+        }
+    }
 }
 
 }  // namespace
