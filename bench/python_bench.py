@@ -97,7 +97,14 @@ def main():
     row("bare ctypes call of WhereaboutsGetAnswer alone", f"{calls:.2f}", "µs/number")
 
     answer = whereabouts.answer
-    plain = fastest(lambda: [answer(n) for n in numbers]) / len(numbers) * 1e6
+
+    def answers():
+        # Timed as the bare call is: each answer made and dropped. Keeping
+        # 100,000 answers in a list costs about 80 ns each, which the bare
+        # call's loop does not pay.
+        for n in numbers:
+            answer(n)
+    plain = fastest(answers) / len(numbers) * 1e6
     factor = f"{reference / plain:.1f}x faster than the geocoder; " if reference else ""
     row("answer(), cleaned", f"{plain:.2f}", "µs/number", f"{factor}{plain / floor:.2f}x the bare call",
         "<= 1.3x the bare call")

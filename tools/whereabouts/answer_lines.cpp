@@ -230,12 +230,15 @@ private:
         return chunk;
     }
 
-    // The next chunk of the ring, once what it held has been written.
+    // The next chunk of the ring, once what it held has been written. Only
+    // as much is written as frees it, so that the workers' queue is filled
+    // again between two writes.
     Chunk& Filling() {
         Chunk& chunk = *Ring_[Filled_ % Ring_.size()];
         std::unique_lock<std::mutex> lock(Mutex_);
+        const std::size_t upTo = Filled_ >= Ring_.size() ? Filled_ - Ring_.size() + 1 : 0;
         while (chunk.Status != Chunk::State::Free) {
-            WriteDone(lock);
+            WriteDone(lock, upTo);
             if (chunk.Status != Chunk::State::Free) Finished_.wait(lock);
         }
         return chunk;
@@ -244,22 +247,21 @@ private:
     // Everything handed over so far is answered and written.
     void Pause() {
         std::unique_lock<std::mutex> lock(Mutex_);
-        while (Written_ < Filled_ || Writing_) {
-            WriteDone(lock);
-            if (Written_ < Filled_ || Writing_) Finished_.wait(lock);
+        while (Written_ < Filled_) {
+            WriteDone(lock, Filled_);
+            if (Written_ < Filled_) Finished_.wait(lock);
         }
         lock.unlock();
         Out_.Flush();
     }
 
-    // Writes the chunks that are done, in their order, unless another
-    // thread is at it: a worker that finishes the next chunk writes it, so
-    // that this thread goes on reading meanwhile. Called with the lock
-    // held, which it gives up while it writes.
-    void WriteDone(std::unique_lock<std::mutex>& lock) {
-        if (Writing_) return;
-        Writing_ = true;
-        while (Written_ < Filled_) {
+    // Writes the chunks before upTo that are done, in their order. Only
+    // this thread writes: a worker that wrote would answer nothing while
+    // the system copies its output, and writes to one file go one at a
+    // time in any case. Called with the lock held, which it gives up while
+    // it writes.
+    void WriteDone(std::unique_lock<std::mutex>& lock, std::size_t upTo) {
+        while (Written_ < upTo) {
             Chunk& chunk = *Ring_[Written_ % Ring_.size()];
             if (chunk.Status != Chunk::State::Done) break;
             lock.unlock();
@@ -270,8 +272,6 @@ private:
             ++Written_;
         }
         OutputFailed_ = Out_.Failed();
-        Writing_ = false;
-        Finished_.notify_all();
     }
 
     // A worker: its own reader and answerer, whose output goes into each
@@ -307,7 +307,6 @@ private:
                 std::unique_lock<std::mutex> lock(Mutex_);
                 AllAnswered_ = AllAnswered_ && answerer->AllAnswered();
                 chunk->Status = Chunk::State::Done;
-                WriteDone(lock);
             }
             Finished_.notify_all();
         }
@@ -323,7 +322,6 @@ private:
     std::size_t Filled_ = 0;   // chunks handed to the workers
     std::size_t Written_ = 0;  // chunks written, in order
     bool Stopping_ = false;
-    bool Writing_ = false;  // a thread writes finished chunks now
     bool OutputFailed_ = false;
     bool AllAnswered_ = true;
     // Read by this thread alone: where whole lines end in the chunk being
