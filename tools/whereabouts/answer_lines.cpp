@@ -5,7 +5,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,7 +27,7 @@ struct Chunk {
     const char* PreviousEnd = "\n";   // how the line before it ended
     bool Cut = false;                 // Input holds a line cut short
     const char* CutEnd = "\n";        // how that line ended ("" at the end of input)
-    std::string Output;
+    OutputBlock Output;
     enum class State { Free, Queued, Done } Status = State::Free;
 };
 
@@ -80,7 +79,11 @@ std::size_t MaxLineBytes(const Options& options) { return options.Field > 0 ? Ma
 class Pipeline {
 public:
     Pipeline(const Options& options, int jobs, OutputBuffer& out) : Options_(options), Out_(out) {
-        for (int i = 0; i < 2 * jobs; ++i) Ring_.push_back(std::make_unique<Chunk>());
+        // Two chunks a worker, and eight more: while the one thread is held
+        // up writing (by the system, whatever the jobs), the workers still
+        // find chunks queued; and while a slow chunk is answered, those
+        // after it are.
+        for (int i = 0; i < 2 * jobs + 8; ++i) Ring_.push_back(std::make_unique<Chunk>());
         for (int i = 0; i < jobs; ++i) Workers_.emplace_back([this] { Work(); });
     }
     ~Pipeline() {
@@ -265,8 +268,8 @@ private:
             Chunk& chunk = *Ring_[Written_ % Ring_.size()];
             if (chunk.Status != Chunk::State::Done) break;
             lock.unlock();
-            Out_.AppendBlock(chunk.Output.data(), chunk.Output.size());
-            chunk.Output.clear();
+            Out_.AppendBlock(chunk.Output.Data(), chunk.Output.Size());
+            chunk.Output.Clear();
             lock.lock();
             chunk.Status = Chunk::State::Free;
             ++Written_;
@@ -277,7 +280,7 @@ private:
     // A worker: its own reader and answerer, whose output goes into each
     // chunk it takes; what it keeps of answers serves all its chunks.
     void Work() {
-        OutputBuffer out(nullptr);
+        OutputBuffer out;
         auto answerer = std::make_unique<LineAnswerer>(Options_, out);
         auto reader = std::make_unique<LineReader>(MaxLineBytes(Options_), nullptr, nullptr);
         if (Options_.Field > 0) reader->ReadRecords(Options_.Delimiter);
