@@ -79,11 +79,11 @@ std::size_t MaxLineBytes(const Options& options) { return options.Field > 0 ? Ma
 class Pipeline {
 public:
     Pipeline(const Options& options, int jobs, OutputBuffer& out) : Options_(options), Out_(out) {
-        // Two chunks a worker, and eight more: while the one thread is held
-        // up writing (by the system, whatever the jobs), the workers still
-        // find chunks queued; and while a slow chunk is answered, those
-        // after it are.
-        for (int i = 0; i < 2 * jobs + 8; ++i) Ring_.push_back(std::make_unique<Chunk>());
+        // Two chunks a worker: while one is answered, the next is queued.
+        // Each chunk keeps the output block its answers grew to (some MB
+        // with --json), so more chunks would raise the memory that a long
+        // input reaches, though not bound it any less.
+        for (int i = 0; i < 2 * jobs; ++i) Ring_.push_back(std::make_unique<Chunk>());
         for (int i = 0; i < jobs; ++i) Workers_.emplace_back([this] { Work(); });
     }
     ~Pipeline() {
